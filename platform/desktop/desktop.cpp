@@ -1,0 +1,1 @@
+// The SDL2 + OpenGL front-end lives in this folder.

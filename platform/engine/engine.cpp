@@ -1,0 +1,537 @@
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/engine/dispatcher.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/random.h"
+#include "platform/engine/time.h"
+
+namespace tv {
+namespace {
+Engine* g_current = nullptr;
+std::vector<void (*)(Engine&)>& Factories() {
+  static std::vector<void (*)(Engine&)> f;
+  return f;
+}
+}  // namespace
+
+bool RegisterModuleFactory(void (*factory)(Engine&)) {
+  Factories().push_back(factory);
+  return true;
+}
+
+Engine::Engine(EngineConfig config) : config_(config) {
+  if (g_current) throw std::logic_error("only one Engine may run at a time");
+  g_current = this;
+  owned_.reserve(1024);
+  components_.reserve(4096);
+  pendingStart_.reserve(1024);
+  deferredAwake_.reserve(1024);
+  destroyQueue_.reserve(256);
+  componentDestroyQueue_.reserve(64);
+  delayedDestroys_.reserve(256);
+  appEvents_.reserve(8);
+  Random::InitState(config_.seed);
+  Input::Reset();
+  for (auto f : Factories()) f(*this);
+}
+
+Engine::~Engine() {
+  // Orderly shutdown: every scene object gets OnDisable and OnDestroy, then templates go.
+  for (auto& o : owned_)
+    if (o && !o->destroyedNow_ && !o->isTemplate() && !o->transform_->parent_) Teardown(o.get());
+  routines_.Clear();
+  Compact();
+  for (auto& o : owned_) o->destroyedNow_ = true;
+  components_.clear();
+  pendingStart_.clear();
+  deferredAwake_.clear();
+  owned_.clear();
+  moduleList_.clear();
+  modules_.clear();
+  g_current = nullptr;
+}
+
+Engine& Engine::Get() {
+  if (!g_current) throw std::logic_error("no Engine is running");
+  return *g_current;
+}
+Engine* Engine::Current() { return g_current; }
+
+size_t Engine::objectCount() const {
+  size_t n = 0;
+  ForEachObject([&](GameObject*) { ++n; });
+  return n;
+}
+
+// ---- frame ----
+
+void Engine::Step() { Step(config_.fixedDeltaTime); }
+
+void Engine::StepFrames(int frames) {
+  for (int i = 0; i < frames; ++i) Step();
+}
+
+bool Engine::StepUntil(const std::function<bool()>& pred, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (pred()) return true;
+    Step();
+  }
+  return pred();
+}
+
+void Engine::StepSeconds(float seconds) {
+  int frames = int(std::ceil(seconds / config_.fixedDeltaTime - 1e-4f));
+  StepFrames(std::max(frames, 0));
+}
+
+void Engine::Step(float realDelta) {
+  if (inFrame_) throw std::logic_error("Engine::Step called from inside a frame");
+  inFrame_ = true;
+  struct Leave {
+    bool& f;
+    ~Leave() { f = false; }
+  } leave{inFrame_};
+
+  clock_.frameCount += 1;
+  clock_.unscaledDeltaTime = realDelta;
+  clock_.deltaTime = realDelta * clock_.timeScale;
+  clock_.time += clock_.deltaTime;
+  clock_.unscaledTime += realDelta;
+  clock_.realtime += realDelta;
+
+  // 1. pending scene load
+  if (pendingScene_ >= 0) {
+    int index = pendingScene_;
+    pendingScene_ = -1;
+    auto op = std::move(pendingAsync_);
+    RunSceneLoad(index);
+    if (op) {
+      op->progress = 1;
+      op->isDone = true;
+      op->completed();
+    }
+  }
+  // 2. work from other threads
+  MainThreadDispatcher::Drain();
+  // 3. input and application events
+  Input::BeginFrame();
+  DeliverFocus();
+  for (auto& m : moduleList_) m->OnInput();
+  // 4. Start
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i];
+    if (c->started_ || c->destroyed_ || !c->awoken_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
+    c->started_ = true;
+    c->Start();
+  }
+  std::erase_if(pendingStart_, [](Component* c) { return c->started_ || c->destroyed_; });
+  // 5. Update
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy()) c->Update();
+  }
+  // 6. routines, delayed destroys
+  routines_.ResumeTimed();
+  if (!delayedDestroys_.empty()) {
+    for (size_t i = 0; i < delayedDestroys_.size();) {
+      auto* go = static_cast<GameObject*>(Object::Resolve(delayedDestroys_[i]));
+      if (!go) {
+        delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
+      } else if (clock_.time >= go->destroyAt_) {
+        ScheduleDestroy(go, 0);
+        delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
+      } else {
+        ++i;
+      }
+    }
+  }
+  // 7. tweens
+  for (auto& m : moduleList_) m->OnTweens(clock_.deltaTime, clock_.unscaledDeltaTime);
+  // 8. physics
+  for (auto& m : moduleList_) m->OnPhysics(clock_.deltaTime);
+  // 9. LateUpdate
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy()) c->LateUpdate();
+  }
+  // 10. render
+  if (renderCallback) renderCallback();
+  // 11. end of frame
+  routines_.ResumeEndOfFrame();
+  // 12. destroys
+  FlushDestroys();
+}
+
+void Engine::DeliverFocus() {
+  if (appEvents_.empty()) return;
+  for (auto [kind, value] : appEvents_) {
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i];
+      if (c->destroyed_ || !c->awoken_ || !c->owner_->activeInHierarchy()) continue;
+      if (kind == 0) {
+        c->OnApplicationFocus(value);
+      } else {
+        c->OnApplicationPause(value);
+      }
+    }
+  }
+  appEvents_.clear();
+}
+
+void Engine::SetApplicationFocus(bool focused) {
+  if (focused_ == focused) return;
+  focused_ = focused;
+  appEvents_.push_back({0, focused});
+}
+
+void Engine::SetApplicationPause(bool paused) {
+  if (paused_ == paused) return;
+  paused_ = paused;
+  appEvents_.push_back({1, paused});
+}
+
+// ---- scenes ----
+
+void Engine::RegisterScene(int buildIndex, std::function<void()> builder) {
+  scenes_[buildIndex] = std::move(builder);
+}
+
+void Engine::LoadScene(int buildIndex) {
+  if (!scenes_.count(buildIndex)) throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
+  if (inFrame_) {
+    pendingScene_ = buildIndex;
+  } else {
+    RunSceneLoad(buildIndex);
+  }
+}
+
+std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
+  if (!scenes_.count(buildIndex)) throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
+  pendingScene_ = buildIndex;
+  pendingAsync_ = std::make_shared<AsyncOperation>();
+  return pendingAsync_;
+}
+
+void Engine::RunSceneLoad(int index) {
+  UnloadScene();
+  activeScene_ = index;
+  ++sceneLoads_;
+  Build(scenes_.at(index));
+  sceneLoaded(index);
+}
+
+void Engine::UnloadScene() {
+  for (size_t i = 0; i < owned_.size(); ++i) {
+    GameObject* go = owned_[i].get();
+    if (go->destroyedNow_ || go->transform_->parent_ || go->templateRoot_ || go->dontDestroyOnLoad_) continue;
+    Teardown(go);
+  }
+  for (auto& m : moduleList_) m->OnSceneUnloaded();
+  routines_.Sweep();
+  Compact();
+}
+
+void Engine::Build(const std::function<void()>& builder) {
+  ++deferAwake_;
+  try {
+    builder();
+  } catch (...) {
+    --deferAwake_;
+    throw;
+  }
+  if (--deferAwake_ > 0) return;
+  for (size_t i = 0; i < deferredAwake_.size(); ++i) {
+    Component* c = deferredAwake_[i];
+    if (!c->destroyed_ && c->owner_->activeInHierarchy()) AwakeAndEnable(c);
+  }
+  deferredAwake_.clear();
+}
+
+// ---- objects ----
+
+void Engine::OnObjectCreated(GameObject* go) { owned_.emplace_back(go); }
+
+void Engine::OnComponentAttached(Component* c) {
+  components_.push_back(c);
+  pendingStart_.push_back(c);
+  if (c->owner_->activeInHierarchy()) {
+    if (deferAwake_ > 0) {
+      deferredAwake_.push_back(c);
+    } else {
+      AwakeAndEnable(c);
+    }
+  }
+}
+
+void Engine::AwakeAndEnable(Component* c) {
+  if (c->destroyed_) return;
+  if (!c->awoken_) {
+    c->awoken_ = true;
+    c->Awake();
+  }
+  if (c->enabled_ && !c->enabledCalled_ && !c->destroyed_ && c->owner_->activeInHierarchy()) {
+    c->enabledCalled_ = true;
+    c->OnEnable();
+  }
+}
+
+void Engine::Disable(Component* c) {
+  if (c->enabledCalled_) {
+    c->enabledCalled_ = false;
+    c->OnDisable();
+  }
+}
+
+void Engine::ActivateTree(GameObject* go) {
+  if (!go->active_ || go->destroyedNow_) return;
+  for (size_t i = 0; i < go->components_.size(); ++i) {
+    Component* c = go->components_[i].get();
+    if (deferAwake_ > 0 && !c->awoken_) {
+      deferredAwake_.push_back(c);
+    } else {
+      AwakeAndEnable(c);
+    }
+  }
+  for (size_t i = 0; i < go->transform_->children_.size(); ++i) ActivateTree(go->transform_->children_[i]->owner_);
+}
+
+void Engine::OnActiveChanged(GameObject* go, bool nowActive) {
+  if (nowActive) {
+    ActivateTree(go);
+  } else {
+    // Deactivation walks the subtree that was active a moment ago.
+    for (auto& c : go->components_) {
+      Disable(c.get());
+      routines_.StopAllOf(c.get());
+    }
+    for (Transform* t : go->transform_->children_)
+      if (t->owner_->active_) OnActiveChanged(t->owner_, false);
+  }
+}
+
+void Engine::OnEnabledChanged(Component* c) {
+  if (!c->owner_->activeInHierarchy()) return;
+  if (c->enabled_) {
+    AwakeAndEnable(c);
+  } else {
+    Disable(c);
+  }
+}
+
+void Engine::ScheduleDestroy(GameObject* go, float delay) {
+  if (!go || go->destroyedNow_) return;
+  if (go->isTemplate() && !go->templateRoot_) {
+    // Children of templates go at once: templates are never part of a frame.
+    DestroyNow(go);
+    return;
+  }
+  if (delay > 0) {
+    go->destroyAt_ = clock_.time + delay;
+    delayedDestroys_.push_back(go->handle());
+    return;
+  }
+  if (go->pendingDestroy_) return;
+  go->pendingDestroy_ = true;
+  destroyQueue_.push_back(go->handle());
+}
+
+void Engine::ScheduleDestroy(Component* c) {
+  if (!c || c->pendingDestroy_) return;
+  c->pendingDestroy_ = true;
+  componentDestroyQueue_.push_back(c->handle());
+}
+
+void Engine::DestroyNow(GameObject* go) {
+  if (!go || go->destroyedNow_) return;
+  DestroyTree(go);
+  routines_.Sweep();
+  Compact();
+}
+
+void Engine::TeardownComponent(Component* c) {
+  if (c->destroyed_) return;
+  Disable(c);
+  c->destroyed_ = true;
+  if (c->awoken_) c->OnDestroy();
+  routines_.StopAllOf(c);
+}
+
+void Engine::Teardown(GameObject* go) {
+  if (go->destroyedNow_) return;
+  go->destroyedNow_ = true;
+  go->pendingDestroy_ = true;
+  for (auto& m : moduleList_) m->OnObjectDestroyed(go);
+  // Children first is not promised; parents go first so a parent's OnDestroy still sees its children.
+  for (auto& c : go->components_) TeardownComponent(c.get());
+  for (size_t i = 0; i < go->transform_->children_.size(); ++i) Teardown(go->transform_->children_[i]->owner_);
+}
+
+void Engine::DestroyTree(GameObject* go) {
+  if (go->transform_->parent_) {
+    std::erase(go->transform_->parent_->children_, go->transform_.get());
+    go->transform_->parent_ = nullptr;
+  }
+  Teardown(go);
+}
+
+void Engine::FlushDestroys() {
+  if (destroyQueue_.empty() && componentDestroyQueue_.empty()) return;
+  // OnDestroy may destroy more: keep going until both queues are empty.
+  while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+    for (size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
+      if (auto* c = static_cast<Component*>(Object::Resolve(componentDestroyQueue_[i]))) TeardownComponent(c);
+    }
+    componentDestroyQueue_.clear();
+    for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+      if (auto* go = static_cast<GameObject*>(Object::Resolve(destroyQueue_[i]))) {
+        if (!go->destroyedNow_) DestroyTree(go);
+      }
+    }
+    destroyQueue_.clear();
+  }
+  routines_.Sweep();
+  Compact();
+}
+
+void Engine::Compact() {
+  auto dead = [](Component* c) { return c->destroyed_; };
+  std::erase_if(components_, dead);
+  std::erase_if(pendingStart_, dead);
+  std::erase_if(deferredAwake_, dead);
+  // Components destroyed on their own leave their object now.
+  for (auto& o : owned_) {
+    if (o->destroyedNow_) continue;
+    std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+  }
+  // Children of dying objects were detached from the world with them; unlink them from each other
+  // so no transform outlives a parent pointer.
+  for (auto& o : owned_) {
+    if (!o->destroyedNow_) continue;
+    for (Transform* t : o->transform_->children_) t->parent_ = nullptr;
+    o->transform_->children_.clear();
+    if (o->transform_->parent_ && !o->transform_->parent_->owner_->destroyedNow_) {
+      std::erase(o->transform_->parent_->children_, o->transform_.get());
+    }
+    o->transform_->parent_ = nullptr;
+  }
+  std::erase_if(owned_, [](const std::unique_ptr<GameObject>& o) { return o->destroyedNow_; });
+}
+
+GameObject* Engine::Clone(const GameObject* original, Transform* parent, const Vec3* worldPosition,
+                          const Quat* worldRotation) {
+  if (!original) throw std::invalid_argument("Instantiate of a null object");
+  CloneMap map;
+  std::vector<GameObject*> made;
+  std::vector<Component*> madeComponents;
+  std::function<GameObject*(const GameObject*, Transform*)> copy = [&](const GameObject* src, Transform* p) {
+    auto* go = new GameObject(src->name);
+    go->tag = src->tag;
+    go->layer = src->layer;
+    go->active_ = src->active_;
+    owned_.emplace_back(go);
+    made.push_back(go);
+    map.Add(src, go);
+    map.Add(src->transform_.get(), go->transform_.get());
+    Transform* t = go->transform_.get();
+    t->localPosition_ = src->transform_->localPosition_;
+    t->localRotation_ = src->transform_->localRotation_;
+    t->localScale_ = src->transform_->localScale_;
+    if (p) {
+      t->parent_ = p;
+      p->children_.push_back(t);
+    }
+    for (const auto& c : src->components_) {
+      if (c->pendingDestroy_ || c->destroyed_) continue;
+      std::unique_ptr<Component> cc = c->Clone();
+      cc->owner_ = go;
+      map.Add(c.get(), cc.get());
+      madeComponents.push_back(cc.get());
+      go->components_.push_back(std::move(cc));
+    }
+    for (Transform* child : src->transform_->children_) copy(child->owner_, t);
+    return go;
+  };
+  GameObject* root = copy(original, nullptr);
+  for (Component* c : madeComponents) c->RemapRefs(map);
+  if (parent) {
+    root->transform_->parent_ = parent;
+    parent->children_.push_back(root->transform_.get());
+  }
+  if (worldPosition) root->transform_->SetPosition(*worldPosition);
+  if (worldRotation) root->transform_->SetRotation(*worldRotation);
+  Transform::MoveEpoch();
+  if (root->isTemplate()) return root;
+  for (Component* c : madeComponents) {
+    components_.push_back(c);
+    pendingStart_.push_back(c);
+  }
+  if (root->activeInHierarchy()) ActivateTree(root);
+  return root;
+}
+
+void Engine::ForEachLive(const std::function<void(Component*)>& fn, bool includeInactive) {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->destroyed_ || c->pendingDestroy_ || c->owner_->pendingDestroy_) continue;
+    if (!includeInactive && !c->owner_->activeInHierarchy()) continue;
+    fn(c);
+  }
+}
+
+// ---- free functions ----
+
+void ForEachLiveComponent(const std::function<void(Component*)>& fn, bool includeInactive) {
+  Engine::Get().ForEachLive(fn, includeInactive);
+}
+
+void Destroy(GameObject* obj, float delaySeconds) { Engine::Get().ScheduleDestroy(obj, delaySeconds); }
+void Destroy(Component* c) { Engine::Get().ScheduleDestroy(c); }
+void DestroyImmediate(GameObject* obj) { Engine::Get().DestroyNow(obj); }
+
+void DontDestroyOnLoad(GameObject* obj) {
+  if (!obj) return;
+  obj->transform()->root()->gameObject()->dontDestroyOnLoad_ = true;
+}
+
+std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) {
+  std::vector<GameObject*> out;
+  Engine::Get().ForEachObject([&](GameObject* go) {
+    if (go->tag == tag && !go->pendingDestroy() && go->activeInHierarchy()) out.push_back(go);
+  });
+  return out;
+}
+
+GameObject* FindWithTag(std::string_view tag) {
+  GameObject* found = nullptr;
+  Engine::Get().ForEachObject([&](GameObject* go) {
+    if (!found && go->tag == tag && !go->pendingDestroy() && go->activeInHierarchy()) found = go;
+  });
+  return found;
+}
+
+GameObject* FindObjectByName(std::string_view name, bool includeInactive) {
+  GameObject* found = nullptr;
+  Engine::Get().ForEachObject([&](GameObject* go) {
+    if (!found && go->name == name && !go->pendingDestroy() && (includeInactive || go->activeInHierarchy())) found = go;
+  });
+  return found;
+}
+
+// ---- time ----
+
+float Time::deltaTime() { return Engine::Get().clock().deltaTime; }
+float Time::unscaledDeltaTime() { return Engine::Get().clock().unscaledDeltaTime; }
+double Time::time() { return Engine::Get().clock().time; }
+double Time::unscaledTime() { return Engine::Get().clock().unscaledTime; }
+double Time::realtimeSinceStartup() { return Engine::Get().clock().realtime; }
+float Time::timeScale() { return Engine::Get().clock().timeScale; }
+void Time::SetTimeScale(float s) { Engine::Get().clock().timeScale = std::max(0.0f, s); }
+uint64_t Time::frameCount() { return Engine::Get().clock().frameCount; }
+int Time::targetFrameRate() { return Engine::Get().clock().targetFrameRate; }
+void Time::SetTargetFrameRate(int fps) { Engine::Get().clock().targetFrameRate = fps; }
+
+}  // namespace tv

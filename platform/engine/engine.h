@@ -1,0 +1,219 @@
+#pragma once
+// The engine: owns every scene object, runs the frame, loads scenes.
+//
+// Frame order (Engine::Step; pinned by tests/platform/engine/lifecycle_test.cpp):
+//    1. pending scene load (LoadScene called during a frame, LoadSceneAsync)
+//    2. main-thread dispatcher: work posted from other threads
+//    3. input: queued pointer/key events applied, focus/pause changes delivered, UI pointer routing
+//    4. Start of components that have not started
+//    5. Update
+//    6. routines waiting for the next frame, for time or for a condition; delayed destroys come due
+//    7. tweens
+//    8. physics step: bodies move, trigger enters are delivered
+//    9. LateUpdate
+//   10. render (the front-end's callback; nothing headless)
+//   11. end-of-frame routines
+//   12. deferred destroys: OnDisable, OnDestroy, routines end, handles read as none
+//
+// Headless runs step with a fixed 1/60 s, so the same seed and inputs give the same run.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/event.h"
+#include "platform/engine/game_object.h"
+#include "platform/engine/routine.h"
+
+namespace tv {
+
+class Store;
+
+// A subsystem that takes part in the frame (physics, tweens, UI routing). Registered at engine
+// construction; reached through Engine::Module<T>().
+class EngineModule {
+ public:
+  virtual ~EngineModule() = default;
+  virtual void OnInput() {}
+  virtual void OnTweens(float deltaTime, float unscaledDeltaTime) {}
+  virtual void OnPhysics(float deltaTime) {}
+  // After a scene's objects were destroyed and before the next one is built.
+  virtual void OnSceneUnloaded() {}
+  // Before an object's components are destroyed (at the end of a frame or at a scene unload).
+  virtual void OnObjectDestroyed(GameObject* go) {}
+};
+
+struct EngineConfig {
+  float fixedDeltaTime = 1.0f / 60.0f;
+  uint64_t seed = 1;
+};
+
+class AsyncOperation {
+ public:
+  bool isDone = false;
+  float progress = 0;
+  Event<> completed;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The running engine. There is one at a time.
+  static Engine& Get();
+  static Engine* Current();
+
+  // One frame of the fixed step, or of a given real duration (the desktop loop).
+  void Step();
+  void Step(float realDeltaSeconds);
+  void StepFrames(int frames);
+  // Steps until pred() holds or maxFrames pass; returns whether it held.
+  bool StepUntil(const std::function<bool()>& pred, int maxFrames);
+  void StepSeconds(float seconds);
+  bool inFrame() const { return inFrame_; }
+
+  // Scenes.
+  void RegisterScene(int buildIndex, std::function<void()> builder);
+  void LoadScene(int buildIndex);
+  std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex);
+  int activeSceneIndex() const { return activeScene_; }
+  int sceneLoadCount() const { return sceneLoads_; }
+  // Builds objects with Awake held back until the builder returns, as a scene load does (so a
+  // builder can set fields after AddComponent and Awake sees them).
+  void Build(const std::function<void()>& builder);
+  Event<int> sceneLoaded;
+
+  // Application.
+  void SetApplicationFocus(bool focused);
+  void SetApplicationPause(bool paused);
+  bool applicationFocused() const { return focused_; }
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+  // Store used by the game for persistent keys (not owned).
+  void SetStore(Store* store) { store_ = store; }
+  Store* store() const { return store_; }
+
+  // The front-end's drawing, run at the render phase.
+  std::function<void()> renderCallback;
+
+  template <class T>
+  T& Module() {
+    auto it = modules_.find(std::type_index(typeid(T)));
+    return *static_cast<T*>(it->second);
+  }
+  template <class T>
+  T* FindModule() {
+    auto it = modules_.find(std::type_index(typeid(T)));
+    return it == modules_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+  template <class T, class... Args>
+  T& AddModule(Args&&... args) {
+    auto m = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = m.get();
+    modules_[std::type_index(typeid(T))] = raw;
+    moduleList_.push_back(std::move(m));
+    return *raw;
+  }
+
+  RoutineScheduler& routines() { return routines_; }
+  const EngineConfig& config() const { return config_; }
+
+  // Time state (read through tv::Time).
+  struct Clock {
+    float deltaTime = 0, unscaledDeltaTime = 0, timeScale = 1;
+    double time = 0, unscaledTime = 0, realtime = 0;
+    uint64_t frameCount = 0;
+    int targetFrameRate = 60;
+  };
+  Clock& clock() { return clock_; }
+
+  // ---- used by GameObject / Component ----
+  void OnObjectCreated(GameObject* go);
+  void OnComponentAttached(Component* c);
+  void ScheduleDestroy(GameObject* go, float delay);
+  void ScheduleDestroy(Component* c);
+  void DestroyNow(GameObject* go);
+  void OnActiveChanged(GameObject* go, bool nowActive);
+  void OnEnabledChanged(Component* c);
+  GameObject* Clone(const GameObject* original, Transform* parent, const Vec3* worldPosition = nullptr,
+                    const Quat* worldRotation = nullptr);
+  void ForEachLive(const std::function<void(Component*)>& fn, bool includeInactive);
+  // Every scene object (not templates), creation order, including those pending destruction.
+  template <class F>
+  void ForEachObject(F&& fn) const {
+    for (const auto& o : owned_)
+      if (!o->templateRoot_ && !o->isTemplate() && !o->destroyedNow_) fn(o.get());
+  }
+  size_t objectCount() const;
+  bool deferringAwake() const { return deferAwake_ > 0; }
+
+ private:
+  void RunSceneLoad(int index);
+  void UnloadScene();
+  void ActivateTree(GameObject* go);
+  void AwakeAndEnable(Component* c);
+  void Disable(Component* c);
+  void DestroyTree(GameObject* go);
+  void Teardown(GameObject* go);
+  void TeardownComponent(Component* c);
+  void FlushDestroys();
+  void DeliverFocus();
+  void Compact();
+
+  EngineConfig config_;
+  Clock clock_;
+  RoutineScheduler routines_;
+  std::unordered_map<int, std::function<void()>> scenes_;
+  int activeScene_ = -1;
+  int pendingScene_ = -1;
+  std::shared_ptr<AsyncOperation> pendingAsync_;
+  int sceneLoads_ = 0;
+
+  std::vector<std::unique_ptr<GameObject>> owned_;  // every object, scene and template, creation order
+  std::vector<Component*> components_;           // live scene components, creation order
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> deferredAwake_;
+  std::vector<Handle> destroyQueue_;           // objects, then their trees
+  std::vector<Handle> componentDestroyQueue_;
+  std::vector<Handle> delayedDestroys_;
+  int deferAwake_ = 0;
+  bool inFrame_ = false;
+  bool dirty_ = false;
+
+  bool focused_ = true;
+  bool paused_ = false;
+  std::vector<std::pair<int, bool>> appEvents_;  // 0 focus, 1 pause
+  bool quitRequested_ = false;
+  Store* store_ = nullptr;
+
+  std::vector<std::unique_ptr<EngineModule>> moduleList_;
+  std::unordered_map<std::type_index, EngineModule*> modules_;
+};
+
+// Modules register a factory once per process (a static initializer in the file that defines the
+// module's accessor); every new Engine then creates one of each, in registration order.
+bool RegisterModuleFactory(void (*factory)(Engine&));
+
+class SceneManager {
+ public:
+  static void LoadScene(int buildIndex) { Engine::Get().LoadScene(buildIndex); }
+  static std::shared_ptr<AsyncOperation> LoadSceneAsync(int buildIndex) {
+    return Engine::Get().LoadSceneAsync(buildIndex);
+  }
+  static int GetActiveSceneIndex() { return Engine::Get().activeSceneIndex(); }
+};
+
+class Application {
+ public:
+  static void Quit() { Engine::Get().Quit(); }
+  static bool isFocused() { return Engine::Get().applicationFocused(); }
+};
+
+}  // namespace tv

@@ -1,0 +1,308 @@
+#pragma once
+// Scene objects: a GameObject carries one Transform and a list of Components.
+//
+// Lifecycle of a component (pinned by tests/platform/engine/lifecycle_test.cpp):
+//   Awake       when it joins an active object (at the end of a scene build for scene objects,
+//               after the copy for instantiated ones, on first activation for inactive ones)
+//   OnEnable    after Awake, and whenever it or its object becomes enabled/active again
+//   Start       before its first Update, at the start phase of the frame after it was created
+//   Update, LateUpdate   every frame while enabled and active
+//   OnDisable   when it or its object is disabled/deactivated, and before OnDestroy
+//   OnDestroy   at the end of the frame in which Destroy was called (or at a scene unload)
+// Deactivating an object stops the routines of its components; disabling a component does not.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/engine/routine.h"
+
+namespace tv {
+
+class GameObject;
+class Component;
+class Collider;
+class Engine;
+
+enum class Space { Self, World };
+
+class Transform final : public Object {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+
+  GameObject* gameObject() const { return owner_; }
+
+  Vec3 localPosition() const { return localPosition_; }
+  Quat localRotation() const { return localRotation_; }
+  Vec3 localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const { return QuatToEuler(localRotation_); }
+  void SetLocalPosition(const Vec3& p);
+  void SetLocalRotation(const Quat& q);
+  void SetLocalScale(const Vec3& s);
+  void SetLocalEulerAngles(const Vec3& e) { SetLocalRotation(EulerToQuat(e)); }
+
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const { return QuatToEuler(rotation()); }
+  Vec3 lossyScale() const;
+  void SetPosition(const Vec3& p);
+  void SetRotation(const Quat& q);
+  void SetEulerAngles(const Vec3& e) { SetRotation(EulerToQuat(e)); }
+
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
+
+  void Translate(const Vec3& delta, Space space = Space::Self);
+  void Rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+  void LookAt(const Vec3& worldPoint, const Vec3& up = Vec3(0, 1, 0));
+
+  Mat4 localMatrix() const;
+  Mat4 localToWorldMatrix() const;
+  Vec3 TransformPoint(const Vec3& p) const;
+  Vec3 InverseTransformPoint(const Vec3& p) const;
+  Vec3 TransformDirection(const Vec3& d) const { return rotation() * d; }
+
+  // Hierarchy. Reparenting is immediate (unlike destruction): a detached child stops counting at once.
+  Transform* parent() const { return parent_; }
+  Transform* root();
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return int(children_.size()); }
+  Transform* GetChild(int i) const { return children_.at(size_t(i)); }
+  const std::vector<Transform*>& children() const { return children_; }
+  int GetSiblingIndex() const;
+  void SetSiblingIndex(int i);
+  void SetAsLastSibling();
+  bool IsChildOf(const Transform* other) const;
+  Transform* Find(std::string_view childName) const;
+
+  // Bumped on every change of any transform: lets caches (the physics grid) skip idle frames.
+  static uint64_t MoveEpoch();
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1};
+};
+
+class Component : public Object {
+ public:
+  Component() = default;
+  Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+  ~Component() override;
+
+  GameObject* gameObject() const { return owner_; }
+  Transform* transform() const;
+  const std::string& name() const;
+  const std::string& tag() const;
+  bool CompareTag(std::string_view t) const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool on);
+  bool isActiveAndEnabled() const;
+
+  template <class T>
+  T* GetComponent() const;
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  T* GetComponentInParent() const;
+
+  RoutineHandle StartRoutine(Routine r);
+  void StopRoutine(RoutineHandle h);
+  void StopAllRoutines();
+
+  // Hooks.
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void LateUpdate() {}
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}
+  virtual void OnTriggerEnter(Collider& other) {}
+  virtual void OnApplicationFocus(bool focused) {}
+  virtual void OnApplicationPause(bool paused) {}
+
+  // Copying for templates: Clone makes a copy by the copy constructor; RemapRefs then points the
+  // copy's references into the copied tree. Derive from Behaviour<T> to get Clone for free.
+  virtual std::unique_ptr<Component> Clone() const = 0;
+  virtual void RemapRefs(const CloneMap& map) {}
+
+ private:
+  friend class GameObject;
+  friend class Engine;
+  GameObject* owner_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
+  bool destroyed_ = false;      // OnDestroy ran or is scheduled
+  bool pendingDestroy_ = false;
+};
+
+template <class Derived, class Base = Component>
+class Behaviour : public Base {
+ public:
+  using Base::Base;
+  std::unique_ptr<Component> Clone() const override {
+    return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+};
+
+class GameObject final : public Object {
+ public:
+  // A new active object in the running scene (or inside a template when its parent is one).
+  static GameObject* Create(std::string name, Transform* parent = nullptr);
+  // A new inactive template root, owned outside the scene: it survives scene loads, never runs hooks,
+  // and is copied by Instantiate.
+  static GameObject* CreateTemplate(std::string name);
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform* transform() const { return transform_.get(); }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+  bool isTemplate() const;
+  bool CompareTag(std::string_view t) const { return tag == t; }
+  bool pendingDestroy() const { return pendingDestroy_; }
+
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c));
+    return raw;
+  }
+  template <class T>
+  T* GetComponent() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy_) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy_) out.push_back(t);
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  ~GameObject() override;
+
+ private:
+  friend class Engine;
+  friend class Transform;
+  friend class Component;
+  friend void DontDestroyOnLoad(GameObject* obj);
+  GameObject(std::string n);
+  void Attach(std::unique_ptr<Component> c);
+
+  std::unique_ptr<Transform> transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  bool active_ = true;
+  bool templateRoot_ = false;
+  bool dontDestroyOnLoad_ = false;
+  bool pendingDestroy_ = false;
+  bool destroyedNow_ = false;  // torn down; memory freed at the next compaction
+  double destroyAt_ = -1;
+};
+
+// Creation and destruction, routed to the running engine.
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr);
+GameObject* Instantiate(const GameObject* original, const Vec3& position, const Quat& rotation,
+                        Transform* parent = nullptr);
+// Destruction happens at the end of the frame (after `delaySeconds` of scaled time if given).
+void Destroy(GameObject* obj, float delaySeconds = 0);
+void Destroy(Component* c);
+// Right away, with OnDisable/OnDestroy. Never from inside the object's own hooks.
+void DestroyImmediate(GameObject* obj);
+void DontDestroyOnLoad(GameObject* obj);
+
+// Active objects of the running scene (and survivors) with the tag, in creation order.
+std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+GameObject* FindWithTag(std::string_view tag);
+// First active object with the name, searching every loaded object.
+GameObject* FindObjectByName(std::string_view name, bool includeInactive = false);
+template <class T>
+T* FindObjectOfType(bool includeInactive = false);
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
+// ---- template definitions ----
+
+template <class T>
+T* Component::GetComponent() const {
+  return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+  return owner_ ? owner_->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+template <class T>
+T* Component::GetComponentInParent() const {
+  for (Transform* t = transform(); t; t = t->parent())
+    if (T* c = t->gameObject()->GetComponent<T>()) return c;
+  return nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+  if (!includeInactive && !activeInHierarchy() && !isTemplate()) return nullptr;
+  if (T* c = GetComponent<T>()) return c;
+  for (Transform* child : transform_->children()) {
+    GameObject* go = child->gameObject();
+    if (!includeInactive && !go->activeSelf()) continue;
+    if (T* c = go->GetComponentInChildren<T>(includeInactive)) return c;
+  }
+  return nullptr;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+  if (!includeInactive && !active_) return;
+  GetComponents<T>(out);
+  for (Transform* child : transform_->children()) child->gameObject()->GetComponentsInChildren<T>(out, includeInactive);
+}
+
+// Implemented in engine.cpp over the list of live components.
+void ForEachLiveComponent(const std::function<void(Component*)>& fn, bool includeInactive);
+
+template <class T>
+T* FindObjectOfType(bool includeInactive) {
+  T* found = nullptr;
+  ForEachLiveComponent(
+      [&](Component* c) {
+        if (!found)
+          if (auto* t = dynamic_cast<T*>(c)) found = t;
+      },
+      includeInactive);
+  return found;
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive) {
+  std::vector<T*> out;
+  ForEachLiveComponent(
+      [&](Component* c) {
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+      },
+      includeInactive);
+  return out;
+}
+
+}  // namespace tv

@@ -1,0 +1,56 @@
+#pragma once
+// Pointer and key input for one frame. Front-ends, scenarios and tests queue raw events; the engine
+// applies them at the input phase of the next frame, so game code sees the same thing from a real
+// window, a script or a test.
+//
+// Screen coordinates are pixels with the origin at the bottom-left, y up.
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/engine/math.h"
+
+namespace tv {
+
+enum class KeyCode { Escape, Space, Return, Left, Right, Up, Down, Home };
+
+class Input {
+ public:
+  // Game-facing queries (button 0 is the primary pointer: left mouse or the first touch).
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonUp(int button);
+  static Vec2 mousePosition();
+  static int touchCount();
+  static bool GetKeyDown(KeyCode key);
+  static bool GetKey(KeyCode key);
+  static bool GetKeyUp(KeyCode key);
+
+  // Event feeding. Safe from the main thread; applied at the next frame's input phase.
+  static void QueuePointerDown(Vec2 pos, bool touch = false);
+  static void QueuePointerMove(Vec2 pos);
+  static void QueuePointerUp(Vec2 pos);
+  static void QueueKey(KeyCode key, bool down);
+
+  struct PointerEvent {
+    enum Kind { Down, Move, Up } kind;
+    Vec2 pos;
+  };
+  // The pointer events applied this frame, in order (the UI router reads these).
+  static const std::vector<PointerEvent>& FrameEvents();
+
+  // Engine side.
+  static void BeginFrame();
+  static void Reset();
+};
+
+// Screen size in pixels (portrait by default). Front-ends set it from the window.
+class Screen {
+ public:
+  static int width();
+  static int height();
+  static void SetSize(int w, int h);
+};
+
+}  // namespace tv

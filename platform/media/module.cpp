@@ -1,0 +1,1 @@
+// The media module's sources live in this folder.

@@ -1,0 +1,1 @@
+// The services module's sources live in this folder.

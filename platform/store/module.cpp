@@ -1,0 +1,1 @@
+// The store module's sources live in this folder.

@@ -1,0 +1,1 @@
+// The tween module's sources live in this folder.

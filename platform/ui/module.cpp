@@ -1,0 +1,1 @@
+// The ui module's sources live in this folder.

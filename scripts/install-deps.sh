@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs every Debian package Tarnvale builds, tests and runs with. Safe to run again: packages
+# already present are left alone and nothing is downloaded when all are installed.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ make pkg-config git
+  libglm-dev libsdl2-dev libgl-dev libgl1-mesa-dri
+  libstb-dev fonts-dejavu-core
+  libsqlite3-dev sqlite3
+  nlohmann-json3-dev libcurl4-openssl-dev libcli11-dev libspdlog-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  xvfb xauth
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#PACKAGES[@]} packages are installed"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update -q
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+echo "install-deps: done"
