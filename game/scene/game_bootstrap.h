@@ -1,0 +1,63 @@
+#pragma once
+// Starting the game: opens the player's store, loads and checks the data files, registers the
+// gameplay scene (build index 0) and loads it. The desktop front-end, the scenario runner, the bot
+// and the tests all start the game through this one class, so they run the same scene.
+//
+//   tv::Engine engine({.seed = 7});
+//   scene::GameBootstrap game(engine, {.memoryStore = true});
+//   engine.Step();   // first frame: MENU, road built
+//
+// A bad data file throws data::DataError naming the file, the path inside it and what was expected;
+// nothing is registered in that case.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/engine/engine.h"
+
+namespace scene {
+
+struct GameConfig;
+struct LevelLibrary;
+
+struct GameSetup {
+  // Where prefs.db lives; ignored when memoryStore is set. Must exist.
+  std::string dataDir;
+  // Keep the player's keys in memory only (tests, throw-away bot runs).
+  bool memoryStore = false;
+  // Folder holding game.json and levels.json.
+  std::string assetsDir = TARNVALE_ASSETS_DIR;
+  // Seeds tv::Random once at start-up (the engine's own seed is used when 0).
+  uint64_t seed = 0;
+  // Load scene 0 at once (the usual case). Tests that seed the store first pass false and call
+  // LoadGameplayScene() themselves.
+  bool loadScene = true;
+};
+
+class GameBootstrap {
+ public:
+  GameBootstrap(tv::Engine& engine, GameSetup setup);
+  ~GameBootstrap();
+  GameBootstrap(const GameBootstrap&) = delete;
+  GameBootstrap& operator=(const GameBootstrap&) = delete;
+
+  // Loads build index 0 now (the first frame then runs every Start).
+  void LoadGameplayScene();
+
+  tv::Engine& engine() { return engine_; }
+  tv::Store& store();
+  const GameConfig& config() const;
+  const LevelLibrary& levels() const;
+
+  // Clears every static field of the game's components (process-wide state), so a test can start a
+  // fresh engine as if the process had just started.
+  static void ResetGameStatics();
+
+ private:
+  struct Impl;
+  tv::Engine& engine_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace scene
