@@ -1,0 +1,109 @@
+#pragma once
+// Colliders: the shapes the physics world knows. A collider is a component; its object's layer is
+// its layer, Component::SetEnabled switches it on and off, and its world shape follows the object's
+// transform (position, rotation and lossy scale) as of the last grid sync (see physics.h).
+//
+// Concrete shapes derive through Behaviour<...> so they copy with their templates. Every collider
+// registers with the running engine's physics world when it is constructed (a copy registers as a
+// new collider with a later creation index) and leaves it when it is destroyed.
+
+#include <cstdint>
+
+#include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
+
+namespace tv {
+
+class PhysicsWorld;
+class Rigidbody;
+
+// An axis-aligned box in world space.
+struct Bounds {
+  Vec3 min{0};
+  Vec3 max{0};
+  Vec3 center() const { return (min + max) * 0.5f; }
+  Vec3 extents() const { return (max - min) * 0.5f; }
+  bool Intersects(const Bounds& o) const {
+    return min.x <= o.max.x && max.x >= o.min.x && min.y <= o.max.y && max.y >= o.min.y &&
+           min.z <= o.max.z && max.z >= o.min.z;
+  }
+};
+
+// A collider's shape placed in the world. Spheres use `center` and `radius`; boxes use `center`,
+// `rotation` and `halfExtents`; capsules use the segment `a`..`b` and `radius`.
+struct WorldShape {
+  enum class Kind { Sphere, Box, Capsule };
+  Kind kind = Kind::Sphere;
+  Vec3 center{0};
+  Quat rotation{1, 0, 0, 0};
+  Vec3 halfExtents{0};
+  Vec3 a{0}, b{0};
+  float radius = 0;
+
+  Bounds bounds() const;
+};
+
+class Collider : public Component {
+ public:
+  ~Collider() override;
+  Collider& operator=(const Collider&) = delete;
+
+  // A trigger reports contacts (OnTriggerEnter) instead of taking part in collisions.
+  bool isTrigger = false;
+  // Offset of the shape from the object's origin, in the object's local space.
+  Vec3 center{0};
+
+  // The object's layer.
+  int layer() const;
+  // The shape in the world, computed now from the transform.
+  virtual WorldShape ComputeWorldShape() const = 0;
+  // World-space bounding box of ComputeWorldShape().
+  Bounds bounds() const { return ComputeWorldShape().bounds(); }
+  // The Rigidbody on this collider's object, if any.
+  Rigidbody* attachedRigidbody() const;
+  // Position in creation order: results of queries come in this order.
+  uint64_t creationIndex() const { return creationIndex_; }
+
+ protected:
+  Collider();
+  Collider(const Collider& other);
+
+ private:
+  friend class PhysicsWorld;
+  PhysicsWorld* world_ = nullptr;
+  uint32_t proxy_ = UINT32_MAX;
+  uint64_t creationIndex_ = 0;
+};
+
+class SphereCollider : public Behaviour<SphereCollider, Collider> {
+ public:
+  SphereCollider() = default;
+  SphereCollider(const SphereCollider&) = default;
+  // Scaled by the largest axis of the object's lossy scale.
+  float radius = 0.5f;
+  WorldShape ComputeWorldShape() const override;
+};
+
+class BoxCollider : public Behaviour<BoxCollider, Collider> {
+ public:
+  BoxCollider() = default;
+  BoxCollider(const BoxCollider&) = default;
+  // Full edge lengths in local space, scaled per axis by the lossy scale.
+  Vec3 size{1};
+  WorldShape ComputeWorldShape() const override;
+};
+
+class CapsuleCollider : public Behaviour<CapsuleCollider, Collider> {
+ public:
+  CapsuleCollider() = default;
+  CapsuleCollider(const CapsuleCollider&) = default;
+  // Radius scaled by the larger of the two cross axes; height (end to end, caps included, never
+  // less than twice the radius) scaled by the axis it runs along.
+  float radius = 0.5f;
+  float height = 2.0f;
+  // Axis the capsule runs along in local space: 0 = X, 1 = Y, 2 = Z.
+  int direction = 1;
+  WorldShape ComputeWorldShape() const override;
+};
+
+}  // namespace tv

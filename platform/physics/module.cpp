@@ -1,1 +1,0 @@
-// The physics module's sources live in this folder.

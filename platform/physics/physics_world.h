@@ -1,0 +1,101 @@
+#pragma once
+// The physics module of a running engine: registry of colliders and bodies, the broadphase grid,
+// the frame hooks (grid sync at input, body integration and trigger contacts at the physics step)
+// and the queries behind the Physics facade. One per Engine; reach it with PhysicsWorld::Get().
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/engine/engine.h"
+#include "platform/physics/grid.h"
+#include "platform/physics/physics.h"
+
+namespace tv {
+
+class PhysicsWorld final : public EngineModule {
+ public:
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+
+  // The running engine's physics world; throws std::logic_error when no engine runs.
+  static PhysicsWorld& Get();
+  // Same, or nullptr when no engine runs.
+  static PhysicsWorld* Find();
+
+  void OnInput() override;
+  void OnPhysics(float deltaTime) override;
+  void OnSceneUnloaded() override;
+  void OnObjectDestroyed(GameObject* go) override;
+
+  int OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q,
+                    std::span<Ref<Collider>> out);
+  void OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q,
+                     std::vector<Collider*>& out);
+  bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask, QueryTriggerInteraction q,
+               RaycastHit& hit);
+  // Re-reads every collider's pose (force) or only when some transform changed since the last sync.
+  void Sync(bool force);
+
+  // Statistics for tests and benchmarks.
+  size_t colliderCount() const { return liveProxies_; }
+  const Grid& grid() const { return grid_; }
+
+  // ---- used by Collider / Rigidbody ----
+  void Register(Collider* c);
+  void Unregister(Collider* c);
+  void Register(Rigidbody* b);
+  void Unregister(Rigidbody* b);
+
+ private:
+  struct Proxy {
+    Collider* collider = nullptr;  // nullptr: free slot
+    uint64_t order = 0;
+    WorldShape shape;
+    Bounds bounds;
+    Grid::CellRange cells;
+    bool binned = false;
+    bool oversized = false;  // covers too many cells: kept in a list every query checks
+    uint32_t stamp = 0;      // dedup mark of the last query that saw it
+    Rigidbody* body = nullptr;
+  };
+  struct Pair {
+    uint64_t lo, hi;    // creation indices, lo < hi
+    uint32_t pa, pb;    // proxies
+    bool operator<(const Pair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
+    bool operator==(const Pair& o) const { return lo == o.lo && hi == o.hi; }
+  };
+
+  void SyncProxy(uint32_t id);
+  void Unbin(uint32_t id);
+  bool Queryable(const Proxy& p) const;
+  bool LiveOnActiveObject(const Collider* c) const;
+  void PrepareQuery();
+  template <class F>
+  void ForEachCandidate(const Bounds& area, F&& fn);
+  void Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q);
+  void RefreshBodies();
+  void StepBodies(float dt);
+  void FindTriggerPairs();
+  void DeliverEnters();
+
+  Grid grid_;
+  float cellSize_ = 0;
+  std::vector<Proxy> proxies_;
+  std::vector<uint32_t> freeProxies_;
+  std::vector<uint32_t> pendingProxies_;  // registered, not yet binned
+  std::vector<uint32_t> oversized_;
+  size_t liveProxies_ = 0;
+  uint64_t nextOrder_ = 1;
+  uint64_t syncedEpoch_ = 0;
+  uint32_t stamp_ = 0;
+  std::vector<Rigidbody*> bodies_;
+  uint64_t bodiesEpoch_ = 1, bodiesSeenEpoch_ = 0;
+
+  // Scratch, reserved once and reused by every query and step.
+  std::vector<uint32_t> hits_;
+  std::vector<Pair> touching_, current_, entered_;
+  std::vector<Ref<Component>> delivery_;
+};
+
+}  // namespace tv
