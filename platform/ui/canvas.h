@@ -12,6 +12,8 @@
 // A CanvasGroup acts on its object and everything below: alphas multiply down the hierarchy,
 // interactable and blocksRaycasts are ANDed, and ignoreParentGroups stops the walk at that group.
 
+#include <vector>
+
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/ui/unit_value.h"
@@ -42,6 +44,9 @@ class Canvas final : public Behaviour<Canvas> {
 
   Canvas();
   Canvas(const Canvas& o);
+  ~Canvas() override;
+  // Every Canvas alive (templates included), in creation order.
+  static const std::vector<Canvas*>& All();
 
  private:
   uint64_t creationOrder_;

@@ -69,20 +69,28 @@ class RectTransform final : public Behaviour<RectTransform> {
   // The canvas this rectangle is laid out on (the nearest Canvas at or above it), or none.
   Canvas* canvas() const;
 
-  // Writes the layout back into the Transform now (layout also runs each frame and on every query).
+  // Writes the layout into the Transform now (the UI module also does it every frame).
   void ApplyLayout();
 
   // ---- layout internals, used by the UI module ----
+  // A space and a rectangle in it: an object's local space (origin at its pivot) and its rect.
   struct Frame {
-    Mat3 toScreen{1.0f};  // parent-local (origin at the parent's pivot) or this rect's local space
-    Rect rect;            // a rectangle in that space
+    Mat3 toScreen{1.0f};
+    Rect rect;
   };
-  // Lays this rectangle out inside a parent frame and returns its own.
-  Frame Layout(const Frame& parent);
-  // The frame of the space that this object's rectangle lives in.
+  // This rectangle laid out inside its parent's frame (pure: nothing is written).
+  Frame Layout(const Frame& parent) const;
+  // The same, and the result written into the Transform (and a direct Transform move taken over).
+  Frame ApplyLayout(const Frame& parent);
+  // The frame of the space an object's rectangle lives in (its parent's, or the screen's).
   static Frame ParentFrameOf(const GameObject* go);
-  // The frame of any object under a canvas: with or without a RectTransform of its own.
+  // The frame of any object: a root canvas, a rect transform, or a plain object under one.
   static Frame FrameOf(const GameObject* go);
+  // One step of layout: the frame of `go` given its parent's frame. `underCanvas` marks objects
+  // already known to lie below a root canvas (a Canvas there is nested, not a root).
+  static Frame NodeFrame(const GameObject* go, const Frame& parent, bool underCanvas);
+  static Frame NodeFrameApply(GameObject* go, const Frame& parent, bool underCanvas);
+  static Frame ScreenFrame();
 
  private:
   Vec2 appliedLocal_{0, 0};

@@ -66,6 +66,8 @@ class UIModule final : public EngineModule {
   void OnSceneUnloaded() override;
 
   Selectable* pressedControl() const { return pressed_.get(); }
+  // Forgets a press held on this control (it was disabled or deactivated).
+  void Release(const Selectable* s);
 
   // Hit queries (see the banner). Scratch buffers are reused, so these allocate nothing once warm.
   Graphic* RaycastTop(Vec2 screenPos);
@@ -78,14 +80,22 @@ class UIModule final : public EngineModule {
   void PointerDown(Vec2 p);
   void PointerMove(Vec2 p);
   void PointerUp(Vec2 p);
+  struct Groups {
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+  };
   void GatherCanvases();
-  template <class F>
+  template <bool kApply, class F>
   void Walk(F&& visit);
+  template <bool kApply, class F>
+  void Visit(GameObject* go, const RectTransform::Frame& parent, Groups groups, bool underCanvas,
+             int sortingOrder, F& visit);
 
   Ref<Selectable> pressed_;
   std::vector<Canvas*> canvases_;
-  std::vector<UIDrawItem> hits_;
-  std::vector<std::pair<const Graphic*, const Selectable*>> tints_;
+  std::vector<Graphic*> graphics_;
+  std::vector<Selectable*> selectables_;
 };
 
 class UI {
