@@ -108,6 +108,8 @@ class Component : public Object {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool on);
   bool isActiveAndEnabled() const;
+  // Destroy(component) was called and the end of the frame has not come yet.
+  bool pendingDestroy() const { return pendingDestroy_; }
 
   template <class T>
   T* GetComponent() const;
@@ -116,7 +118,9 @@ class Component : public Object {
   template <class T>
   T* GetComponentInParent() const;
 
+  // Runs r at once up to its first wait; returns none (and drops r) if the object is inactive.
   RoutineHandle StartRoutine(Routine r);
+  // Stops a routine this component started; handles of other components' routines are ignored.
   void StopRoutine(RoutineHandle h);
   void StopAllRoutines();
 

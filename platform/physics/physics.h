@@ -25,6 +25,7 @@
 // that stays touching reports nothing more; one that separates (or is disabled) and touches again
 // enters again. New pairs are delivered in creation order of their colliders.
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -74,6 +75,12 @@ class Physics {
                       QueryTriggerInteraction q = QueryTriggerInteraction::Collide);
   // Brings the grid up to the transforms' current poses now.
   static void SyncTransforms();
+
+ private:
+  friend class PhysicsWorld;
+  // Bit b of collisionRows_[a] is set when layers a and b touch.
+  static uint32_t collisionRows_[kLayerCount];
+  static float cellSize_;
 };
 
 }  // namespace tv

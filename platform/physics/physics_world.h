@@ -3,7 +3,9 @@
 // the frame hooks (grid sync at input, body integration and trigger contacts at the physics step)
 // and the queries behind the Physics facade. One per Engine; reach it with PhysicsWorld::Get().
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <span>
 #include <vector>
 
@@ -48,29 +50,40 @@ class PhysicsWorld final : public EngineModule {
   void Unregister(Rigidbody* b);
 
  private:
+  enum class State : uint8_t {
+    Free,      // slot unused
+    Pending,   // registered, not yet on an object (or not yet looked at)
+    Placed,    // on a scene object: kept in the grid
+    Template,  // on a template: never found
+    Gone,      // its object is being destroyed
+  };
   struct Proxy {
-    Collider* collider = nullptr;  // nullptr: free slot
+    Collider* collider = nullptr;
     uint64_t order = 0;
-    WorldShape shape;
-    Bounds bounds;
-    Grid::CellRange cells;
+    State state = State::Free;
     bool binned = false;
     bool oversized = false;  // covers too many cells: kept in a list every query checks
     uint32_t stamp = 0;      // dedup mark of the last query that saw it
+    WorldShape shape;
+    Bounds bounds;
+    Grid::CellRange cells;
+    std::array<float, 7> params{};  // the local shape fields the world shape was computed from
     Rigidbody* body = nullptr;
   };
   struct Pair {
-    uint64_t lo, hi;    // creation indices, lo < hi
-    uint32_t pa, pb;    // proxies
+    uint64_t lo = 0, hi = 0;  // creation indices, lo < hi
+    uint32_t pa = 0, pb = 0;  // proxies of lo and hi
     bool operator<(const Pair& o) const { return lo != o.lo ? lo < o.lo : hi < o.hi; }
     bool operator==(const Pair& o) const { return lo == o.lo && hi == o.hi; }
   };
 
+  void SyncAll(bool force, bool checkParams);
+  void ProcessPending();
   void SyncProxy(uint32_t id);
   void Unbin(uint32_t id);
   bool Queryable(const Proxy& p) const;
-  bool LiveOnActiveObject(const Collider* c) const;
   void PrepareQuery();
+  void NextStamp();
   template <class F>
   void ForEachCandidate(const Bounds& area, F&& fn);
   void Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q);
@@ -78,12 +91,12 @@ class PhysicsWorld final : public EngineModule {
   void StepBodies(float dt);
   void FindTriggerPairs();
   void DeliverEnters();
+  void Send(GameObject* go, Collider& other);
 
   Grid grid_;
-  float cellSize_ = 0;
   std::vector<Proxy> proxies_;
   std::vector<uint32_t> freeProxies_;
-  std::vector<uint32_t> pendingProxies_;  // registered, not yet binned
+  std::vector<uint32_t> pendingProxies_;
   std::vector<uint32_t> oversized_;
   size_t liveProxies_ = 0;
   uint64_t nextOrder_ = 1;
@@ -95,6 +108,7 @@ class PhysicsWorld final : public EngineModule {
   // Scratch, reserved once and reused by every query and step.
   std::vector<uint32_t> hits_;
   std::vector<Pair> touching_, current_, entered_;
+  std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enterRefs_;
   std::vector<Ref<Component>> delivery_;
 };
 

@@ -1,0 +1,427 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "platform/physics/geometry.h"
+
+namespace tv {
+namespace {
+
+// Linked wherever a collider or a body is used: both reach PhysicsWorld::Find from here.
+const bool g_registered = RegisterModuleFactory([](Engine& e) { e.AddModule<PhysicsWorld>(); });
+
+// A collider that would sit in more cells than this is checked by every query instead.
+constexpr int64_t kOversizedCells = 256;
+
+std::array<float, 7> LocalParams(const Collider* c) {
+  std::array<float, 7> p{c->center.x, c->center.y, c->center.z, 0, 0, 0, 0};
+  if (auto* s = dynamic_cast<const SphereCollider*>(c)) {
+    p[3] = s->radius;
+  } else if (auto* b = dynamic_cast<const BoxCollider*>(c)) {
+    p[3] = b->size.x;
+    p[4] = b->size.y;
+    p[5] = b->size.z;
+  } else if (auto* k = dynamic_cast<const CapsuleCollider*>(c)) {
+    p[3] = k->radius;
+    p[4] = k->height;
+    p[5] = float(k->direction);
+  }
+  return p;
+}
+
+bool InMask(int layer, int mask) {
+  if (layer < 0 || layer >= kLayerCount) return mask == kAllLayers;
+  return (unsigned(mask) >> unsigned(layer)) & 1u;
+}
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+PhysicsWorld::PhysicsWorld() : grid_(Physics::cellSize_) {
+  (void)g_registered;
+  proxies_.reserve(1024);
+  freeProxies_.reserve(256);
+  pendingProxies_.reserve(256);
+  oversized_.reserve(32);
+  bodies_.reserve(256);
+  hits_.reserve(256);
+  touching_.reserve(256);
+  current_.reserve(256);
+  entered_.reserve(64);
+  enterRefs_.reserve(64);
+  delivery_.reserve(16);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (Proxy& p : proxies_)
+    if (p.collider) p.collider->world_ = nullptr;
+  for (Rigidbody* b : bodies_) b->world_ = nullptr;
+}
+
+PhysicsWorld* PhysicsWorld::Find() {
+  Engine* e = Engine::Current();
+  return e ? e->FindModule<PhysicsWorld>() : nullptr;
+}
+
+PhysicsWorld& PhysicsWorld::Get() {
+  PhysicsWorld* w = Find();
+  if (!w) throw std::logic_error("physics used with no Engine running");
+  return *w;
+}
+
+// ---- registry ----
+
+void PhysicsWorld::Register(Collider* c) {
+  uint32_t id;
+  if (freeProxies_.empty()) {
+    id = uint32_t(proxies_.size());
+    proxies_.emplace_back();
+  } else {
+    id = freeProxies_.back();
+    freeProxies_.pop_back();
+  }
+  Proxy& p = proxies_[id];
+  p = Proxy{};
+  p.collider = c;
+  p.order = nextOrder_++;
+  p.state = State::Pending;
+  c->proxy_ = id;
+  c->creationIndex_ = p.order;
+  pendingProxies_.push_back(id);
+  ++liveProxies_;
+}
+
+void PhysicsWorld::Unregister(Collider* c) {
+  uint32_t id = c->proxy_;
+  c->world_ = nullptr;
+  c->proxy_ = UINT32_MAX;
+  if (id >= proxies_.size() || proxies_[id].collider != c) return;
+  Unbin(id);
+  if (proxies_[id].state == State::Pending) std::erase(pendingProxies_, id);
+  proxies_[id] = Proxy{};
+  freeProxies_.push_back(id);
+  --liveProxies_;
+}
+
+void PhysicsWorld::Register(Rigidbody* b) {
+  bodies_.push_back(b);
+  ++bodiesEpoch_;
+}
+
+void PhysicsWorld::Unregister(Rigidbody* b) {
+  std::erase(bodies_, b);
+  b->world_ = nullptr;
+  ++bodiesEpoch_;
+}
+
+// ---- grid upkeep ----
+
+void PhysicsWorld::Unbin(uint32_t id) {
+  Proxy& p = proxies_[id];
+  if (!p.binned) return;
+  if (p.oversized) {
+    std::erase(oversized_, id);
+  } else {
+    grid_.Remove(id, p.cells);
+  }
+  p.binned = false;
+  p.oversized = false;
+}
+
+void PhysicsWorld::SyncProxy(uint32_t id) {
+  Proxy& p = proxies_[id];
+  p.shape = p.collider->ComputeWorldShape();
+  p.bounds = p.shape.bounds();
+  p.params = LocalParams(p.collider);
+  Grid::CellRange r = grid_.RangeOf(p.bounds);
+  bool over = r.count() > kOversizedCells;
+  if (p.binned && over == p.oversized && (over || r == p.cells)) return;
+  Unbin(id);
+  if (over) {
+    oversized_.push_back(id);
+  } else {
+    grid_.Insert(id, r);
+  }
+  p.cells = r;
+  p.oversized = over;
+  p.binned = true;
+}
+
+void PhysicsWorld::ProcessPending() {
+  if (pendingProxies_.empty()) return;
+  size_t keep = 0;
+  for (size_t i = 0; i < pendingProxies_.size(); ++i) {
+    uint32_t id = pendingProxies_[i];
+    Proxy& p = proxies_[id];
+    GameObject* go = p.collider->gameObject();
+    if (!go) {
+      pendingProxies_[keep++] = id;  // constructed, not attached yet
+      continue;
+    }
+    if (go->isTemplate()) {
+      p.state = State::Template;
+      continue;
+    }
+    p.state = State::Placed;
+    p.body = p.collider->attachedRigidbody();
+    SyncProxy(id);
+  }
+  pendingProxies_.resize(keep);
+}
+
+void PhysicsWorld::SyncAll(bool force, bool checkParams) {
+  if (Physics::cellSize_ != grid_.cellSize()) {
+    grid_.Reset(Physics::cellSize_);
+    for (Proxy& p : proxies_) p.binned = p.oversized = false;
+    oversized_.clear();
+    force = true;
+  }
+  ProcessPending();
+  uint64_t epoch = Transform::MoveEpoch();
+  if (force || epoch != syncedEpoch_) {
+    for (uint32_t id = 0; id < proxies_.size(); ++id)
+      if (proxies_[id].state == State::Placed) SyncProxy(id);
+    syncedEpoch_ = epoch;
+  } else if (checkParams) {
+    // Nothing moved: only a collider whose own fields changed needs a new shape.
+    for (uint32_t id = 0; id < proxies_.size(); ++id) {
+      Proxy& p = proxies_[id];
+      if (p.state == State::Placed && LocalParams(p.collider) != p.params) SyncProxy(id);
+    }
+  }
+}
+
+void PhysicsWorld::Sync(bool force) { SyncAll(force, true); }
+
+void PhysicsWorld::PrepareQuery() {
+  if (Physics::cellSize_ != grid_.cellSize()) {
+    SyncAll(true, false);
+    return;
+  }
+  ProcessPending();
+  Engine* e = Engine::Current();
+  bool outsideFrame = !e || !e->inFrame();
+  if (outsideFrame) {
+    SyncAll(false, true);
+  } else if (Physics::autoSyncTransforms && Transform::MoveEpoch() != syncedEpoch_) {
+    SyncAll(false, false);
+  }
+}
+
+// ---- queries ----
+
+bool PhysicsWorld::Queryable(const Proxy& p) const {
+  if (p.state != State::Placed || !p.binned) return false;
+  const Collider* c = p.collider;
+  if (!c->enabled() || c->pendingDestroy()) return false;
+  for (const Transform* t = c->transform(); t; t = t->parent()) {
+    const GameObject* go = t->gameObject();
+    if (!go->activeSelf() || go->pendingDestroy()) return false;
+  }
+  return true;
+}
+
+void PhysicsWorld::NextStamp() {
+  if (++stamp_ == 0) {
+    for (Proxy& p : proxies_) p.stamp = 0;
+    stamp_ = 1;
+  }
+}
+
+template <class F>
+void PhysicsWorld::ForEachCandidate(const Bounds& area, F&& fn) {
+  grid_.ForEachInRange(grid_.RangeOf(area), fn);
+  for (size_t i = 0; i < oversized_.size(); ++i) fn(oversized_[i]);
+}
+
+void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q) {
+  hits_.clear();
+  if (!(radius >= 0) || !std::isfinite(radius) || !Finite(center)) return;
+  PrepareQuery();
+  bool hitTriggers = q == QueryTriggerInteraction::Collide ||
+                     (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+  Bounds area{center - Vec3(radius), center + Vec3(radius)};
+  NextStamp();
+  ForEachCandidate(area, [&](uint32_t id) {
+    Proxy& p = proxies_[id];
+    if (p.stamp == stamp_) return;
+    p.stamp = stamp_;
+    if (!hitTriggers && p.collider->isTrigger) return;
+    if (!InMask(p.collider->layer(), layerMask)) return;
+    if (!p.bounds.Intersects(area) || !Queryable(p)) return;
+    if (!geometry::SphereOverlaps(center, radius, p.shape)) return;
+    hits_.push_back(id);
+  });
+  std::sort(hits_.begin(), hits_.end(), [&](uint32_t a, uint32_t b) { return proxies_[a].order < proxies_[b].order; });
+}
+
+int PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q,
+                                std::span<Ref<Collider>> out) {
+  Gather(center, radius, layerMask, q);
+  size_t n = std::min(hits_.size(), out.size());
+  for (size_t i = 0; i < n; ++i) out[i] = Ref<Collider>(proxies_[hits_[i]].collider);
+  return int(n);
+}
+
+void PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q,
+                                 std::vector<Collider*>& out) {
+  Gather(center, radius, layerMask, q);
+  out.clear();
+  for (uint32_t id : hits_) out.push_back(proxies_[id].collider);
+}
+
+bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask,
+                           QueryTriggerInteraction q, RaycastHit& hit) {
+  float len = glm::length(direction);
+  if (!(len > 1e-6f) || !Finite(origin) || !(maxDistance >= 0)) return false;
+  Vec3 dir = direction / len;
+  PrepareQuery();
+  bool hitTriggers = q == QueryTriggerInteraction::Collide ||
+                     (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+  Vec3 end = origin + dir * std::min(maxDistance, 1e6f);
+  Bounds area{glm::min(origin, end), glm::max(origin, end)};
+  const Proxy* best = nullptr;
+  float bestT = 0;
+  NextStamp();
+  ForEachCandidate(area, [&](uint32_t id) {
+    Proxy& p = proxies_[id];
+    if (p.stamp == stamp_) return;
+    p.stamp = stamp_;
+    if (!hitTriggers && p.collider->isTrigger) return;
+    if (!InMask(p.collider->layer(), layerMask) || !p.bounds.Intersects(area) || !Queryable(p)) return;
+    float t = geometry::RayDistance(origin, dir, p.shape);
+    if (t < 0 || t > maxDistance) return;
+    if (!best || t < bestT || (t == bestT && p.order < best->order)) {
+      best = &p;
+      bestT = t;
+    }
+  });
+  if (!best) return false;
+  hit.collider = best->collider;
+  hit.distance = bestT;
+  hit.point = origin + dir * bestT;
+  return true;
+}
+
+// ---- frame hooks ----
+
+void PhysicsWorld::OnInput() { SyncAll(false, false); }
+
+void PhysicsWorld::OnPhysics(float deltaTime) {
+  StepBodies(deltaTime);
+  SyncAll(false, true);
+  RefreshBodies();
+  FindTriggerPairs();
+  DeliverEnters();
+}
+
+void PhysicsWorld::StepBodies(float dt) {
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    Rigidbody* b = bodies_[i];
+    GameObject* go = b->gameObject();
+    if (!go || b->pendingDestroy() || go->isTemplate() || !go->activeInHierarchy()) continue;
+    b->Integrate(dt, Physics::gravity);
+  }
+}
+
+void PhysicsWorld::RefreshBodies() {
+  if (bodiesSeenEpoch_ == bodiesEpoch_) return;
+  bodiesSeenEpoch_ = bodiesEpoch_;
+  for (Proxy& p : proxies_)
+    if (p.state == State::Placed) p.body = p.collider->attachedRigidbody();
+}
+
+void PhysicsWorld::FindTriggerPairs() {
+  current_.clear();
+  for (uint32_t ia = 0; ia < proxies_.size(); ++ia) {
+    Proxy& a = proxies_[ia];
+    if (a.state != State::Placed) continue;
+    const bool aTrigger = a.collider->isTrigger, aBody = a.body != nullptr;
+    if ((!aTrigger && !aBody) || !Queryable(a)) continue;
+    const int la = a.collider->layer();
+    const GameObject* ga = a.collider->gameObject();
+    NextStamp();
+    a.stamp = stamp_;
+    ForEachCandidate(a.bounds, [&](uint32_t ib) {
+      Proxy& b = proxies_[ib];
+      if (b.stamp == stamp_) return;
+      b.stamp = stamp_;
+      const bool bTrigger = b.collider->isTrigger, bBody = b.body != nullptr;
+      if (!(aTrigger || bTrigger) || !(aBody || bBody)) return;
+      // When b could drive the pair too, the one created first reports it, so each pair comes once.
+      if ((bTrigger || bBody) && b.order < a.order) return;
+      const int lb = b.collider->layer();
+      if (la >= 0 && la < kLayerCount && lb >= 0 && lb < kLayerCount &&
+          !(Physics::collisionRows_[la] & (1u << unsigned(lb))))
+        return;
+      if (b.collider->gameObject() == ga) return;
+      if (!a.bounds.Intersects(b.bounds) || !Queryable(b)) return;
+      if (!geometry::ShapesOverlap(a.shape, b.shape)) return;
+      if (a.order < b.order) {
+        current_.push_back({a.order, b.order, ia, ib});
+      } else {
+        current_.push_back({b.order, a.order, ib, ia});
+      }
+    });
+  }
+  std::sort(current_.begin(), current_.end());
+}
+
+void PhysicsWorld::DeliverEnters() {
+  entered_.clear();
+  std::set_difference(current_.begin(), current_.end(), touching_.begin(), touching_.end(),
+                      std::back_inserter(entered_));
+  touching_.swap(current_);
+  if (entered_.empty()) return;
+  // Handlers may create, disable and destroy anything: hold the colliders by handle from here on.
+  enterRefs_.clear();
+  for (const Pair& e : entered_) enterRefs_.emplace_back(proxies_[e.pa].collider, proxies_[e.pb].collider);
+  for (size_t i = 0; i < enterRefs_.size(); ++i) {
+    Collider* a = enterRefs_[i].first.get();
+    Collider* b = enterRefs_[i].second.get();
+    if (!a || !b || !a->world_ || !b->world_) continue;
+    // An earlier contact's handler may have switched one of them off: that pair no longer touches.
+    if (!Queryable(proxies_[a->proxy_]) || !Queryable(proxies_[b->proxy_])) continue;
+    Send(a->gameObject(), *b);
+    a = enterRefs_[i].first.get();
+    b = enterRefs_[i].second.get();
+    if (a && b) Send(b->gameObject(), *a);
+  }
+}
+
+void PhysicsWorld::Send(GameObject* go, Collider& other) {
+  delivery_.clear();
+  for (const auto& c : go->components()) delivery_.emplace_back(c.get());
+  Ref<GameObject> target(go);
+  Ref<Collider> otherRef(&other);
+  for (size_t i = 0; i < delivery_.size(); ++i) {
+    Component* c = delivery_[i].get();
+    Collider* o = otherRef.get();
+    if (!o || !target) return;
+    if (!c || c->pendingDestroy()) continue;
+    c->OnTriggerEnter(*o);
+  }
+}
+
+void PhysicsWorld::OnObjectDestroyed(GameObject* go) {
+  for (const auto& c : go->components()) {
+    auto* col = dynamic_cast<Collider*>(c.get());
+    if (!col || col->world_ != this || col->proxy_ >= proxies_.size()) continue;
+    Unbin(col->proxy_);
+    Proxy& p = proxies_[col->proxy_];
+    if (p.state == State::Pending) std::erase(pendingProxies_, col->proxy_);
+    p.state = State::Gone;
+  }
+}
+
+void PhysicsWorld::OnSceneUnloaded() {
+  std::erase_if(touching_, [&](const Pair& pr) {
+    return proxies_[pr.pa].order != pr.lo || proxies_[pr.pb].order != pr.hi ||
+           proxies_[pr.pa].state != State::Placed || proxies_[pr.pb].state != State::Placed;
+  });
+}
+
+}  // namespace tv
