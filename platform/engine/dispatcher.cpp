@@ -1,5 +1,7 @@
 #include "platform/engine/dispatcher.h"
 
+#include <iterator>
+
 namespace tv {
 namespace {
 std::mutex g_mutex;
@@ -18,10 +20,25 @@ size_t MainThreadDispatcher::Drain() {
     if (g_queue.empty()) return 0;
     g_running.swap(g_queue);
   }
-  size_t n = g_running.size();
-  for (auto& fn : g_running) fn();
+  const size_t n = g_running.size();
+  size_t i = 0;
+  try {
+    for (; i < n; ++i) g_running[i]();
+  } catch (...) {
+    // Nothing posted is lost or run twice: the rest go back to the front of the queue.
+    std::lock_guard lock(g_mutex);
+    g_queue.insert(g_queue.begin(), std::make_move_iterator(g_running.begin() + long(i) + 1),
+                   std::make_move_iterator(g_running.end()));
+    g_running.clear();
+    throw;
+  }
   g_running.clear();
   return n;
+}
+
+void MainThreadDispatcher::Clear() {
+  std::lock_guard lock(g_mutex);
+  g_queue.clear();
 }
 
 size_t MainThreadDispatcher::Pending() {

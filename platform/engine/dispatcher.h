@@ -11,9 +11,13 @@ namespace tv {
 class MainThreadDispatcher {
  public:
   static void Post(std::function<void()> fn);
-  // Runs everything posted so far, in posting order. Returns how many ran.
+  // Runs everything posted so far, in posting order. Returns how many ran. Work posted while
+  // draining waits for the next drain. If a job throws, the jobs after it stay queued for the next
+  // drain and the exception reaches the caller.
   static size_t Drain();
   static size_t Pending();
+  // Drops everything queued (an engine shutting down; tests).
+  static void Clear();
 };
 
 }  // namespace tv

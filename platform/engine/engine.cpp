@@ -12,6 +12,19 @@
 namespace tv {
 namespace {
 Engine* g_current = nullptr;
+
+// Counts a hook call in progress so the engine never frees memory under its caller.
+struct HookScope {
+  int& depth;
+  explicit HookScope(int& d) : depth(d) { ++depth; }
+  ~HookScope() { --depth; }
+};
+
+bool PendingInHierarchy(const GameObject* go) {
+  for (const Transform* t = go->transform(); t; t = t->parent())
+    if (t->gameObject()->pendingDestroy()) return true;
+  return false;
+}
 std::vector<void (*)(Engine&)>& Factories() {
   static std::vector<void (*)(Engine&)> f;
   return f;
@@ -41,8 +54,11 @@ Engine::Engine(EngineConfig config) : config_(config) {
 
 Engine::~Engine() {
   // Orderly shutdown: every scene object gets OnDisable and OnDestroy, then templates go.
-  for (auto& o : owned_)
-    if (o && !o->destroyedNow_ && !o->isTemplate() && !o->transform_->parent_) Teardown(o.get());
+  // By index: an OnDestroy may still create objects, and those go too.
+  for (size_t i = 0; i < owned_.size(); ++i) {
+    GameObject* o = owned_[i].get();
+    if (!o->destroyedNow_ && !o->isTemplate() && !o->transform_->parent_) Teardown(o);
+  }
   routines_.Clear();
   Compact();
   for (auto& o : owned_) o->destroyedNow_ = true;
@@ -52,6 +68,8 @@ Engine::~Engine() {
   owned_.clear();
   moduleList_.clear();
   modules_.clear();
+  // Work posted for this engine must not run in the next one.
+  MainThreadDispatcher::Clear();
   g_current = nullptr;
 }
 
@@ -104,27 +122,20 @@ void Engine::Step(float realDelta) {
   clock_.realtime += realDelta;
 
   // 1. pending scene load
-  if (pendingScene_ >= 0) {
-    int index = pendingScene_;
-    pendingScene_ = -1;
-    auto op = std::move(pendingAsync_);
-    RunSceneLoad(index);
-    if (op) {
-      op->progress = 1;
-      op->isDone = true;
-      op->completed();
-    }
-  }
+  if (pendingScene_ >= 0) RunPendingLoad();
   // 2. work from other threads
   MainThreadDispatcher::Drain();
   // 3. input and application events
   Input::BeginFrame();
   DeliverFocus();
   for (auto& m : moduleList_) m->OnInput();
-  // 4. Start
-  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+  // 4. Start. Components created from a Start wait for the next frame's start phase. A component
+  // whose object is already marked for destruction never starts (a duplicate that removed itself in
+  // Awake does no work).
+  for (size_t i = 0, n = pendingStart_.size(); i < n; ++i) {
     Component* c = pendingStart_[i];
     if (c->started_ || c->destroyed_ || !c->awoken_ || !c->enabled_ || !c->owner_->activeInHierarchy()) continue;
+    if (c->pendingDestroy_ || PendingInHierarchy(c->owner_)) continue;
     c->started_ = true;
     c->Start();
   }
@@ -164,6 +175,7 @@ void Engine::Step(float realDelta) {
   routines_.ResumeEndOfFrame();
   // 12. destroys
   FlushDestroys();
+  if (std::exception_ptr e = routines_.TakeError()) std::rethrow_exception(e);
 }
 
 void Engine::DeliverFocus() {
@@ -202,18 +214,42 @@ void Engine::RegisterScene(int buildIndex, std::function<void()> builder) {
 
 void Engine::LoadScene(int buildIndex) {
   if (!scenes_.count(buildIndex)) throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
-  if (inFrame_) {
-    pendingScene_ = buildIndex;
-  } else {
-    RunSceneLoad(buildIndex);
-  }
+  // The last request wins; any earlier async operations complete with it.
+  pendingScene_ = buildIndex;
+  if (!Busy()) RunPendingLoad();
 }
 
 std::shared_ptr<AsyncOperation> Engine::LoadSceneAsync(int buildIndex) {
   if (!scenes_.count(buildIndex)) throw std::out_of_range("no scene with build index " + std::to_string(buildIndex));
   pendingScene_ = buildIndex;
-  pendingAsync_ = std::make_shared<AsyncOperation>();
-  return pendingAsync_;
+  pendingAsync_.push_back(std::make_shared<AsyncOperation>());
+  return pendingAsync_.back();
+}
+
+void Engine::RunPendingLoad() {
+  int index = pendingScene_;
+  pendingScene_ = -1;
+  RunSceneLoad(index);
+  completing_.swap(pendingAsync_);
+  for (size_t i = 0; i < completing_.size(); ++i) {
+    AsyncOperation& op = *completing_[i];
+    op.progress = 1;
+    op.isDone = true;
+    op.completed();
+  }
+  completing_.clear();
+}
+
+bool Engine::Busy() const {
+  return inFrame_ || deferAwake_ > 0 || hooks_ > 0 || !teardown_.empty() || routines_.busy() ||
+         !completing_.empty();
+}
+
+void Engine::CompactIfIdle() {
+  if (!dirty_ || Busy()) return;
+  routines_.Sweep();
+  Compact();
+  dirty_ = false;
 }
 
 void Engine::RunSceneLoad(int index) {
@@ -233,6 +269,7 @@ void Engine::UnloadScene() {
   for (auto& m : moduleList_) m->OnSceneUnloaded();
   routines_.Sweep();
   Compact();
+  dirty_ = false;
 }
 
 void Engine::Build(const std::function<void()>& builder) {
@@ -249,6 +286,7 @@ void Engine::Build(const std::function<void()>& builder) {
     if (!c->destroyed_ && c->owner_->activeInHierarchy()) AwakeAndEnable(c);
   }
   deferredAwake_.clear();
+  CompactIfIdle();
 }
 
 // ---- objects ----
@@ -269,6 +307,7 @@ void Engine::OnComponentAttached(Component* c) {
 
 void Engine::AwakeAndEnable(Component* c) {
   if (c->destroyed_) return;
+  HookScope hook(hooks_);
   if (!c->awoken_) {
     c->awoken_ = true;
     c->Awake();
@@ -281,6 +320,7 @@ void Engine::AwakeAndEnable(Component* c) {
 
 void Engine::Disable(Component* c) {
   if (c->enabledCalled_) {
+    HookScope hook(hooks_);
     c->enabledCalled_ = false;
     c->OnDisable();
   }
@@ -288,7 +328,10 @@ void Engine::Disable(Component* c) {
 
 void Engine::ActivateTree(GameObject* go) {
   if (!go->active_ || go->destroyedNow_) return;
+  HookScope hook(hooks_);
   for (size_t i = 0; i < go->components_.size(); ++i) {
+    // An Awake or OnEnable may deactivate or destroy the object: the rest wait for the next activation.
+    if (go->destroyedNow_ || !go->activeInHierarchy()) return;
     Component* c = go->components_[i].get();
     if (deferAwake_ > 0 && !c->awoken_) {
       deferredAwake_.push_back(c);
@@ -296,26 +339,35 @@ void Engine::ActivateTree(GameObject* go) {
       AwakeAndEnable(c);
     }
   }
-  for (size_t i = 0; i < go->transform_->children_.size(); ++i) ActivateTree(go->transform_->children_[i]->owner_);
+  for (size_t i = 0; i < go->transform_->children_.size(); ++i) {
+    if (go->destroyedNow_ || !go->activeInHierarchy()) return;
+    ActivateTree(go->transform_->children_[i]->owner_);
+  }
 }
 
 void Engine::OnActiveChanged(GameObject* go, bool nowActive) {
   if (nowActive) {
     ActivateTree(go);
   } else {
-    // Deactivation walks the subtree that was active a moment ago.
-    for (auto& c : go->components_) {
-      Disable(c.get());
-      routines_.StopAllOf(c.get());
+    // Deactivation walks the subtree that was active a moment ago. By index: an OnDisable may add
+    // components or move children.
+    HookScope hook(hooks_);
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+      Component* c = go->components_[i].get();
+      Disable(c);
+      routines_.StopAllOf(c);
     }
-    for (Transform* t : go->transform_->children_)
-      if (t->owner_->active_) OnActiveChanged(t->owner_, false);
+    for (size_t i = 0; i < go->transform_->children_.size(); ++i) {
+      GameObject* child = go->transform_->children_[i]->owner_;
+      if (child->active_) OnActiveChanged(child, false);
+    }
   }
 }
 
 void Engine::OnEnabledChanged(Component* c) {
   if (!c->owner_->activeInHierarchy()) return;
   if (c->enabled_) {
+    if (deferAwake_ > 0 && !c->awoken_) return;  // the builder's Awake pass enables it
     AwakeAndEnable(c);
   } else {
     Disable(c);
@@ -348,26 +400,54 @@ void Engine::ScheduleDestroy(Component* c) {
 void Engine::DestroyNow(GameObject* go) {
   if (!go || go->destroyedNow_) return;
   DestroyTree(go);
-  routines_.Sweep();
-  Compact();
+  // Handles already read as none; the memory waits while anything could still be walking it.
+  dirty_ = true;
+  CompactIfIdle();
 }
 
-void Engine::TeardownComponent(Component* c) {
+void Engine::TeardownComponent(Component* c, bool retire) {
   if (c->destroyed_) return;
+  HookScope hook(hooks_);
   Disable(c);
   c->destroyed_ = true;
   if (c->awoken_) c->OnDestroy();
   routines_.StopAllOf(c);
+  if (retire) c->Retire();
+  dirty_ = true;
 }
 
-void Engine::Teardown(GameObject* go) {
-  if (go->destroyedNow_) return;
-  go->destroyedNow_ = true;
-  go->pendingDestroy_ = true;
-  for (auto& m : moduleList_) m->OnObjectDestroyed(go);
-  // Children first is not promised; parents go first so a parent's OnDestroy still sees its children.
-  for (auto& c : go->components_) TeardownComponent(c.get());
-  for (size_t i = 0; i < go->transform_->children_.size(); ++i) Teardown(go->transform_->children_[i]->owner_);
+void Engine::Teardown(GameObject* root) {
+  if (root->destroyedNow_) return;
+  // The tree that goes is the one standing now: mark all of it before any hook runs, so a hook that
+  // reparents or destroys a sibling cannot make the walk skip or repeat one.
+  const size_t begin = teardown_.size();
+  root->destroyedNow_ = root->pendingDestroy_ = true;
+  teardown_.push_back(root);
+  for (size_t i = begin; i < teardown_.size(); ++i) {
+    for (Transform* t : teardown_[i]->transform_->children_) {
+      GameObject* child = t->owner_;
+      if (child->destroyedNow_) continue;
+      child->destroyedNow_ = child->pendingDestroy_ = true;
+      teardown_.push_back(child);
+    }
+  }
+  // Parents before children, so a parent's OnDestroy still sees its children. Nested teardowns from
+  // hooks push past `end` and pop back before returning.
+  const size_t end = teardown_.size();
+  for (size_t i = begin; i < end; ++i) {
+    GameObject* go = teardown_[i];
+    for (auto& m : moduleList_) m->OnObjectDestroyed(go);
+    for (size_t k = 0; k < go->components_.size(); ++k) TeardownComponent(go->components_[k].get(), false);
+  }
+  // Every handle into the tree reads as none from here; memory goes at the next Compact.
+  for (size_t i = begin; i < end; ++i) {
+    GameObject* go = teardown_[i];
+    for (auto& c : go->components_) c->Retire();
+    go->transform_->Retire();
+    go->Retire();
+  }
+  teardown_.resize(begin);
+  dirty_ = true;
 }
 
 void Engine::DestroyTree(GameObject* go) {
@@ -379,11 +459,11 @@ void Engine::DestroyTree(GameObject* go) {
 }
 
 void Engine::FlushDestroys() {
-  if (destroyQueue_.empty() && componentDestroyQueue_.empty()) return;
+  if (destroyQueue_.empty() && componentDestroyQueue_.empty() && !dirty_) return;
   // OnDestroy may destroy more: keep going until both queues are empty.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
     for (size_t i = 0; i < componentDestroyQueue_.size(); ++i) {
-      if (auto* c = static_cast<Component*>(Object::Resolve(componentDestroyQueue_[i]))) TeardownComponent(c);
+      if (auto* c = static_cast<Component*>(Object::Resolve(componentDestroyQueue_[i]))) TeardownComponent(c, true);
     }
     componentDestroyQueue_.clear();
     for (size_t i = 0; i < destroyQueue_.size(); ++i) {
@@ -395,6 +475,7 @@ void Engine::FlushDestroys() {
   }
   routines_.Sweep();
   Compact();
+  dirty_ = false;
 }
 
 void Engine::Compact() {
@@ -437,9 +518,10 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
     map.Add(src, go);
     map.Add(src->transform_.get(), go->transform_.get());
     Transform* t = go->transform_.get();
-    t->localPosition_ = src->transform_->localPosition_;
-    t->localRotation_ = src->transform_->localRotation_;
-    t->localScale_ = src->transform_->localScale_;
+    // Through the setters so the move epoch sees the new transforms.
+    t->SetLocalPosition(src->transform_->localPosition_);
+    t->SetLocalRotation(src->transform_->localRotation_);
+    t->SetLocalScale(src->transform_->localScale_);
     if (p) {
       t->parent_ = p;
       p->children_.push_back(t);
@@ -463,7 +545,6 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
   }
   if (worldPosition) root->transform_->SetPosition(*worldPosition);
   if (worldRotation) root->transform_->SetRotation(*worldRotation);
-  Transform::MoveEpoch();
   if (root->isTemplate()) return root;
   for (Component* c : madeComponents) {
     components_.push_back(c);
@@ -500,7 +581,7 @@ void DontDestroyOnLoad(GameObject* obj) {
 std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) {
   std::vector<GameObject*> out;
   Engine::Get().ForEachObject([&](GameObject* go) {
-    if (go->tag == tag && !go->pendingDestroy() && go->activeInHierarchy()) out.push_back(go);
+    if (go->tag == tag && go->activeInHierarchy() && !PendingInHierarchy(go)) out.push_back(go);
   });
   return out;
 }
@@ -508,7 +589,7 @@ std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) {
 GameObject* FindWithTag(std::string_view tag) {
   GameObject* found = nullptr;
   Engine::Get().ForEachObject([&](GameObject* go) {
-    if (!found && go->tag == tag && !go->pendingDestroy() && go->activeInHierarchy()) found = go;
+    if (!found && go->tag == tag && go->activeInHierarchy() && !PendingInHierarchy(go)) found = go;
   });
   return found;
 }

@@ -15,6 +15,14 @@
 //   11. end-of-frame routines
 //   12. deferred destroys: OnDisable, OnDestroy, routines end, handles read as none
 //
+// Objects created during a phase join the frame's lists but wait: a component created in Start or
+// later starts (and first updates) next frame. Lists are walked by index and memory is freed only
+// at step 12, so destroying, creating or reparenting from any hook is safe. DestroyImmediate inside
+// a frame runs the hooks and makes handles read as none at once; the memory goes at step 12.
+// LoadScene inside a frame (or inside any hook outside one) waits for step 1 of the next frame.
+// An exception from a hook leaves Step at once; one from a resumed routine ends that routine and is
+// rethrown by Step after step 12.
+//
 // Headless runs step with a fixed 1/60 s, so the same seed and inputs give the same run.
 
 #include <functional>
@@ -162,10 +170,17 @@ class Engine {
   void Disable(Component* c);
   void DestroyTree(GameObject* go);
   void Teardown(GameObject* go);
-  void TeardownComponent(Component* c);
+  // retire: end the component's identity now (false inside a tree teardown, which retires the whole
+  // tree once every hook of it ran).
+  void TeardownComponent(Component* c, bool retire);
   void FlushDestroys();
   void DeliverFocus();
   void Compact();
+  // True while some engine list is being walked or some hook runs: freeing memory or replacing the
+  // scene must wait.
+  bool Busy() const;
+  void RunPendingLoad();
+  void CompactIfIdle();
 
   EngineConfig config_;
   Clock clock_;
@@ -173,7 +188,8 @@ class Engine {
   std::unordered_map<int, std::function<void()>> scenes_;
   int activeScene_ = -1;
   int pendingScene_ = -1;
-  std::shared_ptr<AsyncOperation> pendingAsync_;
+  std::vector<std::shared_ptr<AsyncOperation>> pendingAsync_;  // all complete at the next load
+  std::vector<std::shared_ptr<AsyncOperation>> completing_;
   int sceneLoads_ = 0;
 
   std::vector<std::unique_ptr<GameObject>> owned_;  // every object, scene and template, creation order
@@ -183,9 +199,11 @@ class Engine {
   std::vector<Handle> destroyQueue_;           // objects, then their trees
   std::vector<Handle> componentDestroyQueue_;
   std::vector<Handle> delayedDestroys_;
+  std::vector<GameObject*> teardown_;  // trees being torn down (nested teardowns stack up)
   int deferAwake_ = 0;
+  int hooks_ = 0;  // Awake/OnEnable/OnDisable/OnDestroy calls in progress
   bool inFrame_ = false;
-  bool dirty_ = false;
+  bool dirty_ = false;  // torn-down objects wait for Compact
 
   bool focused_ = true;
   bool paused_ = false;

@@ -1,10 +1,11 @@
 #pragma once
 // Multicast event: a list of handlers called in the order they were added. Add returns a token for
 // Remove; a handler may also be tagged with an owner so all of an owner's handlers go at once.
-// Handlers added or removed while the event is being raised take effect for the next raise, and
-// raising allocates nothing.
+// While the event is being raised, a handler added joins from the next raise and a handler removed
+// is not called again, not even later in the same raise. Raising allocates nothing.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -49,13 +50,18 @@ class Event {
   }
 
   void Invoke(Args... args) {
+    struct Depth {
+      Event& e;
+      ~Depth() {
+        --e.depth_;
+        e.Compact();
+      }
+    } guard{*this};
     ++depth_;
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
       if (entries_[i].alive) entries_[i].fn(args...);
     }
-    --depth_;
-    Compact();
   }
   void operator()(Args... args) { Invoke(args...); }
 
@@ -71,7 +77,9 @@ class Event {
     std::erase_if(entries_, [](const Entry& e) { return !e.alive; });
   }
 
-  std::vector<Entry> entries_;
+  // A deque keeps every handler in place while one of them adds another mid-raise (a vector could
+  // move the handler that is running).
+  std::deque<Entry> entries_;
   EventToken lastId_ = 0;
   int depth_ = 0;
 };

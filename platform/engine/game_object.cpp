@@ -173,7 +173,7 @@ RoutineHandle Component::StartRoutine(Routine r) {
   if (!owner_ || owner_->isTemplate() || !owner_->activeInHierarchy()) return {};
   return e.routines().Start(this, std::move(r));
 }
-void Component::StopRoutine(RoutineHandle h) { Engine::Get().routines().Stop(h); }
+void Component::StopRoutine(RoutineHandle h) { Engine::Get().routines().Stop(h, this); }
 void Component::StopAllRoutines() { Engine::Get().routines().StopAllOf(this); }
 
 // ---- GameObject ----
@@ -188,6 +188,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   if (parent) {
     go->transform_->parent_ = parent;
     parent->children_.push_back(go->transform_.get());
+    Moved();
   }
   return go;
 }

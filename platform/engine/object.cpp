@@ -16,9 +16,10 @@ struct Table {
   size_t live = 0;
 };
 
+// Never freed: objects held by other statics may be destroyed after this file's statics are.
 Table& table() {
-  static Table t;
-  return t;
+  static Table* t = new Table;
+  return *t;
 }
 
 Handle Register(Object* o) {
@@ -41,7 +42,11 @@ Handle Register(Object* o) {
 Object::Object() : handle_(Register(this)) {}
 Object::Object(const Object&) : handle_(Register(this)) {}
 
-Object::~Object() {
+Object::~Object() { Retire(); }
+
+void Object::Retire() {
+  if (retired_) return;
+  retired_ = true;
   Table& t = table();
   Slot& s = t.slots[handle_.index];
   s.object = nullptr;

@@ -38,7 +38,13 @@ class Object {
   static size_t LiveCount();
 
  private:
+  friend class Engine;
+  // Ends the identity before the memory goes: every handle reads as none from here on, while raw
+  // pointers held inside the current call stay valid until the engine frees the object.
+  void Retire();
+
   Handle handle_;
+  bool retired_ = false;
 };
 
 template <class T>
@@ -82,6 +88,12 @@ class CloneMap {
   template <class T>
   void Remap(Ref<T>& r) const {
     if (Object* to = Find(r.handle())) r = Ref<T>(static_cast<T*>(to));
+  }
+  // The same for a raw pointer field that is only ever set inside the copied tree or left alone.
+  template <class T>
+  void Remap(T*& p) const {
+    if (!p) return;
+    if (Object* to = Find(static_cast<const Object*>(p)->handle())) p = static_cast<T*>(to);
   }
   template <class Container>
   void RemapAll(Container& refs) const {

@@ -1,5 +1,7 @@
 #include "platform/engine/random.h"
 
+#include <algorithm>
+
 namespace tv {
 namespace {
 
@@ -67,7 +69,10 @@ float Random::value() {
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {
-  return minInclusive + (maxInclusive - minInclusive) * value();
+  float r = minInclusive + (maxInclusive - minInclusive) * value();
+  // Rounding in the line above can step one ulp past a bound; the bounds themselves are the promise.
+  return minInclusive <= maxInclusive ? std::clamp(r, minInclusive, maxInclusive)
+                                      : std::clamp(r, maxInclusive, minInclusive);
 }
 
 }  // namespace tv

@@ -11,7 +11,7 @@ class Random {
   static void InitState(uint64_t seed);
   // min <= r < max; returns min when max <= min.
   static int Range(int minInclusive, int maxExclusive);
-  // min <= r <= max.
+  // min <= r <= max (either order of the bounds).
   static float Range(float minInclusive, float maxInclusive);
   // 0 <= r <= 1.
   static float value();

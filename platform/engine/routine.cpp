@@ -137,7 +137,9 @@ void RoutineScheduler::Resume(RoutineState& s) {
   s.wait = WaitKind::None;
   s.until = nullptr;
   s.running = true;
+  ++runningDepth_;
   s.leaf.resume();
+  --runningDepth_;
   s.running = false;
   if (s.root.done()) s.done = true;
   if (s.error) {
@@ -148,9 +150,30 @@ void RoutineScheduler::Resume(RoutineState& s) {
   }
 }
 
+void RoutineScheduler::ResumeCaught(RoutineState& s) {
+  try {
+    Resume(s);
+  } catch (...) {
+    if (!error_) error_ = std::current_exception();
+  }
+}
+
+std::exception_ptr RoutineScheduler::TakeError() {
+  std::exception_ptr e = error_;
+  error_ = nullptr;
+  return e;
+}
+
 void RoutineScheduler::Stop(RoutineHandle h) {
   for (auto& s : states_)
     if (s->id == h.id) s->stopped = true;
+}
+
+void RoutineScheduler::Stop(RoutineHandle h, const Component* owner) {
+  if (!owner) return;
+  Handle oh = owner->handle();
+  for (auto& s : states_)
+    if (s->id == h.id && s->owner == oh) s->stopped = true;
 }
 
 void RoutineScheduler::StopAllOf(const Component* owner) {
@@ -172,52 +195,67 @@ size_t RoutineScheduler::Count() const {
   return n;
 }
 
+namespace {
+// Marks a phase as walking the list for its whole extent, also when a hook throws.
+struct Walk {
+  bool& flag;
+  explicit Walk(bool& f) : flag(f) { flag = true; }
+  ~Walk() { flag = false; }
+};
+}  // namespace
+
 void RoutineScheduler::ResumeTimed() {
   Engine& e = Engine::Get();
   const auto& clock = e.clock();
-  const size_t n = states_.size();
-  for (size_t i = 0; i < n; ++i) {
-    RoutineState& s = *states_[i];
-    if (s.done || s.stopped || s.running) continue;
-    if (s.owner && !Object::Resolve(s.owner)) {
-      s.stopped = true;
-      continue;
+  {
+    Walk walk(walking_);
+    // Routines started during the phase wait for their own first resume, so only the first n run.
+    const size_t n = states_.size();
+    for (size_t i = 0; i < n; ++i) {
+      RoutineState& s = *states_[i];
+      if (s.done || s.stopped || s.running) continue;
+      if (s.owner && !Object::Resolve(s.owner)) {
+        s.stopped = true;
+        continue;
+      }
+      if (clock.frameCount < s.minFrame) continue;
+      bool ready = false;
+      switch (s.wait) {
+        case WaitKind::NextFrame: ready = true; break;
+        case WaitKind::Seconds: ready = clock.time >= s.wakeAt; break;
+        case WaitKind::Realtime: ready = clock.realtime >= s.wakeAt; break;
+        case WaitKind::Until: ready = !s.until || s.until(); break;
+        case WaitKind::None:
+        case WaitKind::EndOfFrame: break;
+      }
+      if (ready) ResumeCaught(s);
     }
-    if (clock.frameCount < s.minFrame) continue;
-    bool ready = false;
-    switch (s.wait) {
-      case WaitKind::NextFrame: ready = true; break;
-      case WaitKind::Seconds: ready = clock.time >= s.wakeAt; break;
-      case WaitKind::Realtime: ready = clock.realtime >= s.wakeAt; break;
-      case WaitKind::Until: ready = !s.until || s.until(); break;
-      case WaitKind::None:
-      case WaitKind::EndOfFrame: break;
-    }
-    if (ready) Resume(s);
   }
   Sweep();
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {
   Engine& e = Engine::Get();
-  inEndOfFrame_ = true;
-  const size_t n = states_.size();
-  for (size_t i = 0; i < n; ++i) {
-    RoutineState& s = *states_[i];
-    if (s.done || s.stopped || s.running || s.wait != WaitKind::EndOfFrame) continue;
-    if (e.clock().frameCount < s.minFrame) continue;
-    try {
-      Resume(s);
-    } catch (...) {
-      inEndOfFrame_ = false;
-      throw;
+  {
+    Walk walk(walking_);
+    Walk eof(inEndOfFrame_);
+    const size_t n = states_.size();
+    for (size_t i = 0; i < n; ++i) {
+      RoutineState& s = *states_[i];
+      if (s.done || s.stopped || s.running || s.wait != WaitKind::EndOfFrame) continue;
+      if (s.owner && !Object::Resolve(s.owner)) {
+        s.stopped = true;
+        continue;
+      }
+      if (e.clock().frameCount < s.minFrame) continue;
+      ResumeCaught(s);
     }
   }
-  inEndOfFrame_ = false;
   Sweep();
 }
 
 void RoutineScheduler::Sweep() {
+  if (busy()) return;
   // Frames are destroyed outside the erase so a destructor that starts or stops routines is safe.
   for (size_t i = 0; i < states_.size();) {
     RoutineState& s = *states_[i];

@@ -129,12 +129,19 @@ struct WaitWhile : WaitAwaiterBase {
 };
 
 // The scheduler, owned by the engine.
+//
+// An exception that escapes a routine ends that routine only. Thrown while the routine is being
+// started, it reaches the caller of Start; thrown while it is resumed, the rest of the phase still
+// runs and the engine rethrows the first such exception once the frame is over (TakeError).
 class RoutineScheduler {
  public:
   RoutineScheduler();
   ~RoutineScheduler();
   RoutineHandle Start(Component* owner, Routine r);
   void Stop(RoutineHandle h);
+  // Stops h only if `owner` started it (a copied component holding its original's handle cannot
+  // stop the original's routine).
+  void Stop(RoutineHandle h, const Component* owner);
   void StopAllOf(const Component* owner);
   bool IsRunning(RoutineHandle h) const;
   size_t Count() const;
@@ -142,17 +149,26 @@ class RoutineScheduler {
   // Frame phases.
   void ResumeTimed();       // after Update
   void ResumeEndOfFrame();  // after render
-  // Frees the frames of finished and stopped routines. Called where no routine runs.
+  // Frees the frames of finished and stopped routines. Does nothing while a routine runs or a phase
+  // walks the list; the phase sweeps when it is over.
   void Sweep();
   void Clear();
 
   bool inEndOfFramePhase() const { return inEndOfFrame_; }
+  // True while any routine body is executing or a phase is walking the list.
+  bool busy() const { return runningDepth_ > 0 || walking_; }
+  // The first exception that escaped a resumed routine since the last call, or null.
+  std::exception_ptr TakeError();
 
  private:
   void Resume(RoutineState& s);
+  void ResumeCaught(RoutineState& s);
   std::vector<std::unique_ptr<RoutineState>> states_;
   uint64_t lastId_ = 0;
   bool inEndOfFrame_ = false;
+  bool walking_ = false;
+  int runningDepth_ = 0;
+  std::exception_ptr error_;
 };
 
 }  // namespace tv
