@@ -1,1 +1,0 @@
-// The media module's sources live in this folder.

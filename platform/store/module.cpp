@@ -1,1 +1,0 @@
-// The store module's sources live in this folder.
