@@ -1,0 +1,160 @@
+#include "platform/physics/geometry.h"
+#include "tests/platform/physics/physics_fixture.h"
+
+using namespace tv;
+using tv::test::PhysicsTest;
+
+namespace {
+
+// One collider placed by a transform, probed with a small sphere.
+struct ShapeCase {
+  const char* name;
+  int kind;  // 0 sphere, 1 box, 2 capsule
+  Vec3 position;
+  Vec3 euler;
+  Vec3 scale;
+  Vec3 center;
+  Vec3 dims;  // sphere: radius; box: size; capsule: radius, height, direction
+  Vec3 probe;
+  float probeRadius;
+  bool hit;
+};
+
+class ShapeOverlap : public PhysicsTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ShapeOverlap, ProbeSeesTheWorldShape) {
+  const ShapeCase& c = GetParam();
+  GameObject* go = GameObject::Create("shape");
+  go->transform()->SetPosition(c.position);
+  go->transform()->SetEulerAngles(c.euler);
+  go->transform()->SetLocalScale(c.scale);
+  Collider* col = nullptr;
+  if (c.kind == 0) {
+    auto* s = go->AddComponent<SphereCollider>();
+    s->radius = c.dims.x;
+    col = s;
+  } else if (c.kind == 1) {
+    auto* b = go->AddComponent<BoxCollider>();
+    b->size = c.dims;
+    col = b;
+  } else {
+    auto* k = go->AddComponent<CapsuleCollider>();
+    k->radius = c.dims.x;
+    k->height = c.dims.y;
+    k->direction = int(c.dims.z);
+    col = k;
+  }
+  col->center = c.center;
+  EXPECT_EQ(Physics::OverlapSphere(c.probe, c.probeRadius).size(), c.hit ? 1u : 0u);
+}
+
+const float kR = 0.05f;
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ShapeOverlap,
+    ::testing::Values(
+        ShapeCase{"SphereEdgeInside", 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}, {1.04f, 0, 0}, kR, true},
+        ShapeCase{"SphereEdgeOutside", 0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 0, 0}, {1.06f, 0, 0}, kR, false},
+        ShapeCase{"SphereScaledByLargestAxis", 0, {0, 0, 0}, {0, 0, 0}, {1, 3, 1}, {0, 0, 0}, {1, 0, 0}, {2.9f, 0, 0}, kR, true},
+        ShapeCase{"SphereNegativeScale", 0, {0, 0, 0}, {0, 0, 0}, {-2, 1, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1.9f, 0}, kR, true},
+        ShapeCase{"SphereCenterRotatedWithObject", 0, {5, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0, 2}, {0.5f, 0, 0}, {7, 0, 0}, kR, true},
+        ShapeCase{"SphereCenterNotAtUnrotatedPlace", 0, {5, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0, 2}, {0.5f, 0, 0}, {5, 0, 2}, kR, false},
+        ShapeCase{"BoxFaceInside", 1, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {2, 1, 4}, {0, 0, 2.04f}, kR, true},
+        ShapeCase{"BoxFaceOutside", 1, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {2, 1, 4}, {1.1f, 0, 0}, kR, false},
+        ShapeCase{"BoxCornerIsRound", 1, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {2, 2, 2}, {1.2f, 1.2f, 0}, 0.25f, false},
+        ShapeCase{"BoxRotatedLongSideAlongX", 1, {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0, 0}, {2, 1, 4}, {1.9f, 0, 0}, kR, true},
+        ShapeCase{"BoxRotatedShortSideAlongZ", 1, {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0, 0}, {2, 1, 4}, {0, 0, 1.9f}, kR, false},
+        ShapeCase{"BoxDiagonalAt45", 1, {0, 0, 0}, {0, 45, 0}, {1, 1, 1}, {0, 0, 0}, {2, 2, 2}, {1.35f, 0, 0}, kR, true},
+        ShapeCase{"BoxScaledPerAxis", 1, {0, 0, 0}, {0, 0, 0}, {3, 1, 1}, {0, 0, 0}, {1, 1, 1}, {1.45f, 0, 0}, kR, true},
+        ShapeCase{"BoxScaleNotOnOtherAxis", 1, {0, 0, 0}, {0, 0, 0}, {3, 1, 1}, {0, 0, 0}, {1, 1, 1}, {0, 0, 1.45f}, kR, false},
+        ShapeCase{"BoxCenterScaled", 1, {0, 0, 0}, {0, 0, 0}, {2, 2, 2}, {0, 0, 3}, {1, 1, 1}, {0, 0, 6.9f}, kR, true},
+        ShapeCase{"CapsuleTipAlongY", 2, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0.5f, 3, 1}, {0, 1.54f, 0}, kR, true},
+        ShapeCase{"CapsuleTipCornerIsRound", 2, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0.5f, 3, 1}, {0.45f, 1.45f, 0}, kR, false},
+        ShapeCase{"CapsuleSide", 2, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0.5f, 3, 1}, {0.54f, 0.9f, 0}, kR, true},
+        ShapeCase{"CapsuleAlongX", 2, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0.5f, 3, 0}, {1.45f, 0, 0}, kR, true},
+        ShapeCase{"CapsuleAlongXNotY", 2, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {0.5f, 3, 0}, {0, 1.45f, 0}, kR, false},
+        ShapeCase{"CapsuleAlongZRolledToX", 2, {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0, 0}, {0.5f, 3, 2}, {1.45f, 0, 0}, kR, true},
+        ShapeCase{"CapsuleHeightScaledByAxis", 2, {0, 0, 0}, {0, 0, 0}, {1, 2, 1}, {0, 0, 0}, {0.5f, 2, 1}, {0, 1.95f, 0}, kR, true},
+        ShapeCase{"CapsuleRadiusScaledByCrossAxes", 2, {0, 0, 0}, {0, 0, 0}, {1, 1, 3}, {0, 0, 0}, {0.5f, 4, 1}, {1.45f, 0, 0}, kR, true},
+        ShapeCase{"CapsuleShortHeightIsASphere", 2, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, {1, 0.5f, 1}, {0, 0.98f, 0}, kR, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PairCase {
+  const char* name;
+  WorldShape a, b;
+  bool overlap;
+};
+
+WorldShape MakeSphere(Vec3 c, float r) {
+  WorldShape s;
+  s.kind = WorldShape::Kind::Sphere;
+  s.center = c;
+  s.radius = r;
+  return s;
+}
+WorldShape MakeBox(Vec3 c, Vec3 half, float yawDegrees = 0) {
+  WorldShape s;
+  s.kind = WorldShape::Kind::Box;
+  s.center = c;
+  s.halfExtents = half;
+  s.rotation = EulerToQuat({0, yawDegrees, 0});
+  return s;
+}
+WorldShape MakeCapsule(Vec3 a, Vec3 b, float r) {
+  WorldShape s;
+  s.kind = WorldShape::Kind::Capsule;
+  s.a = a;
+  s.b = b;
+  s.center = (a + b) * 0.5f;
+  s.radius = r;
+  return s;
+}
+
+class PairOverlap : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(PairOverlap, IsSymmetricAndExact) {
+  const PairCase& c = GetParam();
+  EXPECT_EQ(geometry::ShapesOverlap(c.a, c.b), c.overlap);
+  EXPECT_EQ(geometry::ShapesOverlap(c.b, c.a), c.overlap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, PairOverlap,
+    ::testing::Values(
+        PairCase{"BoxBoxApart", MakeBox({0, 0, 0}, {1, 1, 1}), MakeBox({2.1f, 0, 0}, {1, 1, 1}), false},
+        PairCase{"BoxBoxFaces", MakeBox({0, 0, 0}, {1, 1, 1}), MakeBox({1.9f, 0, 0}, {1, 1, 1}), true},
+        // Bounding boxes overlap, but a 45-degree diamond's edge separates them.
+        PairCase{"BoxBoxRotatedGap", MakeBox({0, 0, 0}, {1, 1, 1}, 45), MakeBox({1.3f, 0, 1.3f}, {0.5f, 1, 0.5f}), false},
+        PairCase{"BoxBoxRotatedTouch", MakeBox({0, 0, 0}, {1, 1, 1}, 45), MakeBox({1.8f, 0, 0}, {0.5f, 1, 0.5f}), true},
+        PairCase{"CapsuleCapsuleCrossing", MakeCapsule({-2, 0, 0}, {2, 0, 0}, 0.2f), MakeCapsule({0, 0.3f, -2}, {0, 0.3f, 2}, 0.2f), true},
+        PairCase{"CapsuleCapsuleAbove", MakeCapsule({-2, 0, 0}, {2, 0, 0}, 0.2f), MakeCapsule({0, 0.5f, -2}, {0, 0.5f, 2}, 0.2f), false},
+        PairCase{"CapsuleBoxEnd", MakeCapsule({2, 0, 0}, {5, 0, 0}, 0.5f), MakeBox({0, 0, 0}, {1.6f, 1, 1}), true},
+        PairCase{"CapsuleBoxNearCorner", MakeCapsule({1.5f, 0, 1.5f}, {3, 0, 3}, 0.6f), MakeBox({0, 0, 0}, {1, 1, 1}), false},
+        PairCase{"CapsuleBoxPassingThrough", MakeCapsule({-5, 0, 0.2f}, {5, 0, 0.2f}, 0.1f), MakeBox({0, 0, 0}, {0.5f, 0.5f, 0.5f}), true},
+        PairCase{"SphereCapsule", MakeSphere({0, 0.6f, 0}, 0.15f), MakeCapsule({-1, 0, 0}, {1, 0, 0}, 0.5f), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+using ShapeRaycast = PhysicsTest;
+
+TEST_F(ShapeRaycast, FindsTheNearestShapeAlongTheRay) {
+  Box("wall", {0, 0, 10}, {4, 4, 1});
+  Sphere("ball", {0, 0, 5}, 1);
+  GameObject* pole = GameObject::Create("pole");
+  pole->transform()->SetPosition({3, 0, 2});
+  pole->AddComponent<CapsuleCollider>()->radius = 0.5f;
+
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->gameObject()->name, "ball");
+  EXPECT_NEAR(hit.distance, 4, 1e-4f);
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 3.9f));
+  ASSERT_TRUE(Physics::Raycast({0, 1.5f, 0}, {0, 0, 1}, hit));
+  EXPECT_EQ(hit.collider->gameObject()->name, "wall");
+  EXPECT_NEAR(hit.point.z, 9.5f, 1e-4f);
+  ASSERT_TRUE(Physics::Raycast({0, 0.5f, 2}, {1, 0, 0}, hit));
+  EXPECT_EQ(hit.collider->gameObject()->name, "pole");
+  EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, hit));
+  EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, hit));
+}
+
+}  // namespace
