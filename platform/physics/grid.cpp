@@ -20,6 +20,7 @@ void Grid::Reset(float cellSize) {
   for (int i = int(cells_.size()) - 1; i >= 0; --i) freeCells_.push_back(i);
   used_ = 0;
   if (table_.empty()) table_.assign(256, -1);
+  cells_.reserve(128);
   std::fill(table_.begin(), table_.end(), -1);
 }
 
@@ -80,6 +81,7 @@ int Grid::FindOrAdd(int x, int z) {
   if ((used_ + 1) * 2 > table_.size()) Rehash(table_.size() * 2);
   if (freeCells_.empty()) {
     cells_.emplace_back();
+    cells_.back().items.reserve(cellCapacity_);
     ci = int(cells_.size()) - 1;
   } else {
     ci = freeCells_.back();
@@ -126,7 +128,16 @@ void Grid::Erase(int x, int z) {
 
 void Grid::Insert(uint32_t id, const CellRange& r) {
   for (int x = r.x0; x <= r.x1; ++x)
-    for (int z = r.z0; z <= r.z1; ++z) cells_[size_t(FindOrAdd(x, z))].items.push_back(id);
+    for (int z = r.z0; z <= r.z1; ++z) {
+      auto& items = cells_[size_t(FindOrAdd(x, z))].items;
+      items.push_back(id);
+      if (items.size() > cellCapacity_ && cellCapacity_ < kSharedCapacity) {
+        // A fuller cell than ever before: give every cell that much room now, so the pool never
+        // hands a small cell to a crowd later.
+        cellCapacity_ = std::min(kSharedCapacity, cellCapacity_ * 2);
+        for (Cell& c : cells_) c.items.reserve(cellCapacity_);
+      }
+    }
 }
 
 void Grid::Remove(uint32_t id, const CellRange& r) {

@@ -4,7 +4,9 @@
 // columns avoid scanning empty layers above and below; heights are left to the exact shape test.
 //
 // Cells are pooled: a cell that empties goes back to the pool with its storage, so objects that
-// travel (the squad along the road) reuse cells instead of allocating new ones.
+// travel (the squad along the road) reuse cells instead of allocating new ones. Every cell keeps
+// room for as many items as the fullest cell has held (up to kSharedCapacity), so a pooled cell
+// that lands in a crowd does not have to grow: once warm, moving items around allocates nothing.
 
 #include <cstdint>
 #include <vector>
@@ -50,6 +52,8 @@ class Grid {
   }
 
   size_t occupiedCells() const { return used_; }
+  // Largest per-cell room every cell is given.
+  static constexpr size_t kSharedCapacity = 512;
 
  private:
   struct Cell {
@@ -69,6 +73,7 @@ class Grid {
   std::vector<Cell> cells_;
   std::vector<int> freeCells_;
   size_t used_ = 0;
+  size_t cellCapacity_ = 16;  // room reserved in every cell
   // Open addressing, linear probing, backward-shift deletion: -1 empty, else an index into cells_.
   std::vector<int> table_;
 };
