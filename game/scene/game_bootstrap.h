@@ -26,6 +26,8 @@ struct GameSetup {
   std::string dataDir;
   // Keep the player's keys in memory only (tests, throw-away bot runs).
   bool memoryStore = false;
+  // Or run on a store the caller owns (tests that watch the writes); it must outlive the game.
+  tv::Store* store = nullptr;
   // Folder holding game.json and levels.json.
   std::string assetsDir = TARNVALE_ASSETS_DIR;
   // Seeds tv::Random once at start-up (the engine's own seed is used when 0).

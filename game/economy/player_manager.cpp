@@ -1,0 +1,115 @@
+#include "game/economy/player_manager.h"
+
+#include <cmath>
+
+#include "game/flow/prefs_manager.h"
+#include "game/flow/utils.h"
+#include "game/services/ads_manager.h"
+#include "game/services/native_ads.h"
+#include "game/services/remote_config_controller.h"
+#include "game/services/shop_manager.h"
+#include "game/squad/squad_formation.h"
+#include "platform/engine/time.h"
+#include "platform/store/player_prefs.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/graphic.h"
+
+using Corvane::PrefsManager;
+namespace Keys = Corvane::Keys;
+
+tv::Ref<PlayerManager> PlayerManager::instance;
+int PlayerManager::CoinLvl = 200;
+
+void PlayerManager::ResetStatics() {
+  instance.Reset();
+  CoinLvl = 200;
+}
+
+void PlayerManager::Awake() {
+  tv::Time::SetTargetFrameRate(60);
+  instance = this;
+  // First-launch values; an existing value, 0 included, is never overwritten.
+  PrefsManager::SeedInt(Keys::kFreeSpinCount, 1);
+  PrefsManager::SeedInt(Keys::kCoin, 100);
+  PrefsManager::SeedInt(Keys::kArrowBooster, 3);
+  PrefsManager::SeedInt(Keys::kRocketBooster, 3);
+  PrefsManager::SeedInt(Keys::kShieldBooster, 3);
+}
+
+void PlayerManager::OnDestroy() {
+  if (instance.get() == this) instance.Reset();
+}
+
+void PlayerManager::Start() {
+  tv::Time::SetTimeScale(1);
+  if (AdsManager* ads = AdsManager::instance.get()) ads->HideBannerAd();
+  NativeAds* native = NativeAds::instance.get();
+  if (native) {
+    if (tv::GameObject* p = native->levelCompletePanel.get()) p->SetActive(false);
+    NativeAds::isWatchVidCoinDoubleLvlComplete = false;
+  }
+  if (RemoteConfigController* rc = RemoteConfigController::instance.get())
+    if (tv::GameObject* keys = rc->keysObj.get()) {
+      for (int i = 0; i < 3 && i < keys->transform()->childCount(); ++i)
+        if (auto* img = keys->transform()->GetChild(i)->gameObject()->GetComponent<tv::Image>())
+          img->sprite = rc->keyNotCollect;
+      keys->SetActive(false);
+    }
+  PrefsManager::SeedInt(Keys::kPlayerCoins, CoinLvl);
+  if (AdsManager::instance && AdsManager::isLaunchAdShown)
+    if (ShopManager* shop = ShopManager::instance.get()) shop->HideLoadingPanel();
+  isColorSpinning = false;
+  CoinLvl = tv::PlayerPrefs::GetInt(Keys::kPlayerCoins);
+  if (RemoteConfigController* rc = RemoteConfigController::instance.get()) {
+    if (tv::Text* label = rc->menuCoinsText.get()) label->text = std::to_string(tv::PlayerPrefs::GetInt(Keys::kCoin));
+    if (tv::GameObject* coins = rc->coinsObj.get()) coins->SetActive(true);
+  }
+  RefreshUpgradeButton();
+  if (tv::Text* t = CoinTxt.get()) t->text = std::to_string(tv::PlayerPrefs::GetInt(Keys::kPlayerCoins));
+  if (tv::PlayerPrefs::GetInt(Keys::kPlayerCount) >= totalRunnerLimit) {
+    if (tv::Image* img = playerImage.get()) img->sprite = runnerDoubleGraySprite;
+    if (tv::Text* t = CoinTxt.get()) t->text = "Upgraded";
+  }
+  if (!boosterShopPanel)
+    if (ShopManager* shop = ShopManager::instance.get()) boosterShopPanel = shop->getBoosterShopPanel;
+  if (tv::GameObject* video = colorVideoBtn.get())
+    video->SetActive(tv::PlayerPrefs::GetInt(Keys::kFreeSpinCount) == 0);
+}
+
+void PlayerManager::RefreshUpgradeButton() {
+  if (tv::Image* img = playerImage.get())
+    img->sprite = tv::PlayerPrefs::GetInt(Keys::kCoin) < CoinLvl ? runnerDoubleGraySprite : runnerDoubleSprite;
+}
+
+void PlayerManager::UpdateCoins() { RefreshUpgradeButton(); }
+
+void PlayerManager::SetRunnerFormationOnGamePlay() {
+  tv::GameObject* runners = squadRunners.get();
+  if (!runners) return;
+  if (SquadFormation* formation = runners->GetComponent<SquadFormation>()) {
+    formation->radiusFactor = 0.3f;
+    formation->angleFactor = 1.0f;
+  }
+}
+
+void PlayerManager::ScaleBoostersButtons() {
+  for (const tv::Ref<tv::GameObject>& b : {rocketBoosterBtn, shieldBoosterBtn, arrowBoosterBtn})
+    if (tv::GameObject* go = b.get()) tv::DOScale(go->transform(), tv::Vec3(0.85f), 0.6f).SetEase(tv::EaseType::Linear);
+}
+
+int PlayerManager::RoundCoins(float value) { return int(std::nearbyint(value)); }
+
+void PlayerManager::CoinEarnedLevelComplete() {
+  NativeAds::isWatchVidCoinDoubleLvlComplete = true;
+  const int runners = squadRunners ? squadRunners->transform()->childCount() : 0;
+  totalCoins = RoundCoins(coinsMultiplyLvlComplete * float(runners));
+  if (NativeAds* native = NativeAds::instance.get()) native->CoinEarnedLevelComplete();
+}
+
+void PlayerManager::CoinEarnedGameOver(int count) {
+  NativeAds::isWatchVidCoinDoubleLvlComplete = false;
+  totalCoins = RoundCoins(coinsMultiplyGOver * float(count));
+  if (NativeAds* native = NativeAds::instance.get()) native->CoinEarnedGameOver();
+}
+
+bool PlayerManager::InternetStatus() { return true; }

@@ -1,0 +1,22 @@
+#pragma once
+// Scrolls the main texture of the renderer on the same object along v, `scrollSpeed` texture
+// offsets per second of game time, so it stops at time scale 0.
+
+#include "platform/engine/game_object.h"
+
+namespace tv {
+class Renderer;
+}
+
+class TextureMover : public tv::Behaviour<TextureMover> {
+ public:
+  float scrollSpeed = 0.5f;
+  tv::Ref<tv::Renderer> rend;  // taken from the same object on start
+
+  void Start() override;
+  void Update() override;
+  void RemapRefs(const tv::CloneMap& map) override;
+
+ private:
+  double startTime_ = 0;
+};

@@ -1,0 +1,110 @@
+#include "game/scene/game_bootstrap.h"
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "game/audio/audio_manager.h"
+#include "game/economy/player_manager.h"
+#include "game/flow/ui_manager.h"
+#include "game/level/road_manager.h"
+#include "game/scene/game_data.h"
+#include "game/scene/gameplay_scene.h"
+#include "game/services/ads_manager.h"
+#include "game/services/native_ads.h"
+#include "game/services/remote_config_controller.h"
+#include "game/services/shop_manager.h"
+#include "game/squad/runner.h"
+#include "game/squad/squad_controller.h"
+#include "game/squad/squad_detection.h"
+#include "game/squad/squad_formation.h"
+#include "game/squad/squad_links.h"
+#include "platform/engine/log.h"
+#include "platform/engine/random.h"
+#include "platform/physics/layer_mask.h"
+#include "platform/store/sqlite_store.h"
+#include "platform/store/store.h"
+
+namespace scene {
+
+struct GameBootstrap::Impl {
+  GameConfig config;
+  LevelLibrary levels;
+  std::unique_ptr<tv::Store> store;  // owned, unless the caller brought one
+  tv::Store* activeStore = nullptr;
+  SceneAssets assets;
+};
+
+namespace {
+
+// Names the physics layers the game's data uses; a clash (two names on one layer) is a data error.
+void ApplyLayers(const GameConfig& cfg) {
+  tv::LayerMask::ResetNames();
+  for (const auto& [name, index] : cfg.layers.byName) {
+    try {
+      tv::LayerMask::SetLayerName(index, name);
+    } catch (const std::exception& e) {
+      throw data::DataError(cfg.file + ": /layers/" + name + ": " + e.what());
+    }
+  }
+}
+
+}  // namespace
+
+GameBootstrap::GameBootstrap(tv::Engine& engine, GameSetup setup) : engine_(engine), impl_(std::make_unique<Impl>()) {
+  const std::filesystem::path assets(setup.assetsDir);
+  // Both files are read and checked before anything else changes.
+  impl_->config = LoadGameConfig((assets / "game.json").string(), "assets/game.json");
+  impl_->levels = LoadLevelLibrary((assets / "levels.json").string(), "assets/levels.json");
+  ApplyLayers(impl_->config);
+
+  tv::Store* store = setup.store;
+  if (store) {
+    // The caller's store.
+  } else if (setup.memoryStore) {
+    impl_->store = std::make_unique<tv::MemoryStore>();
+  } else {
+    if (setup.dataDir.empty()) throw std::invalid_argument("GameSetup: give a dataDir, a store, or memoryStore");
+    std::string report;
+    impl_->store = tv::OpenPrefsStore(setup.dataDir, &report);
+  }
+  if (!store) store = impl_->store.get();
+  impl_->activeStore = store;
+  engine_.SetStore(store);
+  if (setup.seed != 0) tv::Random::InitState(setup.seed);
+
+  ResetGameStatics();
+  impl_->assets.config = &impl_->config;
+  impl_->assets.levels = &impl_->levels;
+  impl_->assets.chunkTemplates = BuildChunkTemplates(impl_->config, impl_->levels);
+  const SceneAssets* sceneAssets = &impl_->assets;
+  engine_.RegisterScene(0, [sceneAssets] { BuildGameplayScene(*sceneAssets); });
+  if (setup.loadScene) LoadGameplayScene();
+}
+
+GameBootstrap::~GameBootstrap() {
+  if (tv::Engine::Current() == &engine_ && engine_.store() == impl_->activeStore) engine_.SetStore(nullptr);
+}
+
+void GameBootstrap::LoadGameplayScene() { engine_.LoadScene(0); }
+
+tv::Store& GameBootstrap::store() { return *impl_->activeStore; }
+const GameConfig& GameBootstrap::config() const { return impl_->config; }
+const LevelLibrary& GameBootstrap::levels() const { return impl_->levels; }
+
+void GameBootstrap::ResetGameStatics() {
+  Corvane::UIManager::ResetStatics();
+  Corvane::RoadManager::ResetStatics();
+  PlayerManager::ResetStatics();
+  Audio_Manager::ResetStatics();
+  AdsManager::ResetStatics();
+  NativeAds::ResetStatics();
+  RemoteConfigController::ResetStatics();
+  ShopManager::ResetStatics();
+  Runner::ResetStatics();
+  SquadController::ResetStatics();
+  SquadDetection::ResetStatics();
+  SquadFormation::ResetStatics();
+  SquadLinks::ResetStatics();
+}
+
+}  // namespace scene

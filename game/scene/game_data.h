@@ -1,0 +1,127 @@
+#pragma once
+// The game's data files, read and checked once at start-up:
+//   assets/game.json    the values the scene editor would hold (speeds, rewards, road width, layers…)
+//   assets/levels.json  the road-piece templates ("chunks") and the authored level sequences
+// Every bad value stops start-up with a data::DataError naming the file, the JSON path inside it and
+// what was expected.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "game/data/json_reader.h"
+#include "platform/engine/math.h"
+
+namespace scene {
+
+// Physics layers of the gameplay scene, by name; every layer the game queries must be listed.
+struct LayerTable {
+  std::map<std::string, int> byName;
+  int Get(const std::string& name) const;
+};
+
+struct GameConfig {
+  nlohmann::json doc;  // the whole file, for components that read their own section
+  std::string file;
+
+  float roadWidth = 10;
+  tv::Color roadColor{0.5f, 0.5f, 0.55f, 1};
+  tv::Color roadEdgeColor{0.9f, 0.9f, 0.9f, 1};
+
+  bool roadDebug = false;
+  int levelToPlay = 0;
+
+  tv::Vec3 cameraPosition{0, 16, -14};
+  tv::Vec3 cameraEuler{38, 0, 0};
+  float cameraFieldOfView = 60;
+
+  float coinsMultiplyLvlComplete = 1;
+  float coinsMultiplyGOver = 2;
+  int totalRunnerLimit = 10;
+  float shieldOnSeconds = 10;
+
+  bool isTestAds = true;
+  bool isNativeAdGameover = true;
+  bool isNativeAdExitgame = true;
+  int nativeCoinPool = 5;
+
+  struct SoundEntry {
+    std::string name;
+    bool music = false;
+    std::string clip;
+    float length = 1;
+    bool loop = false;
+  };
+  std::vector<SoundEntry> sounds;
+
+  std::string privacyPolicySite;
+  LayerTable layers;
+
+  data::JsonReader Root() const { return data::JsonReader(doc, file); }
+};
+
+// One object placed on a road piece.
+struct PieceSpec {
+  std::string kind;  // prop, hazard, hole, key, doorPair, enemyGroup, breakable, cannon, fortress
+  std::string name;
+  std::string mesh;
+  tv::Color color{1, 1, 1, 1};
+  tv::Vec3 position{0};
+  tv::Vec3 rotation{0};
+  tv::Vec3 scale{1};
+  std::string path;  // JSON pointer of the entry inside levels.json
+
+  // Looping motion (hazards, keys, props).
+  bool animated = false;
+  int animation = 0;  // LevelAnimations::AnimationObjects
+  float movePosStartX = 0, movePosEndX = 0, movePosStartY = 0, movePosEndY = 0, moveSpeed = 1;
+
+  // Scrolling or cycling surfaces (props).
+  bool textureMover = false;
+  float scrollSpeed = 0.5f;
+  std::vector<std::string> textures;
+  float timeBetweenChange = 0.1f;
+
+  // Collision volume: a box of `colliderSize` (or a sphere of `colliderRadius` when > 0).
+  tv::Vec3 colliderSize{0};
+  float colliderRadius = 0;
+  tv::Vec3 colliderCenter{0};
+
+  int amount = 0;  // enemy groups: enemies; breakables: hit points
+};
+
+struct ChunkSpec {
+  std::string name;
+  float length = 0;
+  std::vector<PieceSpec> pieces;
+  bool hasFortress = false;
+};
+
+struct LevelSpec {
+  std::string name;
+  std::vector<int> chunks;  // indices into LevelLibrary::chunks
+};
+
+struct LevelLibrary {
+  nlohmann::json doc;
+  std::string file;
+  std::vector<ChunkSpec> chunks;
+  int finishChunk = -1;
+  std::vector<LevelSpec> levels;
+
+  int ChunkIndex(const std::string& name) const;
+  data::JsonReader PieceReader(const PieceSpec& piece) const;
+};
+
+// Parse and check. `displayName` is what errors call the file ("assets/game.json").
+GameConfig ParseGameConfig(const nlohmann::json& doc, const std::string& displayName);
+LevelLibrary ParseLevelLibrary(const nlohmann::json& doc, const std::string& displayName);
+GameConfig LoadGameConfig(const std::string& path, const std::string& displayName);
+LevelLibrary LoadLevelLibrary(const std::string& path, const std::string& displayName);
+
+// The looping-motion kinds by the names used in levels.json ("SpikeMove", "Hammer", …).
+int AnimationKindFromName(const std::string& name);  // -1 when unknown
+
+}  // namespace scene

@@ -1,0 +1,516 @@
+#include "game/scene/gameplay_scene.h"
+
+#include <memory>
+
+#include "game/audio/audio_manager.h"
+#include "game/economy/player_manager.h"
+#include "game/flow/ui_manager.h"
+#include "game/level/level_animations.h"
+#include "game/level/road_manager.h"
+#include "game/level/road_piece.h"
+#include "game/level/texture_changer.h"
+#include "game/level/texture_mover.h"
+#include "game/scene/scene_hooks.h"
+#include "game/scene/ui_builder.h"
+#include "game/services/ads_manager.h"
+#include "game/services/native_ads.h"
+#include "game/services/remote_config_controller.h"
+#include "game/services/shop_manager.h"
+#include "game/squad/squad_links.h"
+#include "platform/media/audio_source.h"
+#include "platform/media/camera.h"
+#include "platform/media/renderer.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/canvas.h"
+
+namespace scene {
+namespace {
+
+using Corvane::RoadChunk;
+using Corvane::RoadManager;
+using Corvane::RoadPiece;
+using Corvane::UIManager;
+namespace U = scene::ui;
+
+const tv::Color kGreen{0.20f, 0.72f, 0.36f, 1};
+const tv::Color kBlue{0.18f, 0.45f, 0.90f, 1};
+const tv::Color kOrange{0.96f, 0.56f, 0.12f, 1};
+const tv::Color kGrey{0.45f, 0.47f, 0.52f, 1};
+const tv::Color kPanel{0.06f, 0.08f, 0.14f, 0.86f};
+const tv::Color kShade{0, 0, 0, 0.55f};
+const tv::Color kGold{1.0f, 0.82f, 0.18f, 1};
+
+// ---- 3D pieces ----
+
+tv::GameObject* MakeMesh(tv::Transform* parent, const std::string& name, const std::string& mesh, tv::Color color,
+                         tv::Vec3 localPos, tv::Vec3 scale) {
+  tv::GameObject* go = tv::GameObject::Create(name, parent);
+  go->transform()->SetLocalPosition(localPos);
+  go->transform()->SetLocalScale(scale);
+  auto* r = go->AddComponent<tv::MeshRenderer>();
+  r->mesh = mesh;
+  auto material = std::make_shared<tv::Material>();
+  material->color = color;
+  r->sharedMaterial = material;
+  return go;
+}
+
+void AddCollider(tv::GameObject* go, const PieceSpec& p, bool trigger = false) {
+  if (p.colliderRadius > 0) {
+    auto* c = go->AddComponent<tv::SphereCollider>();
+    c->radius = p.colliderRadius;
+    c->center = p.colliderCenter;
+    c->isTrigger = trigger;
+  } else {
+    auto* c = go->AddComponent<tv::BoxCollider>();
+    c->size = p.colliderSize;
+    c->center = p.colliderCenter;
+    c->isTrigger = trigger;
+  }
+}
+
+void AddBox(tv::GameObject* go, tv::Vec3 size, tv::Vec3 center = tv::Vec3(0)) {
+  auto* c = go->AddComponent<tv::BoxCollider>();
+  c->size = size;
+  c->center = center;
+  c->isTrigger = true;
+}
+
+void AddAnimation(tv::GameObject* go, const PieceSpec& p) {
+  if (!p.animated) return;
+  auto* a = go->AddComponent<LevelAnimations>();
+  a->ObjectAnimate = LevelAnimations::AnimationObjects(p.animation);
+  a->MovePosStartX = p.movePosStartX;
+  a->MovePosEndX = p.movePosEndX;
+  a->MovePosStartY = p.movePosStartY;
+  a->MovePosEndY = p.movePosEndY;
+  a->moveSpeed = p.moveSpeed;
+}
+
+// The fortress at the end of every level, laid out along +z from the piece's origin: finish line,
+// the end trigger where the boss group is made, the boss area, the gates with their trigger, the
+// dance area, the keep and its flag.
+void BuildFortress(tv::GameObject* root, const PieceSpec& p, const GameConfig& cfg) {
+  const float w = cfg.roadWidth;
+  const LayerTable& L = cfg.layers;
+  tv::Transform* t = root->transform();
+  auto area = [&](const char* name, const char* layer, float z, tv::Vec3 size) {
+    tv::GameObject* go = tv::GameObject::Create(name, t);
+    go->transform()->SetLocalPosition(tv::Vec3(0, size.y * 0.5f, z));
+    go->layer = L.Get(layer);
+    AddBox(go, size);
+    return go;
+  };
+  tv::GameObject* finish = area("FinishLine", "FinishLine", 0, tv::Vec3(w, 2, 1));
+  MakeMesh(finish->transform(), "FinishStripe", "cube", tv::Colors::White, tv::Vec3(0, -0.98f, 0), tv::Vec3(w, 0.05f, 1));
+  area("EndTrigger", "TargetEnd", 6, tv::Vec3(w, 4, 1));
+  tv::GameObject* boss = area("BossArea", "BossArea", 20, tv::Vec3(w, 4, 2));
+  tv::GameObject* group = tv::GameObject::Create("BossGroup", boss->transform());
+  group->transform()->SetLocalPosition(tv::Vec3(0, -2, 4));
+  tv::GameObject* gates = tv::GameObject::Create("Gates", t);
+  gates->transform()->SetLocalPosition(tv::Vec3(0, 0, 34));
+  MakeMesh(gates->transform(), "GateLeft", "gate", p.color, tv::Vec3(-1.5f, 2, 0), tv::Vec3(3, 4, 0.4f));
+  MakeMesh(gates->transform(), "GateRight", "gate", p.color, tv::Vec3(1.5f, 2, 0), tv::Vec3(3, 4, 0.4f));
+  tv::GameObject* gateTrigger = tv::GameObject::Create("GateTrigger", gates->transform());
+  gateTrigger->transform()->SetLocalPosition(tv::Vec3(0, 1, -2));
+  gateTrigger->layer = L.Get("DoorOpen");
+  AddBox(gateTrigger, tv::Vec3(w, 2, 1));
+  area("DanceArea", "DanceFort", 44, tv::Vec3(6, 4, 4));
+  tv::GameObject* keep = MakeMesh(t, "Keep", "fortress", p.color, tv::Vec3(0, 0, 56), tv::Vec3(12, 10, 8));
+  MakeMesh(keep->transform(), "Flag", "flag", tv::Color(0.9f, 0.15f, 0.15f, 1), tv::Vec3(0, 1.05f, 0),
+           tv::Vec3(1.0f / 12, 0.3f, 1.0f / 8));
+}
+
+void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg, const LevelLibrary& lib) {
+  tv::GameObject* go = tv::GameObject::Create(p.name, chunk);
+  go->transform()->SetLocalPosition(p.position);
+  go->transform()->SetLocalEulerAngles(p.rotation);
+  auto* info = go->AddComponent<RoadPiece>();
+  info->kind = p.kind;
+  info->data = lib.PieceReader(p).json();
+  const LayerTable& L = cfg.layers;
+
+  if (p.kind == "doorPair") {
+    SetupDoorPair(go, lib.PieceReader(p));
+    return;
+  }
+  if (p.kind == "fortress") {
+    BuildFortress(go, p, cfg);
+    return;
+  }
+  if (p.kind == "enemyGroup") {
+    // The group's base; its enemies are made by the group when the level starts.
+    const float radius = float(info->data.value("radius", 2.5));
+    MakeMesh(go->transform(), "Base", "cylinder", p.color * tv::Color(1, 1, 1, 0.6f), tv::Vec3(0, 0.02f, 0),
+             tv::Vec3(radius * 2, 0.02f, radius * 2));
+    return;
+  }
+  if (!p.mesh.empty()) {
+    tv::GameObject* model = MakeMesh(go->transform(), "Model", p.mesh, p.color, tv::Vec3(0), p.scale);
+    if (p.textureMover) {
+      auto* mover = model->AddComponent<TextureMover>();
+      mover->scrollSpeed = p.scrollSpeed;
+    }
+    if (!p.textures.empty()) {
+      auto* changer = go->AddComponent<TextureChanger>();
+      changer->ramp = model;
+      changer->textures = p.textures;
+      changer->timeBetweenChange = p.timeBetweenChange;
+    }
+  }
+  if (p.kind == "hazard") {
+    go->layer = L.Get("Obstacle");
+    go->tag = "Obstacle";
+    AddCollider(go, p);
+  } else if (p.kind == "hole") {
+    go->layer = L.Get("PathHole");
+    AddCollider(go, p, true);
+  } else if (p.kind == "key") {
+    go->layer = L.Get("KeyReward");
+    go->tag = "Key";
+    AddCollider(go, p, true);
+  } else if (p.kind == "breakable") {
+    go->layer = L.Get("Breakable");
+    go->tag = "Breakable";
+    AddCollider(go, p);
+  }
+  AddAnimation(go, p);
+}
+
+// ---- screens ----
+
+template <class T>
+std::function<void()> Call(tv::Ref<T> target, void (T::*fn)()) {
+  return [target, fn] {
+    if (T* t = target.get()) (t->*fn)();
+  };
+}
+
+tv::GameObject* MakeCoinCounter(tv::Transform* parent, const char* name, tv::Vec2 anchor, tv::Vec2 pos,
+                                tv::Text** label) {
+  // Child 0 is the coin box; its child 1 is the coin icon the flying coins aim at.
+  tv::GameObject* holder = U::MakeRect(name, parent, anchor, pos, tv::Vec2(300, 100));
+  tv::GameObject* box = U::MakeImage("CoinBox", holder->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(300, 100),
+                                     "pill", tv::Color(0, 0, 0, 0.45f))
+                            ->gameObject();
+  *label = U::MakeText("CoinText", box->transform(), U::kCenter, tv::Vec2(30, 0), tv::Vec2(200, 90), "0", 54, kGold, true);
+  U::MakeImage("CoinIcon", box->transform(), U::kCenter, tv::Vec2(-110, 0), tv::Vec2(76, 76), "coin");
+  return holder;
+}
+
+void BuildRemoteConfig(const GameConfig&) {
+  tv::GameObject* root = tv::GameObject::Create("RemoteConfigController");
+  auto* rc = root->AddComponent<RemoteConfigController>();
+  tv::GameObject* canvas = U::MakeCanvas("TopBar", 30, root->transform());
+  tv::Text* coins = nullptr;
+  rc->coinsObj = MakeCoinCounter(canvas->transform(), "Coins", U::kTopRight, tv::Vec2(-180, -80), &coins);
+  rc->menuCoinsText = coins;
+  tv::GameObject* keys = U::MakeRect("Keys", canvas->transform(), U::kTopLeft, tv::Vec2(190, -80), tv::Vec2(300, 100));
+  for (int i = 0; i < 3; ++i)
+    U::MakeImage("Key" + std::to_string(i + 1), keys->transform(), U::kCenter, tv::Vec2(-95 + 95 * i, 0),
+                 tv::Vec2(80, 80), rc->keyNotCollect);
+  keys->SetActive(false);
+  rc->keysObj = keys;
+  tv::GameObject* loading = U::MakeFill("VideoLoading", canvas->transform(), kShade, true);
+  U::MakeText("VideoLoadingText", loading->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(900, 120),
+              "Video is loading...", 60);
+  loading->SetActive(false);
+  rc->commonLoadingPanel = loading;
+}
+
+void BuildAdsManager() {
+  tv::GameObject* root = tv::GameObject::Create("AdsManager");
+  root->AddComponent<AdsManager>();
+}
+
+void BuildNativeAds(const GameConfig& cfg) {
+  tv::GameObject* root = tv::GameObject::Create("NativeAds");
+  auto* na = root->AddComponent<NativeAds>();
+  na->isTestAds = cfg.isTestAds;
+  na->isNativeAdGameover = cfg.isNativeAdGameover;
+  na->isNativeAdExitgame = cfg.isNativeAdExitgame;
+  na->maxCoins = cfg.nativeCoinPool;
+  tv::Ref<NativeAds> ref(na);
+  tv::GameObject* canvas = U::MakeCanvas("ResultCanvas", 20, root->transform());
+  tv::Transform* ct = canvas->transform();
+
+  // Level complete: child 0 the heading, child 1 the next button (revealed after a wait).
+  tv::GameObject* complete = U::MakeFill("LevelCompletePanel", ct, kShade, true);
+  U::MakeText("LevelCompleteTitle", complete->transform(), U::kCenter, tv::Vec2(0, 520), tv::Vec2(1000, 160),
+              "Level Complete!", 100, kGold, true);
+  tv::Button* next = U::MakeButton("NextButton", complete->transform(), U::kCenter, tv::Vec2(0, -520),
+                                   tv::Vec2(560, 170), "Next", kGreen, Call(ref, &NativeAds::NextLevelButton));
+  next->gameObject()->SetActive(false);
+  complete->SetActive(false);
+  na->levelCompletePanel = complete;
+  na->levelCompleteNextButton = next;
+
+  // Game over: the container whose child 0 holds the exit ad views, and the result screen itself.
+  tv::GameObject* over = U::MakeRect("GameOverPanel", ct, U::kCenter, tv::Vec2(0), tv::Vec2(1080, 1920));
+  tv::GameObject* exitViews = U::MakeRect("ExitViews", over->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(1080, 1920));
+  for (int i = 0; i < 5; ++i) {
+    tv::GameObject* v = U::MakeRect(i == 4 ? "ExitNativeAd" : "ExitView" + std::to_string(i), exitViews->transform(),
+                                    U::kCenter, tv::Vec2(0), tv::Vec2(900, 700));
+    v->SetActive(false);
+  }
+  over->SetActive(false);
+  na->gameOverPanel = over;
+
+  tv::GameObject* overNew = U::MakeFill("GameOverPanelNew", ct, kShade, true);
+  U::MakeText("GameOverTitle", overNew->transform(), U::kCenter, tv::Vec2(0, 520), tv::Vec2(1000, 160), "Game Over",
+              100, tv::Color(1, 0.35f, 0.3f, 1), true);
+  tv::Button* retry = U::MakeButton("RetryButton", overNew->transform(), U::kCenter, tv::Vec2(0, -520),
+                                    tv::Vec2(560, 170), "Retry", kOrange, Call(ref, &NativeAds::RetryButtonCallback));
+  retry->gameObject()->SetActive(false);
+  overNew->SetActive(false);
+  na->gameOverPanelNew = overNew;
+  na->retryButton = retry;
+
+  // Coins earned: child 0 the earned row (the parent of the earned label), child 1 the pulsing icon.
+  tv::GameObject* display = U::MakeRect("CoinDisplay", ct, U::kCenter, tv::Vec2(0, 120), tv::Vec2(800, 300));
+  tv::GameObject* row = U::MakeRect("EarnedRow", display->transform(), U::kCenter, tv::Vec2(60, 0), tv::Vec2(600, 120));
+  na->coinEarnedLevelTxt = U::MakeText("CoinEarnedText", row->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(600, 120),
+                                       "0", 90, kGold, true);
+  U::MakeImage("CoinEarnedIcon", display->transform(), U::kCenter, tv::Vec2(-250, 0), tv::Vec2(120, 120), "coin");
+  tv::GameObject* doubleRow =
+      U::MakeRect("DoubleCoinsRow", display->transform(), U::kCenter, tv::Vec2(0, -150), tv::Vec2(600, 80));
+  na->coinDoubleEarnedTxt = U::MakeText("CoinDoubleText", doubleRow->transform(), U::kCenter, tv::Vec2(0),
+                                        tv::Vec2(600, 80), "0", 50, tv::Colors::White);
+  doubleRow->SetActive(false);
+  display->SetActive(false);
+  na->coinDisplay = display;
+
+  tv::GameObject* adPanel = U::MakeRect("NativeAdPanel", ct, U::kBottom, tv::Vec2(0, 260), tv::Vec2(1000, 300));
+  U::MakeImage("NativeAdFrame", adPanel->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(1000, 300), "panel", kPanel);
+  adPanel->SetActive(false);
+  na->nativeAdPanelgameover = adPanel;
+}
+
+void BuildShopManager() {
+  tv::GameObject* root = tv::GameObject::Create("ShopManager");
+  auto* shop = root->AddComponent<ShopManager>();
+  tv::Ref<ShopManager> ref(shop);
+  tv::GameObject* canvas = U::MakeCanvas("ShopCanvas", 40, root->transform());
+  tv::Transform* ct = canvas->transform();
+
+  auto panel = [&](const char* name, const char* title) {
+    tv::GameObject* p = U::MakeFill(name, ct, kShade, true);
+    U::MakeImage(std::string(name) + "Frame", p->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(900, 900), "panel", kPanel);
+    U::MakeText(std::string(name) + "Title", p->transform(), U::kCenter, tv::Vec2(0, 330), tv::Vec2(860, 140), title,
+                76, tv::Colors::White, true);
+    tv::Ref<tv::GameObject> pref(p);
+    U::MakeButton(std::string(name) + "Close", p->transform(), U::kCenter, tv::Vec2(0, -330), tv::Vec2(420, 140),
+                  "Close", kGrey, [pref] {
+                    if (tv::GameObject* g = pref.get()) g->SetActive(false);
+                  });
+    p->SetActive(false);
+    return p;
+  };
+  shop->rateUsPanel = panel("RateUsPanel", "Enjoying Tarnvale?");
+  shop->surpriseGiftBoxPanel = panel("SurpriseGiftBoxPanel", "Surprise Gift!");
+  shop->keyRewardBoxPanel = panel("KeyRewardBoxPanel", "Key Box");
+  tv::GameObject* boosters = panel("BoosterShopPanel", "Boosters");
+  shop->getBoosterShopPanel = boosters;
+  shop->getBoosterCloseButton = boosters->transform()->Find("BoosterShopPanelClose")->gameObject()->GetComponent<tv::Button>();
+
+  // Start-up screen: child 0 the loading view, child 1 the title, children 2 and 3 the terms view.
+  tv::GameObject* loading = U::MakeFill("LoadingPanel", ct, tv::Color(0.08f, 0.12f, 0.22f, 1), true);
+  loading->AddComponent<tv::CanvasGroup>();
+  tv::GameObject* view = U::MakeRect("LoadingView", loading->transform(), U::kCenter, tv::Vec2(0, -300), tv::Vec2(900, 160));
+  shop->loadingText = U::MakeText("LoadingText", view->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(900, 160),
+                                  "Loading...", 64);
+  U::MakeText("GameTitle", loading->transform(), U::kCenter, tv::Vec2(0, 400), tv::Vec2(1000, 220), "TARNVALE", 140,
+              kGold, true);
+  tv::GameObject* terms = U::MakeRect("TermsText", loading->transform(), U::kCenter, tv::Vec2(0, 0), tv::Vec2(900, 300));
+  U::MakeText("TermsBody", terms->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(900, 300),
+              "By playing you accept the Terms of Use and the Privacy Policy.", 44);
+  tv::GameObject* termsButtons =
+      U::MakeRect("TermsButtons", loading->transform(), U::kCenter, tv::Vec2(0, -420), tv::Vec2(900, 200));
+  U::MakeButton("PlayButton", termsButtons->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(520, 170), "Play", kGreen,
+                Call(ref, &ShopManager::PlayBtn));
+  shop->loadingPanel = loading;
+}
+
+tv::GameObject* BuildCamera(const GameConfig& cfg) {
+  tv::GameObject* cam = tv::GameObject::Create("Main Camera");
+  cam->tag = "MainCamera";
+  cam->transform()->SetPosition(cfg.cameraPosition);
+  cam->transform()->SetEulerAngles(cfg.cameraEuler);
+  auto* camera = cam->AddComponent<tv::Camera>();
+  camera->fieldOfView = cfg.cameraFieldOfView;
+  return cam;
+}
+
+RoadManager* BuildRoad(const SceneAssets& assets) {
+  tv::GameObject* go = tv::GameObject::Create("RoadManager");
+  auto* rm = go->AddComponent<RoadManager>();
+  rm->DEBUG = assets.config->roadDebug;
+  rm->levelToPlay = assets.config->levelToPlay;
+  rm->finishChunk = assets.chunkTemplates.at(size_t(assets.levels->finishChunk));
+  for (const LevelSpec& level : assets.levels->levels) {
+    Corvane::LevelSequence seq;
+    for (int idx : level.chunks) seq.chunks.push_back(assets.chunkTemplates.at(size_t(idx)));
+    rm->levelSequences.push_back(std::move(seq));
+  }
+  return rm;
+}
+
+}  // namespace
+
+std::vector<tv::Ref<RoadChunk>> BuildChunkTemplates(const GameConfig& cfg, const LevelLibrary& lib) {
+  std::vector<tv::Ref<RoadChunk>> out;
+  for (const ChunkSpec& spec : lib.chunks) {
+    tv::GameObject* root = tv::GameObject::CreateTemplate("Chunk_" + spec.name);
+    auto* chunk = root->AddComponent<RoadChunk>();
+    chunk->length = spec.length;
+    const float w = cfg.roadWidth;
+    MakeMesh(root->transform(), "Road", "cube", cfg.roadColor, tv::Vec3(0, -0.25f, spec.length * 0.5f),
+             tv::Vec3(w, 0.5f, spec.length));
+    for (float side : {-1.0f, 1.0f})
+      MakeMesh(root->transform(), "Edge", "cube", cfg.roadEdgeColor,
+               tv::Vec3(side * (w * 0.5f + 0.15f), 0.1f, spec.length * 0.5f), tv::Vec3(0.3f, 0.4f, spec.length));
+    for (const PieceSpec& p : spec.pieces) BuildPiece(root->transform(), p, cfg, lib);
+    out.push_back(chunk);
+  }
+  return out;
+}
+
+void BuildGameplayScene(const SceneAssets& assets) {
+  const GameConfig& cfg = *assets.config;
+
+  // Services first: on a reload their copies find the survivors and remove themselves.
+  BuildRemoteConfig(cfg);
+  BuildAdsManager();
+  BuildNativeAds(cfg);
+  BuildShopManager();
+
+  tv::GameObject* camera = BuildCamera(cfg);
+  tv::GameObject* light = tv::GameObject::Create("Directional Light");
+  light->transform()->SetEulerAngles(tv::Vec3(50, -30, 0));
+
+  BuildRoad(assets);
+
+  // The squad: child 0 holds the size label, child 1 is the runners' parent.
+  tv::GameObject* squad = tv::GameObject::Create("Squad");
+  tv::GameObject* label = tv::GameObject::Create("SquadAmount", squad->transform());
+  label->transform()->SetLocalPosition(tv::Vec3(0, 3, 0));
+  tv::GameObject* runners = tv::GameObject::Create("Runners", squad->transform());
+
+  tv::GameObject* audioGo = tv::GameObject::Create("Audio_Manager");
+  auto* audio = audioGo->AddComponent<Audio_Manager>();
+  for (const GameConfig::SoundEntry& e : cfg.sounds) {
+    Sound s;
+    s.name = e.name;
+    s.audioType = e.music ? AudioType::Music : AudioType::Sound;
+    s.Clip = std::make_shared<tv::AudioClip>();
+    s.Clip->name = e.clip;
+    s.Clip->length = e.length;
+    s.loop = e.loop;
+    audio->sounds.push_back(s);
+  }
+
+  // The in-play interface: booster buttons and the shield timer; all hidden at game over.
+  tv::GameObject* uiCanvas = U::MakeCanvas("GameplayUI", 5);
+  tv::Transform* ut = uiCanvas->transform();
+  auto booster = [&](const char* name, const char* sprite, float x) {
+    tv::Button* b = U::MakeButton(name, ut, U::kBottom, tv::Vec2(x, 170), tv::Vec2(190, 190), "", kBlue, nullptr, sprite);
+    return b->gameObject();
+  };
+  tv::GameObject* rocketBtn = booster("RocketBoosterButton", "rocket", -300);
+  tv::GameObject* shieldBtn = booster("ShieldBoosterButton", "shield", 0);
+  tv::GameObject* arrowBtn = booster("ArrowBoosterButton", "arrow", 300);
+  tv::Image* shieldTimer = U::MakeImage("ShieldOn", ut, U::kTop, tv::Vec2(0, -260), tv::Vec2(140, 140), "shield");
+  tv::Image* shieldFill = U::MakeImage("ShieldFill", shieldTimer->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(140, 140),
+                                       "ring", kGreen);
+  shieldFill->type = tv::Image::Type::Filled;
+  shieldTimer->gameObject()->SetActive(false);
+
+  tv::GameObject* pmGo = tv::GameObject::Create("PlayerManager");
+  auto* pm = pmGo->AddComponent<PlayerManager>();
+  pm->totalRunnerLimit = cfg.totalRunnerLimit;
+  pm->coinsMultiplyLvlComplete = cfg.coinsMultiplyLvlComplete;
+  pm->coinsMultiplyGOver = cfg.coinsMultiplyGOver;
+  pm->shieldOnSeconds = cfg.shieldOnSeconds;
+  pm->squadRunners = runners;
+  pm->uiCanvas = uiCanvas;
+  pm->rocketBoosterBtn = rocketBtn;
+  pm->shieldBoosterBtn = shieldBtn;
+  pm->arrowBoosterBtn = arrowBtn;
+  pm->shieldOn = shieldTimer->gameObject();
+
+  // The state machine and its canvases.
+  tv::GameObject* uiGo = tv::GameObject::Create("UIManager");
+  auto* ui = uiGo->AddComponent<UIManager>();
+  tv::Ref<UIManager> uiRef(ui);
+
+  tv::GameObject* menu = U::MakeCanvas("MENU", 10);
+  tv::Transform* mt = menu->transform();
+  ui->levelnoStart = U::MakeText("LevelNoStart", mt, U::kTop, tv::Vec2(0, -300), tv::Vec2(900, 150), "Level 1", 96,
+                                 tv::Colors::White, true);
+  // The start control covers the play area under the header: a tap anywhere starts the run.
+  tv::GameObject* start = U::MakeRect("StartButton", mt, U::kCenter, tv::Vec2(0, -60), tv::Vec2(1080, 1000));
+  auto* startImg = start->AddComponent<tv::Image>();
+  startImg->color = tv::Color(1, 1, 1, 0);
+  auto* startBtn = start->AddComponent<tv::Button>();
+  startBtn->targetGraphic = startImg;
+  startBtn->onClick.Add(Call(uiRef, &UIManager::SetGame));
+  tv::Text* tap = U::MakeText("TapToPlay", start->transform(), U::kCenter, tv::Vec2(0, -260), tv::Vec2(800, 120),
+                              "Tap to play", 70, tv::Colors::White, true);
+  auto* pulse = tap->gameObject()->AddComponent<LevelAnimations>();
+  pulse->ObjectAnimate = LevelAnimations::AnimationObjects::ButtonScaleAnimate;
+  tv::Image* hand = U::MakeImage("Hand", start->transform(), U::kCenter, tv::Vec2(0, -100), tv::Vec2(150, 150), "hand");
+  ui->hand = hand->gameObject();
+  U::MakeButton("SettingsButton", mt, U::kTopLeft, tv::Vec2(110, -230), tv::Vec2(130, 130), "", kGrey,
+                Call(uiRef, &UIManager::SetSettings), "gear");
+  tv::Button* upgrade = U::MakeButton("UpgradeButton", mt, U::kBottom, tv::Vec2(-260, 420), tv::Vec2(330, 200), "200",
+                                      kGreen, nullptr, "upgrade");
+  pm->runnerDoubleBtn = upgrade->gameObject();
+  pm->playerImage = upgrade->gameObject()->GetComponent<tv::Image>();
+  pm->CoinTxt = upgrade->gameObject()->GetComponentInChildren<tv::Text>(true);
+  tv::Button* spinner = U::MakeButton("ColorSpinnerButton", mt, U::kBottom, tv::Vec2(260, 420), tv::Vec2(330, 200),
+                                      "Colour", kOrange, nullptr, "wheel");
+  pm->colorSpinnerBtn = spinner->gameObject();
+
+  tv::GameObject* game = U::MakeCanvas("GAME", 10);
+  tv::Transform* gt = game->transform();
+  tv::Image* barBack = U::MakeImage("ProgressBack", gt, U::kTop, tv::Vec2(0, -200), tv::Vec2(700, 44), "bar",
+                                    tv::Color(0, 0, 0, 0.5f));
+  tv::Image* bar = U::MakeImage("ProgressBar", barBack->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(700, 44), "bar", kGreen);
+  bar->type = tv::Image::Type::Filled;
+  bar->fillMethod = tv::Image::FillMethod::Horizontal;
+  bar->fillAmount = 0;
+  ui->progressBar = bar;
+  ui->levelText = U::MakeText("LevelText", gt, U::kTop, tv::Vec2(0, -120), tv::Vec2(400, 90), "1", 64, tv::Colors::White, true);
+
+  tv::GameObject* complete = U::MakeCanvas("LEVELCOMPLETE", 10);
+  U::MakeText("LevelCompleteHeading", complete->transform(), U::kTop, tv::Vec2(0, -300), tv::Vec2(900, 150), "", 80);
+  tv::GameObject* over = U::MakeCanvas("GAMEOVER", 10);
+  U::MakeText("GameOverHeading", over->transform(), U::kTop, tv::Vec2(0, -300), tv::Vec2(900, 150), "", 80);
+
+  tv::GameObject* settings = U::MakeCanvas("SETTINGS", 15);
+  tv::Transform* st = settings->transform();
+  U::MakeFill("SettingsShade", st, kShade, true);
+  U::MakeImage("SettingsFrame", st, U::kCenter, tv::Vec2(0), tv::Vec2(900, 800), "panel", kPanel);
+  U::MakeText("SettingsTitle", st, U::kCenter, tv::Vec2(0, 300), tv::Vec2(800, 140), "Settings", 84, tv::Colors::White, true);
+  U::MakeButton("SettingsCloseButton", st, U::kCenter, tv::Vec2(0, -300), tv::Vec2(420, 140), "Close", kGrey,
+                Call(uiRef, &UIManager::CloseSettings));
+
+  ui->MENU = menu;
+  ui->GAME = game;
+  ui->LEVELCOMPLETE = complete;
+  ui->GAMEOVER = over;
+  ui->SETTINGS = settings;
+  ui->squadAmountPlayer = label;
+
+  // What the squad asks of the sound manager and the key counter.
+  SquadLinks::playSound = [](const char* name) {
+    if (Audio_Manager* a = Audio_Manager::instance.get()) a->play(name);
+  };
+  SquadLinks::assignKeysValues = [] {
+    if (RemoteConfigController* rc = RemoteConfigController::instance.get()) rc->AssignKeysValues();
+  };
+
+  SetupSquad(squad, runners, camera, cfg.Root());
+}
+
+}  // namespace scene

@@ -1,0 +1,59 @@
+#include "game/services/remote_config_controller.h"
+
+#include "game/economy/player_manager.h"
+#include "game/flow/prefs_manager.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/store/player_prefs.h"
+#include "platform/ui/graphic.h"
+
+tv::Ref<RemoteConfigController> RemoteConfigController::instance;
+
+void RemoteConfigController::ResetStatics() { instance.Reset(); }
+
+void RemoteConfigController::Start() {
+  tv::Log::SetEnabled(false);
+  if (instance && instance.get() != this) {
+    tv::Destroy(gameObject());
+    return;
+  }
+  instance = this;
+  tv::DontDestroyOnLoad(gameObject());
+}
+
+void RemoteConfigController::OnDestroy() {
+  if (instance.get() == this) instance.Reset();
+}
+
+void RemoteConfigController::IncreaseTotalCoins(int addCoins) { StartRoutine(IncrementCoins(addCoins)); }
+
+tv::Routine RemoteConfigController::IncrementCoins(int addCoins) {
+  int start = tv::PlayerPrefs::GetInt(Corvane::Keys::kCoin);
+  const int end = start + addCoins;
+  tv::PlayerPrefs::SetInt(Corvane::Keys::kCoin, tv::PlayerPrefs::GetInt(Corvane::Keys::kCoin) + addCoins);
+  float timer = 0;
+  const float duration = 1;
+  while (timer < duration) {
+    start = int(float(start) + float(end - start) * (timer / duration));
+    if (tv::Text* label = menuCoinsText.get()) label->text = std::to_string(start);
+    co_await tv::NextFrame();
+    timer += tv::Time::deltaTime();
+  }
+  if (tv::Text* label = menuCoinsText.get()) label->text = std::to_string(tv::PlayerPrefs::GetInt(Corvane::Keys::kCoin));
+  if (PlayerManager* pm = PlayerManager::instance.get()) pm->UpdateCoins();
+}
+
+void RemoteConfigController::AssignKeysValues() {
+  const int count = tv::PlayerPrefs::GetInt(Corvane::Keys::kKeys) + 1;
+  tv::PlayerPrefs::SetInt(Corvane::Keys::kKeys, count);
+  tv::GameObject* keys = keysObj.get();
+  if (!keys || count > 3) return;
+  for (int i = 0; i < count && i < keys->transform()->childCount(); ++i)
+    if (auto* img = keys->transform()->GetChild(i)->gameObject()->GetComponent<tv::Image>()) img->sprite = keysCollect;
+}
+
+tv::Routine RemoteConfigController::ChangeScene() {
+  tv::SceneManager::LoadSceneAsync(0);
+  co_await tv::NextFrame();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The start-up screen with its terms view, and the panels the shop, key box, gift box and rate-us
+// prompt live in. Survives scene reloads; a copy in a reloaded scene removes itself.
+
+#include "platform/engine/game_object.h"
+
+namespace tv {
+class Text;
+class Button;
+}  // namespace tv
+
+class ShopManager : public tv::Behaviour<ShopManager> {
+ public:
+  static tv::Ref<ShopManager> instance;
+  // A native panel has been filled since the last native request.
+  static bool isNatveAd;
+
+  // Editor references. The start-up screen's child 0 is the loading view, children 2 and 3 the
+  // terms view.
+  tv::Ref<tv::GameObject> loadingPanel;
+  tv::Ref<tv::Text> loadingText;
+  tv::Ref<tv::GameObject> rateUsPanel, surpriseGiftBoxPanel, keyRewardBoxPanel, getBoosterShopPanel;
+  tv::Ref<tv::Button> getBoosterCloseButton;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+  // The Play control of the terms view: accepts the terms (stored and flushed) and ends the launch
+  // phase.
+  void PlayBtn();
+  // Hides the start-up screen.
+  void HideLoadingPanel();
+  // Opens the surprise gift box panel offered every fourth level.
+  void ShowSurpriseGiftBox();
+
+  static void ResetStatics();
+};
