@@ -64,6 +64,7 @@ class SqliteStore final : public Store {
   size_t pendingWrites() const { return pending_.size(); }
 
  private:
+  friend class SqliteStoreOpener;
   struct Statements;
   SqliteStore(sqlite3* db, std::filesystem::path path, const Options& options);
   bool Load(std::string* error);
@@ -85,6 +86,7 @@ class SqliteStore final : public Store {
 
 // The store the game runs on: prefs.db in `dir`, or, when that cannot be had, a MemoryStore (with
 // the reason and "progress will not be saved" in `report` and in the log). Never returns null.
-std::unique_ptr<Store> OpenPrefsStore(const std::filesystem::path& dir, std::string* report);
+std::unique_ptr<Store> OpenPrefsStore(const std::filesystem::path& dir, std::string* report,
+                                      const SqliteStore::Options& options = {});
 
 }  // namespace tv
