@@ -32,7 +32,9 @@ void UIModule::GatherCanvases() {
   canvases_.clear();
   for (Canvas* c : Canvas::All()) {
     GameObject* go = c->gameObject();
-    if (!go || go->isTemplate() || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    // A torn-down canvas stays in memory until the engine compacts; its handle already reads none.
+    if (!go || !Object::Resolve(c->handle()) || c->pendingDestroy()) continue;
+    if (go->isTemplate() || !c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
     canvases_.push_back(c);
   }
   // creationOrder is unique, so this order is total and the same on every run.

@@ -124,4 +124,21 @@ TEST_F(UiTest, TemplatesAndDisabledCanvasesAreNotDrawn) {
   EXPECT_FALSE(UI::IsPointerOverUI({5, 5}));
 }
 
+TEST_F(UiTest, DestroyedCanvasesLeaveTheScreen) {
+  Canvas* whole = MakeCanvas("whole");
+  MakeImage("a", T(whole), {0, 0}, {10, 10});
+  Canvas* part = MakeCanvas("part");
+  MakeImage("b", T(part), {0, 0}, {10, 10});
+  std::vector<UIDrawItem> items;
+  UI::CollectDrawList(items);
+  EXPECT_EQ(items.size(), 2u);
+
+  Destroy(whole->gameObject());
+  Destroy(part);  // the component alone: its images are no longer on a canvas
+  engine.Step();
+  UI::CollectDrawList(items);
+  EXPECT_TRUE(items.empty());
+  EXPECT_FALSE(UI::IsPointerOverUI({5, 5}));
+}
+
 }  // namespace
