@@ -1,0 +1,203 @@
+#include "game/squad/runner.h"
+
+#include <algorithm>
+
+#include "game/flow/ui_manager.h"
+#include "game/squad/squad_links.h"
+#include "game/squad/squad_media.h"
+#include "platform/engine/random.h"
+
+using Corvane::UIManager;
+
+bool Runner::isAttacking = false;
+bool Runner::isRunnerDestroyed = false;
+std::vector<tv::Ref<tv::GameObject>> Runner::runnerObjs;
+bool Runner::isShieldOn = false;
+tv::Ref<Runner> Runner::instance;
+bool Runner::isKeyCollected = false;
+
+namespace {
+constexpr tv::Color Rgb8(int r, int g, int b) { return tv::Color(r / 255.0f, g / 255.0f, b / 255.0f, 1.0f); }
+// The effect and the particle system on its first child take the colour together.
+void SetStartColorWithFirstChild(tv::ParticleSystem& p, tv::Color color) {
+  p.startColor = color;
+  tv::Transform* t = p.transform();
+  if (t->childCount() > 0)
+    if (auto* child = t->GetChild(0)->gameObject()->GetComponent<tv::ParticleSystem>()) child->startColor = color;
+}
+
+// The particle renderer on the effect or below it draws with the material.
+void SetParticleMaterial(tv::ParticleSystem& p, const std::shared_ptr<tv::Material>& m) {
+  if (auto* r = p.gameObject()->GetComponentInChildren<tv::ParticleSystemRenderer>(true)) r->SetSharedMaterial(m);
+}
+}  // namespace
+
+const std::array<tv::Color, 8> Runner::kSquadColors = {
+    Rgb8(126, 188, 10), Rgb8(34, 82, 240),  Rgb8(220, 71, 121), Rgb8(233, 152, 24),
+    Rgb8(1, 125, 221),  Rgb8(188, 0, 159),  Rgb8(144, 55, 223), Rgb8(0, 147, 69)};
+
+void Runner::ResetStatics() {
+  isAttacking = false;
+  isRunnerDestroyed = false;
+  runnerObjs.clear();
+  isShieldOn = false;
+  instance = nullptr;
+  isKeyCollected = false;
+}
+
+Runner::Runner() : red(Rgb8(255, 5, 0)) {}
+
+void Runner::RemapRefs(const tv::CloneMap& map) {
+  map.Remap(animator);
+  map.Remap(collider);
+  map.Remap(renderer);
+  map.Remap(explodeParticles);
+  map.Remap(explodeParticles2);
+  map.Remap(parnet);
+}
+
+void Runner::Awake() {
+  instance = this;
+  parnet = transform()->parent();
+  // Door runners are listed once the crowd grows past what was reserved; keep that off the frame.
+  if (runnerObjs.capacity() < 1024) runnerObjs.reserve(1024);
+}
+
+void Runner::Start() { StartRoutine(ContactRoutine()); }
+
+void Runner::OnDestroy() {
+  tv::GameObject* self = gameObject();
+  std::erase_if(runnerObjs, [self](const tv::Ref<tv::GameObject>& r) { return r.get() == self || !r; });
+}
+
+tv::Routine Runner::ContactRoutine() {
+  for (;;) {
+    CheckContacts();
+    co_await tv::NextFrame();
+  }
+}
+
+void Runner::CheckContacts() {
+  // A dead runner has left the squad: it touches nothing more. (A falling runner still over its
+  // hole would otherwise fall again each frame and test a parent it no longer belongs to, and
+  // could declare a squad with a live runner lost.)
+  if (isDead) return;
+  tv::Collider* col = collider.get();
+  if (col && !col->enabled()) return;
+  const tv::Vec3 pos = transform()->position();
+
+  collideno = tv::Physics::OverlapSphereNonAlloc(pos, 0.1f, collidedObject, obstaclesLayer);
+  if (collideno > 0 && !isShieldOn) {
+    isRunnerDestroyed = true;
+    PlayRunnerDeadSound();
+    Explode(false);
+    return;
+  }
+
+  collidenoKey = tv::Physics::OverlapSphereNonAlloc(pos, 1.5f, collidedObjectkey, keyRewardLayer);
+  if (collidenoKey > 0 && !isKeyCollected) {
+    isKeyCollected = true;
+    if (SquadLinks::assignKeysValues) SquadLinks::assignKeysValues();
+    if (tv::Collider* key = collidedObjectkey[0].get()) tv::Destroy(key->gameObject());
+  }
+
+  collideno = tv::Physics::OverlapSphereNonAlloc(pos, 0.1f, collidedObject, pathHoleLayer);
+  if (collideno > 0 && !isShieldOn) {
+    isRunnerDestroyed = true;
+    RunnerDestroy();
+    return;
+  }
+
+  collideno = tv::Physics::OverlapSphereNonAlloc(pos, 0.1f, collidedObject, doorOpenLayer);
+  if (collideno > 0 && !isShieldOn && SquadLinks::doorsOpenFort) SquadLinks::doorsOpenFort();
+
+  collidenoEnemy = tv::Physics::OverlapSphereNonAlloc(pos, 40.0f, collidedObjEnemy, enemylayer);
+  if (collidenoEnemy >= 1) {
+    // The buffer is never cleared: slots past this scan's hits still hold earlier finds.
+    std::vector<tv::Ref<tv::Collider>>& targets = SquadLinks::ArrowTargets();
+    for (const tv::Ref<tv::Collider>& slot : collidedObjEnemy) {
+      tv::Collider* enemy = slot.get();
+      if (!enemy) continue;
+      if (std::find(targets.begin(), targets.end(), slot) != targets.end()) continue;
+      SquadLinks::SetSplashParticlesPlayed(false);
+      targets.push_back(slot);
+    }
+  }
+}
+
+void Runner::PlayRunnerDeadSound() {
+  if (isRunnerDeadSound) return;
+  isRunnerDeadSound = true;
+  SquadLinks::PlaySound("RunnerDead");
+}
+
+void Runner::DeclareGameOverIfLast(tv::Transform* parent) {
+  if (parent && parent->childCount() <= 1 && UIManager::setGameoverDelegate.HasListeners())
+    UIManager::setGameoverDelegate.Invoke();
+}
+
+void Runner::Explode(bool emitMultiColors) {
+  isDead = true;
+  if (tv::Collider* c = collider.get()) c->SetEnabled(false);
+  if (tv::Renderer* r = renderer.get()) r->SetEnabled(false);
+  DeclareGameOverIfLast(transform()->parent());
+  // Leaves the squad now (the count drops at once) and stays where it is in the world.
+  transform()->SetParent(nullptr, true);
+  tv::ParticleSystem* first = explodeParticles.get();
+  if (emitMultiColors && first) {
+    if (!colorIndex) {
+      colorIndex = true;
+      randomIndex = tv::Random::Range(0, int(playerColors.size()));
+    }
+    playerColors[0] = red;
+    playerColors[1] = first->startColor;
+    SetStartColorWithFirstChild(*first, playerColors[size_t(randomIndex)]);
+  }
+  if (tv::ParticleSystem* second = explodeParticles2.get(); second && !particleMaterials.empty()) {
+    // The last material is never drawn (one material: index 0).
+    const int index = tv::Random::Range(0, std::max(int(particleMaterials.size()) - 1, 0));
+    SetParticleMaterial(*second, particleMaterials[size_t(index)]);
+  }
+  if (first) first->Play();
+  if (tv::ParticleSystem* second = explodeParticles2.get()) second->Play();
+  tv::Destroy(gameObject(), 3.0f);
+}
+
+void Runner::RunnerDestroy() {
+  isDead = true;
+  squad_media::MoveLocalY(transform(), -5.0f, 1.0f);
+  DeclareGameOverIfLast(parnet.get());
+  transform()->SetParent(nullptr, true);
+  tv::Destroy(gameObject(), 1.0f);
+}
+
+void Runner::StartRunning() {
+  if (tv::Animator* a = animator.get()) a->SetInteger("State", 1);
+}
+
+void Runner::StopRunning() {
+  if (tv::Animator* a = animator.get()) a->SetInteger("State", 0);
+}
+
+void Runner::ColorChangeRunner(int color) {
+  playerColors[0] = red;
+  if (color < 1 || color > 8) return;
+  const size_t i = size_t(color - 1);
+  if (tv::Renderer* r = renderer.get(); r && r->sharedMaterial && i < runnerColorTextures.size())
+    r->sharedMaterial->SetMainTexture(runnerColorTextures[i].get());
+  if (tv::ParticleSystem* p = explodeParticles.get()) SetStartColorWithFirstChild(*p, kSquadColors[i]);
+  if (instance) UpdateColorRunner(kSquadColors[i]);
+}
+
+void Runner::UpdateColorRunner(tv::Color color) {
+  Runner* latest = instance.get();
+  if (!latest) return;
+  tv::Transform* parent = latest->transform()->parent();
+  if (!parent) return;
+  for (tv::Transform* child : parent->children()) {
+    Runner* r = child->gameObject()->GetComponent<Runner>();
+    if (!r) continue;
+    if (tv::ParticleSystem* p = r->explodeParticles.get()) p->startColor = color;
+    if (tv::ParticleSystem* p = r->explodeParticles2.get()) p->startColor = color;
+  }
+}

@@ -1,0 +1,86 @@
+#pragma once
+// One member of the squad. Every frame it checks what it touches on the road: deadly obstacles (it
+// explodes), holes (it falls), the level's key (picked up once for the whole squad), the fortress
+// gate trigger, and enemies within 40 units (listed as arrow targets). A dying runner leaves the
+// squad at once; the last one to die declares the game lost. The class also holds the flags the
+// squad, the enemies and the boosters share, and the squad colour.
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "platform/engine/game_object.h"
+#include "platform/media/animator.h"
+#include "platform/media/material.h"
+#include "platform/media/particle_system.h"
+#include "platform/media/renderer.h"
+#include "platform/physics/physics.h"
+
+class Runner : public tv::Behaviour<Runner> {
+ public:
+  tv::Ref<tv::Animator> animator;
+  tv::Ref<tv::Collider> collider;
+  tv::Ref<tv::Renderer> renderer;
+  tv::Ref<tv::ParticleSystem> explodeParticles;
+  tv::Ref<tv::ParticleSystem> explodeParticles2;
+  bool targeted = false;
+  bool colorIndex = false;  // latch: the explosion colour has been drawn
+  bool isDead = false;
+  tv::LayerMask obstaclesLayer;
+  tv::LayerMask pathHoleLayer;
+  tv::LayerMask enemylayer;
+  tv::LayerMask doorOpenLayer;
+  tv::LayerMask keyRewardLayer;
+  tv::Ref<tv::Transform> parnet;  // the parent at creation
+  tv::Color red;
+  std::array<tv::Color, 2> playerColors{};
+  int randomIndex = 0;
+  std::vector<std::shared_ptr<tv::Material>> particleMaterials;
+  std::vector<tv::Ref<tv::Texture>> runnerColorTextures;  // colour number - 1
+  int collideno = 0;
+  std::array<tv::Ref<tv::Collider>, 10> collidedObject{};
+  int collidenoKey = 0;
+  std::array<tv::Ref<tv::Collider>, 2> collidedObjectkey{};
+  int collidenoEnemy = 0;
+  std::array<tv::Ref<tv::Collider>, 100> collidedObjEnemy{};
+  bool isRunnerDeadSound = false;
+
+  // Shared by every runner; cleared at level start by the squad's components.
+  static bool isAttacking;
+  static bool isRunnerDestroyed;
+  static std::vector<tv::Ref<tv::GameObject>> runnerObjs;  // runners created by doors
+  static bool isShieldOn;
+  static tv::Ref<Runner> instance;  // the most recently created runner
+  static bool isKeyCollected;
+
+  // Explosion colours of the eight squad colours (colour number 1..8), 8-bit RGB.
+  static const std::array<tv::Color, 8> kSquadColors;
+
+  Runner();
+  Runner(const Runner&) = default;
+  void RemapRefs(const tv::CloneMap& map) override;
+
+  void Awake() override;
+  void Start() override;
+  void OnDestroy() override;
+
+  void StartRunning();
+  void StopRunning();
+  void SetAsTarget() { targeted = true; }
+  void ResetTarget() { targeted = false; }
+  bool IsTargeted() const { return targeted; }
+  void Explode(bool emitMultiColors);
+  void RunnerDestroy();
+  void PlayRunnerDeadSound();
+  void ColorChangeRunner(int color);
+  void UpdateColorRunner(tv::Color color);
+
+  // One pass of the five contact checks (the contact routine runs it every frame).
+  void CheckContacts();
+
+  static void ResetStatics();
+
+ private:
+  tv::Routine ContactRoutine();
+  void DeclareGameOverIfLast(tv::Transform* parent);
+};

@@ -1,0 +1,180 @@
+#include "game/squad/squad_detection.h"
+
+#include <cstdint>
+
+#include "game/flow/ui_manager.h"
+#include "game/squad/door.h"
+#include "game/squad/runner.h"
+#include "game/squad/squad_controller.h"
+#include "game/squad/squad_formation.h"
+#include "game/squad/squad_links.h"
+#include "game/squad/squad_media.h"
+#include "platform/engine/log.h"
+#include "platform/engine/random.h"
+#include "platform/media/animator.h"
+
+using Corvane::UIManager;
+
+bool SquadDetection::isFinishLineReached = false;
+tv::Ref<SquadDetection> SquadDetection::Instance;
+
+void SquadDetection::ResetStatics() {
+  isFinishLineReached = false;
+  Instance = nullptr;
+}
+
+namespace {
+// num / den rounded to the nearest integer, halves to the even neighbour, in exact integer
+// arithmetic (n / 1.2 is 5n / 6; a binary float would put 2.5 a hair above or below).
+int RoundRatioHalfEven(int64_t num, int64_t den) {
+  int64_t q = num / den, r = num % den;
+  if (r < 0) {
+    r += den;
+    q -= 1;
+  }
+  if (2 * r > den || (2 * r == den && (q % 2 != 0))) q += 1;
+  return int(q);
+}
+}  // namespace
+
+SquadDetection::BossGroupBounds SquadDetection::BossGroupBoundsFor(int n) {
+  BossGroupBounds b;
+  b.lo = RoundRatioHalfEven(n, 3);
+  b.mid = RoundRatioHalfEven(int64_t(n) * 5, 6);
+  if (b.mid <= 1) b.mid = n * 10;
+  b.hi = n * 2;
+  return b;
+}
+
+int SquadDetection::DrawBossGroupSize(int n, bool runnerDestroyed) {
+  const BossGroupBounds b = BossGroupBoundsFor(n);
+  int result = n;
+  for (int attempt = 0; attempt < kMaxBossDraws; ++attempt) {
+    const int a = tv::Random::Range(b.lo, b.hi);
+    const int w = tv::Random::Range(b.lo, b.mid);
+    if (runnerDestroyed) {
+      result = a;
+      tv::Log::Info("randomPickWhenRunnerDestroyed = {}", a);
+    } else {
+      result = w;
+      tv::Log::Info("randomPickToWin = {}", w);
+    }
+    // An empty squad can only draw 0: it meets no boss, and the end point declares it lost.
+    if (result != n || n <= 0) return result;
+  }
+  // Every count from 1 up has a differing draw at odds of at least one in two (one runner with a
+  // hazard loss), so this is out of reach in practice; it keeps the draw finite all the same.
+  return n - 1 >= b.lo ? n - 1 : n + 1;
+}
+
+void SquadDetection::Awake() {
+  Instance = this;
+  StartRoutine(DetectionRoutine());
+}
+
+void SquadDetection::Start() {
+  Runner::isAttacking = false;
+  Runner::isShieldOn = false;
+}
+
+tv::Routine SquadDetection::DetectionRoutine() {
+  for (;;) {
+    if (UIManager::IsGame()) {
+      // A check that changes the state does not stop the later checks of the same pass.
+      DetectDoors();
+      DetectBossGroup();
+      DetectTargetEnd();
+      DetectFinishLine();
+    }
+    co_await tv::NextFrame();
+  }
+}
+
+void SquadDetection::DetectDoors() {
+  SquadFormation* formation = squadFormation.get();
+  if (!formation) return;
+  const tv::Vec3 centre = transform()->position();
+  // Only a door in reach costs a query result; the buffer is the first hit, in creation order.
+  std::array<tv::Ref<tv::Collider>, 1> first{};
+  if (tv::Physics::OverlapSphereNonAlloc(centre, formation->GetSquadRadius(), first, doorLayer) < 1) return;
+  tv::Collider* hit = first[0].get();
+  if (!hit) return;
+  Door* door = hit->GetComponentInParent<Door>();
+  if (!door) return;
+  const int n = RunnerCount();
+  const int add = door->GetRunnersAmountToAdd(hit, n);
+  const auto [isMinus, sub] = door->GetRunnersAmountToSubtract(hit, n);
+  if (isMinus) {
+    formation->DestroyRunners(sub < n ? sub : n);
+  } else {
+    formation->AddRunners(add);
+  }
+  SquadLinks::PlaySound("DoorOpen");
+  if (Runner::isShieldOn) formation->RunnerShieldBubble();
+}
+
+void SquadDetection::DetectBossGroup() {
+  noofcollide = tv::Physics::OverlapSphereNonAlloc(transform()->position(), 5.0f, collideObject, bossLayer);
+  if (noofcollide < 1 || bossDetected) return;
+  bossDetected = true;
+  SquadFormation::isRunnerPointEnd = true;
+  UIManager::gameState = UIManager::GameState::PAUSE;
+  UIManager::onGamePauseSet.Invoke();
+}
+
+void SquadDetection::DetectTargetEnd() {
+  noofcollide = tv::Physics::OverlapSphereNonAlloc(transform()->position(), 0.5f, collideObject, targetEnd);
+  if (noofcollide < 1 || bossGenerated) return;
+  if (!SquadLinks::hasFortress || !SquadLinks::hasFortress()) return;
+  bossGenerated = true;
+  const int result = DrawBossGroupSize(RunnerCount(), Runner::isRunnerDestroyed);
+  if (SquadLinks::generateBossGroup) SquadLinks::generateBossGroup(result);
+  if (SquadLinks::hasBossFighter && SquadLinks::hasBossFighter() && SquadLinks::destroyAllEnemies)
+    StartRoutine(SquadLinks::destroyAllEnemies(result));
+  if (SquadFormation* formation = squadFormation.get()) {
+    formation->radiusFactor = 0.5f;
+    formation->angleFactor = 0.47f;
+    if (tv::GameObject* bubble = formation->shieldBubble.get()) bubble->SetActive(false);
+  }
+  if (SquadLinks::hideShieldTimer) SquadLinks::hideShieldTimer();
+  if (SquadController* controller = SquadController::instance.get())
+    squad_media::MoveX(controller->transform(), 0.0f, 1.0f);
+}
+
+void SquadDetection::DetectFinishLine() {
+  noofcollide = tv::Physics::OverlapSphereNonAlloc(transform()->position(), 1.0f, collideObject, finishLine);
+  if (noofcollide < 1) return;
+  isFinishLineReached = true;
+  if (tv::GameObject* label = squadAmountText.get()) label->SetActive(false);
+  if (SquadLinks::hideBoosterButtons) SquadLinks::hideBoosterButtons();
+}
+
+void SquadDetection::StartFightAnimation() {
+  tv::Transform* parent = squadFormation ? squadFormation->transform() : transform();
+  for (int i = 0; i < parent->childCount(); ++i) {
+    tv::Transform* t = parent->GetChild(i);
+    Runner* runner = t->gameObject()->GetComponent<Runner>();
+    const float yaw = float(tv::Random::Range(-45, 45));
+    tv::Ref<Runner> ref(runner);
+    tv::Ref<SquadDetection> self(this);
+    // Forward, back, forward (3 s), then back to straight in 1 s.
+    squad_media::SwayYaw(t, yaw, 1.0f, 3, [self, ref] {
+      if (self && ref) self->ResetRotation(ref.get());
+    });
+    if (t->childCount() > 0)
+      StartRoutine(RandomPlayersAnimation(t->GetChild(0)->gameObject()->GetComponent<tv::Animator>()));
+  }
+}
+
+void SquadDetection::ResetRotation(Runner* runner) {
+  if (runner) squad_media::RotateTo(runner->transform(), tv::Vec3(0), 1.0f);
+}
+
+tv::Routine SquadDetection::RandomPlayersAnimation(tv::Ref<tv::Animator> anim) {
+  co_await tv::WaitSeconds(tv::Random::Range(0.0f, 1.5f));
+  if (tv::Animator* a = anim.get()) a->Play("Punchright");
+}
+
+void SquadDetection::SetLevelComplete() {
+  if (UIManager::setLevelCompleteDelegate.HasListeners()) UIManager::setLevelCompleteDelegate.Invoke();
+}

@@ -1,0 +1,61 @@
+#pragma once
+// Looks around the squad's centre every frame of a run for what acts on the squad as a whole: door
+// pairs (bonus applied to the runner count), the boss area (the run stops for the boss fight), the
+// fortress's end trigger (the boss group is created, sized at random from the runner count) and the
+// finish line (the in-run controls hide). Also plays the runners' fight animation.
+
+#include <array>
+
+#include "platform/engine/game_object.h"
+#include "platform/physics/physics.h"
+
+class SquadFormation;
+class Runner;
+namespace tv {
+class Animator;
+}
+
+class SquadDetection : public tv::Behaviour<SquadDetection> {
+ public:
+  tv::Ref<SquadFormation> squadFormation;
+  tv::LayerMask doorLayer;
+  tv::LayerMask bossLayer;
+  tv::LayerMask targetEnd;
+  tv::LayerMask finishLine;
+  tv::Ref<tv::GameObject> squadAmountText;
+  static bool isFinishLineReached;
+  bool bossGenerated = false;
+  bool bossDetected = false;
+  int noofcollide = 0;
+  std::array<tv::Ref<tv::Collider>, 10> collideObject{};
+  static tv::Ref<SquadDetection> Instance;
+
+  // The boss-group size bounds for n runners (halves round to the even neighbour).
+  struct BossGroupBounds {
+    int lo, mid, hi;
+  };
+  static BossGroupBounds BossGroupBoundsFor(int runners);
+  // The boss-group draw: repeats until the draw differs from the runner count. An empty squad can
+  // only draw 0, so it takes that at once; every other count is bounded by kMaxBossDraws attempts.
+  static int DrawBossGroupSize(int runners, bool runnerDestroyed);
+  static constexpr int kMaxBossDraws = 64;
+
+  void Awake() override;
+  void Start() override;
+
+  void DetectDoors();
+  void DetectBossGroup();
+  void DetectTargetEnd();
+  void DetectFinishLine();
+  void StartFightAnimation();
+  void ResetRotation(Runner* runner);
+  void SetLevelComplete();
+
+  int RunnerCount() const { return transform()->childCount(); }
+
+  static void ResetStatics();
+
+ private:
+  tv::Routine DetectionRoutine();
+  tv::Routine RandomPlayersAnimation(tv::Ref<tv::Animator> anim);
+};

@@ -1,0 +1,60 @@
+#include "game/squad/squad_links.h"
+
+#include "platform/engine/log.h"
+
+namespace {
+std::vector<tv::Ref<tv::Collider>>& OwnArrowTargets() {
+  static std::vector<tv::Ref<tv::Collider>> list = [] {
+    std::vector<tv::Ref<tv::Collider>> v;
+    v.reserve(256);
+    return v;
+  }();
+  return list;
+}
+bool g_splashPlayed = false;
+}  // namespace
+
+std::vector<tv::Ref<tv::Collider>>& SquadLinks::ArrowTargets() {
+  return arrowTargets ? *arrowTargets : OwnArrowTargets();
+}
+
+void SquadLinks::SetSplashParticlesPlayed(bool played) {
+  (splashParticlesPlayed ? *splashParticlesPlayed : g_splashPlayed) = played;
+}
+bool SquadLinks::SplashParticlesPlayed() { return splashParticlesPlayed ? *splashParticlesPlayed : g_splashPlayed; }
+
+void SquadLinks::PlaySound(const char* name) {
+  if (playSound) playSound(name);
+}
+
+void SquadLinks::ShowToast(const std::string& message) {
+  if (showToast) {
+    showToast(message);
+  } else {
+    // Headless: the toast is a log line.
+    tv::Log::Info("toast: {}", message);
+  }
+}
+
+void SquadLinks::ClearBossFightDetection() {
+  if (clearBossFightDetection) clearBossFightDetection();
+}
+
+void SquadLinks::ResetStatics() {
+  playSound = nullptr;
+  showToast = nullptr;
+  assignKeysValues = nullptr;
+  hasFortress = nullptr;
+  doorsOpenFort = nullptr;
+  generateBossGroup = nullptr;
+  destroyAllEnemies = nullptr;
+  bossObjsEmpty = nullptr;
+  hasBossFighter = nullptr;
+  clearBossFightDetection = nullptr;
+  hideShieldTimer = nullptr;
+  hideBoosterButtons = nullptr;
+  arrowTargets = nullptr;
+  splashParticlesPlayed = nullptr;
+  OwnArrowTargets().clear();
+  g_splashPlayed = false;
+}

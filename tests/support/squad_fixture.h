@@ -1,0 +1,69 @@
+#pragma once
+// A small squad scene for tests: the squad root (SquadController) whose child 1 is the runners'
+// parent (SquadFormation, SquadDetection), a runner template (Runner, sphere collider, tag
+// "Runner"), and helpers that place hazards, holes, keys, door pairs and trigger volumes on named
+// layers. Statics of the squad and the state machine are reset on construction.
+
+#include <memory>
+#include <string>
+
+#include "game/squad/bonus_manager.h"
+#include "platform/engine/engine.h"
+#include "platform/physics/physics.h"
+
+class SquadController;
+class SquadFormation;
+class SquadDetection;
+class Runner;
+class Door;
+
+namespace squadtest {
+
+// Layer numbers the fixture uses.
+enum Layer : int {
+  kRunnerLayer = 8,
+  kObstacle = 9,
+  kHole = 10,
+  kEnemy = 11,
+  kGate = 12,
+  kKey = 13,
+  kDoor = 14,
+  kBoss = 15,
+  kTargetEnd = 16,
+  kFinish = 17,
+};
+
+inline int Mask(int layer) { return 1 << layer; }
+
+// Resets the statics of the squad's classes and the state machine (process-wide state).
+void ResetSquadStatics();
+
+struct SquadScene {
+  explicit SquadScene(uint64_t seed = 1);
+  ~SquadScene();
+
+  std::unique_ptr<tv::Engine> engine;
+  tv::GameObject* root = nullptr;
+  tv::GameObject* runners = nullptr;
+  tv::GameObject* runnerTemplate = nullptr;
+  SquadController* controller = nullptr;
+  SquadFormation* formation = nullptr;
+  SquadDetection* detection = nullptr;
+
+  // Runners made as door runners (listed, running) or bought runners.
+  void AddRunners(int n);
+  int RunnerCount() const;
+  Runner* RunnerAt(int i) const;
+
+  // Trigger volumes and hazards at a world position.
+  tv::GameObject* AddBox(const std::string& name, int layer, tv::Vec3 position, tv::Vec3 size);
+  tv::GameObject* AddSphere(const std::string& name, int layer, tv::Vec3 position, float radius);
+  // A door pair at road z: left door centred at x = -leftX... both doors are boxes on kDoor.
+  Door* AddDoorPair(float z, Bonus left, Bonus right, float doorX = 2.5f);
+
+  // Enters GAME through the state machine's state field (no UIManager in this scene).
+  void EnterGame();
+  void Step(int frames = 1) { engine->StepFrames(frames); }
+};
+
+}  // namespace squadtest
