@@ -66,8 +66,8 @@ TEST(Destroy, HandleToDestroyedObjectReadsAsNoneEvenWhenItsSlotIsReused) {
 }
 
 TEST(Destroy, ParentTakesItsWholeTreeOnceEachParentsFirst) {
+  Log log;  // outlives the engine, whose shutdown still logs
   Engine e;
-  Log log;
   auto probe = [&](const char* name, Transform* parent) {
     auto* p = GameObject::Create(name, parent)->AddComponent<ProbeComponent>();
     p->log = &log;
@@ -113,8 +113,8 @@ TEST(Destroy, HookThatDetachesASiblingDoesNotSaveIt) {
 }
 
 TEST(Destroy, ComponentGoesAloneAtFrameEnd) {
+  Log log;  // outlives the engine, whose shutdown still logs
   Engine e;
-  Log log;
   GameObject* go = GameObject::Create("a");
   auto* p = go->AddComponent<ProbeComponent>();
   p->log = &log;

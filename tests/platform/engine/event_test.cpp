@@ -35,15 +35,20 @@ TEST(Event, HandlersRemovedWhileRaisingAreNotCalledAddedOnesWaitForTheNextRaise)
 }
 
 TEST(Event, HandlerKeepsItsStateWhileItAddsManyOthers) {
-  Event<> ev;
-  std::vector<int> got;
+  struct Ctx {
+    Event<> ev;
+    std::vector<int> got;
+  } ctx;
+  Ctx* c = &ctx;
   int id = 7;
-  // A small lambda lives inside its std::function; if the list moved it while it ran, `id` and
-  // `got` would be read from freed memory after the loop.
-  ev.Add([&got, id, &ev] {
-    for (int i = 0; i < 200; ++i) ev.Add([] {});
-    got.push_back(id);
+  // A lambda this small lives inside its std::function; if the list moved it while it ran, `c` and
+  // `id` would be read from freed memory after the loop.
+  ctx.ev.Add([c, id] {
+    for (int i = 0; i < 200; ++i) c->ev.Add([] {});
+    c->got.push_back(id);
   });
+  auto& ev = ctx.ev;
+  auto& got = ctx.got;
   ev();
   EXPECT_EQ(got, (std::vector<int>{7}));
   EXPECT_EQ(ev.ListenerCount(), 201u);

@@ -41,8 +41,8 @@ struct RoutineProbe : Behaviour<RoutineProbe, ProbeComponent> {
 }  // namespace
 
 TEST(FrameOrder, EveryPhaseInItsPlace) {
+  Log log;  // outlives the engine, whose shutdown still logs
   Engine e;
-  Log log;
   e.AddModule<ProbeModule>(&log);
   e.renderCallback = [&] { log.push_back("render"); };
   e.RegisterScene(0, [&] {
@@ -110,8 +110,8 @@ TEST(Lifecycle, ObjectsCreatedDuringAFrameStartAndUpdateFromTheNextFrame) {
 }
 
 TEST(Lifecycle, SetActiveFromAwakeOrOnEnableHoldsTheRestBack) {
+  Log log;  // outlives the engine, whose shutdown still logs
   Engine e;
-  Log log;
   GameObject* go = GameObject::Create("a");
   go->SetActive(false);
   auto* first = go->AddComponent<ProbeComponent>();

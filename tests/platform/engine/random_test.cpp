@@ -43,11 +43,11 @@ TEST(Random, RealRangeIncludesBothBounds) {
   EXPECT_GE(lo, 0.0f);
   EXPECT_LE(hi, 1.0f);
 
-  // Bounds that do not add up exactly in floating point still hold.
-  for (int i = 0; i < 100000; ++i) {
-    float v = Random::Range(0.1f, 0.3f);
-    ASSERT_GE(v, 0.1f);
-    ASSERT_LE(v, 0.3f);
+  // With this seed the first draw is the top one; lo + (hi - lo) rounds past hi for these bounds.
+  constexpr uint64_t kTopDrawSeed = 19333426;
+  for (auto [lo, hi] : {std::pair{-10.0f, -3.7f}, std::pair{-6.03797007f, 5.56778431f}, std::pair{0.0f, 1.0f}}) {
+    Random::InitState(kTopDrawSeed);
+    EXPECT_EQ(Random::Range(lo, hi), hi);
   }
 }
 

@@ -146,6 +146,8 @@ TEST(Routine, EndsWithItsOwnerButNotWithADisabledComponent) {
     Engine e;
     GameObject* parent = GameObject::Create("parent");
     Script* s = AddScript("a", parent->transform());
+    Ref<GameObject> obj(s->gameObject());
+    Ref<GameObject> parentRef(parent);
     int ticks = 0;
     bool gone = false;
     s->StartRoutine(Forever(&ticks, &gone));
@@ -160,8 +162,8 @@ TEST(Routine, EndsWithItsOwnerButNotWithADisabledComponent) {
       EXPECT_TRUE(gone) << "the routine's frame is freed";
     }
     // A routine never restarts by itself when its object comes back.
-    if (!c.keepsRunning && parent->activeSelf() && !s->gameObject()->activeSelf()) {
-      s->gameObject()->SetActive(true);
+    if (!c.keepsRunning && parentRef && obj && parent->activeSelf() && !obj->activeSelf()) {
+      obj->SetActive(true);
       e.StepFrames(2);
       EXPECT_LE(ticks, 2);
     }
