@@ -16,6 +16,8 @@
 // once; a collider moved mid-frame is found at its new place from the next sync on (set
 // autoSyncTransforms to sync before every query that follows a move, at a cost that grows with the
 // number of colliders). Nothing is re-binned when no transform changed (Transform::MoveEpoch).
+// Edits of a collider's own fields (center, radius, size, height, direction) that come with no
+// move are picked up at the physics step or by SyncTransforms(); a query never scans the world.
 //
 // Trigger contacts. In the physics step, after bodies move, a pair of colliders touches when their
 // shapes overlap, both are enabled on active objects, their layers collide (IgnoreLayerCollision),

@@ -204,11 +204,7 @@ void PhysicsWorld::PrepareQuery() {
   ProcessPending();
   Engine* e = Engine::Current();
   bool outsideFrame = !e || !e->inFrame();
-  if (outsideFrame) {
-    SyncAll(false, true);
-  } else if (Physics::autoSyncTransforms && Transform::MoveEpoch() != syncedEpoch_) {
-    SyncAll(false, false);
-  }
+  if ((outsideFrame || Physics::autoSyncTransforms) && Transform::MoveEpoch() != syncedEpoch_) SyncAll(false, false);
 }
 
 // ---- queries ----
@@ -249,10 +245,10 @@ void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTrigger
     Proxy& p = proxies_[id];
     if (p.stamp == stamp_) return;
     p.stamp = stamp_;
+    // Cheapest first: the proxy's own bounds and shape, then what needs the collider and its object.
+    if (!p.bounds.Intersects(area) || !geometry::SphereOverlaps(center, radius, p.shape)) return;
     if (!hitTriggers && p.collider->isTrigger) return;
-    if (!InMask(p.collider->layer(), layerMask)) return;
-    if (!p.bounds.Intersects(area) || !Queryable(p)) return;
-    if (!geometry::SphereOverlaps(center, radius, p.shape)) return;
+    if (!InMask(p.collider->layer(), layerMask) || !Queryable(p)) return;
     hits_.push_back(id);
   });
   std::sort(hits_.begin(), hits_.end(), [&](uint32_t a, uint32_t b) { return proxies_[a].order < proxies_[b].order; });

@@ -163,7 +163,13 @@ TEST_F(OverlapQuery, ShapeFieldsAndCellSizeChangesAreSeen) {
   auto* c = Sphere("s", {0, 0, 0}, 0.5f);
   EXPECT_THAT(Find({3, 0, 0}, 0.1f), IsEmpty());
   c->radius = 3;
+  engine.Step();
   EXPECT_THAT(Find({3, 0, 0}, 0.1f), ElementsAre("s"));
+  c->radius = 0.5f;
+  Physics::SyncTransforms();
+  EXPECT_THAT(Find({3, 0, 0}, 0.1f), IsEmpty());
+  c->radius = 3;
+  engine.Step();
   // A collider larger than many cells is still found everywhere it reaches.
   auto* big = Box("road", {0, 0, 500}, {10, 1, 1000});
   EXPECT_THAT(Find({4, 0, 990}, 0.5f), ElementsAre("road"));
