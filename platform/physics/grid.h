@@ -20,7 +20,7 @@ class Grid {
   struct CellRange {
     int x0 = 0, z0 = 0, x1 = -1, z1 = -1;  // inclusive; empty when x1 < x0
     bool empty() const { return x1 < x0 || z1 < z0; }
-    int64_t count() const { return empty() ? 0 : int64_t(x1 - x0 + 1) * int64_t(z1 - z0 + 1); }
+    int64_t count() const { return empty() ? 0 : (int64_t(x1) - x0 + 1) * (int64_t(z1) - z0 + 1); }
     bool operator==(const CellRange&) const = default;
   };
 

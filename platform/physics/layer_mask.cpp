@@ -1,7 +1,9 @@
 #include "platform/physics/layer_mask.h"
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/engine/log.h"
 
@@ -37,7 +39,12 @@ int LayerMask::GetMask(std::initializer_list<std::string_view> names) {
   for (std::string_view n : names) {
     int layer = NameToLayer(n);
     if (layer < 0) {
-      Log::Warn("PHYSICS: no layer is named '{}'; it adds nothing to the mask", n);
+      // Once per name: masks are often built every frame.
+      static std::vector<std::string> warned;
+      if (std::find(warned.begin(), warned.end(), n) == warned.end()) {
+        warned.emplace_back(n);
+        Log::Warn("PHYSICS: no layer is named '{}'; it adds nothing to the mask", n);
+      }
       continue;
     }
     mask |= 1u << unsigned(layer);
