@@ -72,9 +72,11 @@ class AudioSource : public Behaviour<AudioSource> {
   struct OneShot {
     std::shared_ptr<AudioClip> clip;
     float remaining = 0;
+    uint64_t startFrame = 0;
   };
   static constexpr size_t kMaxOneShots = 8;
-  void Record(int kind, const AudioClip& c, float vol);
+  void Record(int kind, const AudioClip* c, float vol);
+  void Step(float dt, bool skipStartedThisFrame);
 
   bool playing_ = false;
   float time_ = 0;

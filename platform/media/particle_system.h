@@ -37,6 +37,8 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
     float size = 1;
     float age = 0;
     float lifetime = 1;
+    Color startColor{1};  // at birth (colour and size change over the life from these)
+    float startSize = 1;
   };
   enum class Shape { Sphere, Cone };
   enum class StopBehavior { StopEmitting, StopEmittingAndClear };
@@ -94,10 +96,11 @@ class ParticleSystem : public Behaviour<ParticleSystem> {
   void Update() override;
 
  private:
-  void StartCycle();
+  void CopySettings(const ParticleSystem& o);
+  void EmitBatch(int count);
   void EmitOne(const Vec3& origin, const Quat& rotation);
   float Random01();
-  void Reserve();
+  void Reserve(int atLeast);
 
   std::vector<Particle> particles_;
   bool playing_ = false;
