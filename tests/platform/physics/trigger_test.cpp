@@ -182,3 +182,17 @@ TEST_F(TriggerEnter, DestroyedPartnerIsForgotten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TriggerEnter, CollidersOfOneObjectNeverTouchEachOther) {
+  GameObject* go = GameObject::Create("compound");
+  go->AddComponent<SphereCollider>()->isTrigger = true;
+  go->AddComponent<BoxCollider>();
+  go->AddComponent<Rigidbody>()->useGravity = false;
+  auto* probe = go->AddComponent<Probe>();
+  engine.StepFrames(2);
+  EXPECT_THAT(probe->enters, IsEmpty());
+}
+
+}  // namespace
