@@ -46,6 +46,9 @@ Engine::Engine(EngineConfig config) : config_(config) {
   destroyQueue_.reserve(256);
   componentDestroyQueue_.reserve(64);
   delayedDestroys_.reserve(256);
+  teardown_.reserve(256);
+  pendingAsync_.reserve(4);
+  completing_.reserve(4);
   appEvents_.reserve(8);
   Random::InitState(config_.seed);
   Input::Reset();
@@ -421,6 +424,11 @@ void Engine::Teardown(GameObject* root) {
   // The tree that goes is the one standing now: mark all of it before any hook runs, so a hook that
   // reparents or destroys a sibling cannot make the walk skip or repeat one.
   const size_t begin = teardown_.size();
+  struct Pop {  // keeps the stack balanced if a hook throws
+    std::vector<GameObject*>& v;
+    size_t to;
+    ~Pop() { v.resize(to); }
+  } pop{teardown_, begin};
   root->destroyedNow_ = root->pendingDestroy_ = true;
   teardown_.push_back(root);
   for (size_t i = begin; i < teardown_.size(); ++i) {
@@ -446,7 +454,6 @@ void Engine::Teardown(GameObject* root) {
     go->transform_->Retire();
     go->Retire();
   }
-  teardown_.resize(begin);
   dirty_ = true;
 }
 
