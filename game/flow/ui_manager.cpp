@@ -204,6 +204,8 @@ tv::Routine UIManager::ShowNextLevelButton() {
     if (tv::GameObject* panel = native->levelCompletePanel.get())
       if (panel->transform()->childCount() > 1) next = panel->transform()->GetChild(1)->gameObject();
   tv::Ref<tv::GameObject> nextRef(next);
+  // Hidden until the wait is over, also when the surviving panel showed it on an earlier level.
+  if (next) next->SetActive(false);
   if (next)
     if (tv::Text* t = next->GetComponentInChildren<tv::Text>(true)) Corvane::FadeText(t, 0, 0.1f);
   co_await tv::WaitSeconds(4);

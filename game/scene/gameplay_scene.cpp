@@ -234,8 +234,20 @@ void BuildNativeAds(const GameConfig& cfg) {
   tv::GameObject* canvas = U::MakeCanvas("ResultCanvas", 20, root->transform());
   tv::Transform* ct = canvas->transform();
 
+  // The result container: child 0 holds the exit-prompt views (its child 4 is the exit native ad),
+  // then the level-complete screen, the game-over screen and the coin display drawn over both.
+  tv::GameObject* over = U::MakeFill("GameOverPanel", ct, tv::Color(0, 0, 0, 0));
+  tv::Transform* ot = over->transform();
+  tv::GameObject* exitViews = U::MakeRect("ExitViews", ot, U::kCenter, tv::Vec2(0), tv::Vec2(1080, 1920));
+  for (int i = 0; i < 5; ++i) {
+    tv::GameObject* v = U::MakeRect(i == 4 ? "ExitNativeAd" : "ExitView" + std::to_string(i), exitViews->transform(),
+                                    U::kCenter, tv::Vec2(0), tv::Vec2(900, 700));
+    v->SetActive(false);
+  }
+  na->gameOverPanel = over;
+
   // Level complete: child 0 the heading, child 1 the next button (revealed after a wait).
-  tv::GameObject* complete = U::MakeFill("LevelCompletePanel", ct, kShade, true);
+  tv::GameObject* complete = U::MakeFill("LevelCompletePanel", ot, kShade, true);
   U::MakeText("LevelCompleteTitle", complete->transform(), U::kCenter, tv::Vec2(0, 520), tv::Vec2(1000, 160),
               "Level Complete!", 100, kGold, true);
   tv::Button* next = U::MakeButton("NextButton", complete->transform(), U::kCenter, tv::Vec2(0, -520),
@@ -245,18 +257,7 @@ void BuildNativeAds(const GameConfig& cfg) {
   na->levelCompletePanel = complete;
   na->levelCompleteNextButton = next;
 
-  // Game over: the container whose child 0 holds the exit ad views, and the result screen itself.
-  tv::GameObject* over = U::MakeRect("GameOverPanel", ct, U::kCenter, tv::Vec2(0), tv::Vec2(1080, 1920));
-  tv::GameObject* exitViews = U::MakeRect("ExitViews", over->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(1080, 1920));
-  for (int i = 0; i < 5; ++i) {
-    tv::GameObject* v = U::MakeRect(i == 4 ? "ExitNativeAd" : "ExitView" + std::to_string(i), exitViews->transform(),
-                                    U::kCenter, tv::Vec2(0), tv::Vec2(900, 700));
-    v->SetActive(false);
-  }
-  over->SetActive(false);
-  na->gameOverPanel = over;
-
-  tv::GameObject* overNew = U::MakeFill("GameOverPanelNew", ct, kShade, true);
+  tv::GameObject* overNew = U::MakeFill("GameOverPanelNew", ot, kShade, true);
   U::MakeText("GameOverTitle", overNew->transform(), U::kCenter, tv::Vec2(0, 520), tv::Vec2(1000, 160), "Game Over",
               100, tv::Color(1, 0.35f, 0.3f, 1), true);
   tv::Button* retry = U::MakeButton("RetryButton", overNew->transform(), U::kCenter, tv::Vec2(0, -520),
@@ -267,7 +268,7 @@ void BuildNativeAds(const GameConfig& cfg) {
   na->retryButton = retry;
 
   // Coins earned: child 0 the earned row (the parent of the earned label), child 1 the pulsing icon.
-  tv::GameObject* display = U::MakeRect("CoinDisplay", ct, U::kCenter, tv::Vec2(0, 120), tv::Vec2(800, 300));
+  tv::GameObject* display = U::MakeRect("CoinDisplay", ot, U::kCenter, tv::Vec2(0, 120), tv::Vec2(800, 300));
   tv::GameObject* row = U::MakeRect("EarnedRow", display->transform(), U::kCenter, tv::Vec2(60, 0), tv::Vec2(600, 120));
   na->coinEarnedLevelTxt = U::MakeText("CoinEarnedText", row->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(600, 120),
                                        "0", 90, kGold, true);
@@ -280,7 +281,7 @@ void BuildNativeAds(const GameConfig& cfg) {
   display->SetActive(false);
   na->coinDisplay = display;
 
-  tv::GameObject* adPanel = U::MakeRect("NativeAdPanel", ct, U::kBottom, tv::Vec2(0, 260), tv::Vec2(1000, 300));
+  tv::GameObject* adPanel = U::MakeRect("NativeAdPanel", ot, U::kBottom, tv::Vec2(0, 260), tv::Vec2(1000, 300));
   U::MakeImage("NativeAdFrame", adPanel->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(1000, 300), "panel", kPanel);
   adPanel->SetActive(false);
   na->nativeAdPanelgameover = adPanel;

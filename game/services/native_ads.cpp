@@ -49,8 +49,10 @@ void NativeAds::LoadNativeAd() {
 
 void NativeAds::StopCoinPulse() {
   tv::GameObject* display = coinDisplay.get();
-  if (!display || display->transform()->childCount() < 2) return;
-  tv::DOKill(display->transform()->GetChild(1), /*complete=*/true);
+  if (!display) return;
+  if (display->transform()->childCount() >= 2) tv::DOKill(display->transform()->GetChild(1), /*complete=*/true);
+  // The display survives the reload with this component; it belongs to the result screen only.
+  display->SetActive(false);
 }
 
 void NativeAds::NextLevelButton() {
@@ -90,7 +92,16 @@ void NativeAds::CoinLabels() {
 void NativeAds::CoinEarnedLevelComplete() { CoinLabels(); }
 void NativeAds::CoinEarnedGameOver() { CoinLabels(); }
 
+namespace {
+// The delayed buttons start hidden each time, so every result screen waits before offering them
+// (the panels survive reloads, and a button shown last time would otherwise be there at once).
+void HideButton(tv::Button* b) {
+  if (b) b->gameObject()->SetActive(false);
+}
+}  // namespace
+
 void NativeAds::ShowNextLevelButton() {
+  HideButton(levelCompleteNextButton.get());
   if (tv::PlayerPrefs::GetInt(Corvane::Keys::kLevel) % 4 == 0 && tv::PlayerPrefs::GetInt(Corvane::Keys::kRateUs) == 0)
     if (ShopManager* shop = ShopManager::instance.get())
       if (tv::GameObject* rate = shop->rateUsPanel.get()) rate->SetActive(true);
@@ -100,6 +111,7 @@ void NativeAds::ShowNextLevelButton() {
 }
 
 void NativeAds::ShowRetryButtonClicked() {
+  HideButton(retryButton.get());
   if (tv::Button* b = retryButton.get())
     if (tv::Text* t = b->gameObject()->GetComponentInChildren<tv::Text>(true)) Corvane::FadeText(t, 0, 0.01f);
   StartRoutine(GameOverButtonShowAnim());

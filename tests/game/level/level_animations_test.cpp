@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "game/level/level_animations.h"
+#include "game/level/texture_changer.h"
+#include "game/level/texture_mover.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/time.h"
+#include "platform/media/renderer.h"
+
+namespace {
+
+using Kind = LevelAnimations::AnimationObjects;
+
+class LevelAnimationsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { engine = std::make_unique<tv::Engine>(); }
+  void TearDown() override { engine.reset(); }
+
+  LevelAnimations* Make(Kind kind, float d, tv::Vec3 pos = tv::Vec3(0), float startX = 0, float endX = 0) {
+    LevelAnimations* a = nullptr;
+    engine->Build([&] {
+      tv::GameObject* go = tv::GameObject::Create("Hazard");
+      go->transform()->SetLocalPosition(pos);
+      a = go->AddComponent<LevelAnimations>();
+      a->ObjectAnimate = kind;
+      a->moveSpeed = d;
+      a->MovePosStartX = startX;
+      a->MovePosEndX = endX;
+    });
+    return a;
+  }
+  tv::Transform* T(LevelAnimations* a) { return a->transform(); }
+
+  std::unique_ptr<tv::Engine> engine;
+};
+
+TEST_F(LevelAnimationsTest, SpikeMoveJumpsToTheEndThenGoesBackAndForth) {
+  LevelAnimations* a = Make(Kind::SpikeMove, 1.0f, tv::Vec3(7, 2, 9), -3, 3);
+  engine->Step();  // first frame: start
+  EXPECT_FLOAT_EQ(T(a)->localPosition().x, 3);
+  EXPECT_FLOAT_EQ(T(a)->localPosition().y, 2);
+  EXPECT_FLOAT_EQ(T(a)->localPosition().z, 9);
+  engine->StepSeconds(0.5f);
+  EXPECT_NEAR(T(a)->localPosition().x, 0, 0.15f);  // linear: halfway through the first leg
+  engine->StepSeconds(0.5f);
+  EXPECT_NEAR(T(a)->localPosition().x, -3, 0.15f);
+  engine->StepSeconds(1.0f);
+  EXPECT_NEAR(T(a)->localPosition().x, 3, 0.15f);
+  EXPECT_TRUE(a->SpikeMoveSequence.IsActive());
+}
+
+TEST_F(LevelAnimationsTest, SpikeMoveZUsesTheXTargetsAlongZ) {
+  LevelAnimations* a = Make(Kind::SpikeMoveZ, 1.0f, tv::Vec3(2, 0, 50), 10, 30);
+  engine->Step();
+  EXPECT_FLOAT_EQ(T(a)->localPosition().z, 30);
+  EXPECT_FLOAT_EQ(T(a)->localPosition().x, 2);
+  engine->StepSeconds(1.0f);
+  EXPECT_NEAR(T(a)->localPosition().z, 10, 0.5f);
+}
+
+TEST_F(LevelAnimationsTest, HammerStepsAddTenDegreesAboutLocalXPerCycle) {
+  LevelAnimations* a = Make(Kind::Hammer, 1.0f);
+  engine->Step();
+  engine->StepSeconds(2.8f);  // one cycle of four 0.7 s swings
+  // The forward axis turned by +10 degrees about x: pitched down.
+  tv::Vec3 f = T(a)->localRotation() * tv::Vec3(0, 0, 1);
+  EXPECT_NEAR(std::atan2(-f.y, f.z) * tv::kRad2Deg, 10, 1.5f);
+}
+
+TEST_F(LevelAnimationsTest, CircleSawRotateTurnsOnceAndStops) {
+  LevelAnimations* a = Make(Kind::CircleSawRotate, 1.0f);
+  engine->Step();
+  engine->StepSeconds(0.5f);
+  tv::Vec3 r = T(a)->localRotation() * tv::Vec3(1, 0, 0);
+  EXPECT_NEAR(r.x, -1, 0.1f);  // half a turn about z
+  engine->StepSeconds(1.0f);
+  const tv::Quat done = T(a)->localRotation();
+  engine->StepSeconds(0.3f);
+  EXPECT_NEAR(glm::dot(done, T(a)->localRotation()), 1, 1e-4f) << "no second turn";
+  EXPECT_NEAR(std::abs(glm::dot(done, tv::QuatIdentity())), 1, 1e-3f);
+}
+
+TEST_F(LevelAnimationsTest, SpinsLoopForeverAndUnknownKindsDoNothing) {
+  LevelAnimations* spin = Make(Kind::SpinStickSpike, 1.0f);
+  LevelAnimations* none = Make(Kind(16), 1.0f, tv::Vec3(1, 2, 3));
+  engine->Step();
+  engine->StepSeconds(5.25f);
+  tv::Vec3 f = T(spin)->localRotation() * tv::Vec3(0, 0, 1);
+  EXPECT_NEAR(f.x, 1, 0.1f);  // a quarter turn past five full turns
+  EXPECT_EQ(T(none)->localPosition(), tv::Vec3(1, 2, 3));
+  EXPECT_NEAR(std::abs(glm::dot(T(none)->localRotation(), tv::QuatIdentity())), 1, 1e-6f);
+}
+
+TEST_F(LevelAnimationsTest, StopAnimationRotationPinsTheRotationAtZero) {
+  LevelAnimations* a = Make(Kind::CubeRotate, 2.0f);
+  engine->Step();
+  engine->StepSeconds(0.5f);
+  a->CircleSawMoveSequence.Kill();  // inert handles are harmless
+  tv::DOKill(T(a));
+  a->StopAnimationRotation();
+  engine->StepSeconds(0.5f);
+  EXPECT_NEAR(std::abs(glm::dot(T(a)->localRotation(), tv::QuatIdentity())), 1, 1e-4f);
+}
+
+class SurfaceTest : public LevelAnimationsTest {
+ protected:
+  tv::GameObject* Ramp() {
+    tv::GameObject* go = tv::GameObject::Create("Ramp");
+    auto* r = go->AddComponent<tv::Renderer>();
+    r->sharedMaterial = tv::Material::Create("ramp");
+    return go;
+  }
+};
+
+TEST_F(SurfaceTest, TextureChangerCyclesInOrderAndStopsWithGameTime) {
+  TextureChanger* c = nullptr;
+  tv::GameObject* ramp = nullptr;
+  engine->Build([&] {
+    ramp = Ramp();
+    c = ramp->AddComponent<TextureChanger>();
+    c->ramp = ramp;
+    c->textures = {"t0", "t1", "t2"};
+  });
+  engine->Step();
+  tv::Material* m = ramp->GetComponent<tv::Renderer>()->material();
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) {
+    engine->StepSeconds(0.1f);
+    seen.push_back(m->mainTexture);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"t0", "t1", "t2", "t0"}));
+  EXPECT_EQ(ramp->GetComponent<tv::Renderer>()->sharedMaterial->mainTexture, "");  // its own copy changes
+  tv::Time::SetTimeScale(0);
+  engine->StepSeconds(1.0f);
+  EXPECT_EQ(m->mainTexture, "t0");
+  EXPECT_EQ(c->textureIndex, 1);
+  tv::Time::SetTimeScale(1);
+}
+
+TEST_F(SurfaceTest, TextureChangerWithOneTextureKeepsSettingIt) {
+  TextureChanger* c = nullptr;
+  tv::GameObject* ramp = nullptr;
+  engine->Build([&] {
+    ramp = Ramp();
+    c = ramp->AddComponent<TextureChanger>();
+    c->ramp = ramp;
+    c->textures = {"only"};
+  });
+  engine->Step();
+  engine->StepSeconds(0.35f);
+  EXPECT_EQ(ramp->GetComponent<tv::Renderer>()->material()->mainTexture, "only");
+  EXPECT_EQ(c->textureIndex, 0);
+}
+
+TEST_F(SurfaceTest, TextureMoverScrollsWithGameTimeOnly) {
+  tv::GameObject* ramp = nullptr;
+  engine->Build([&] {
+    ramp = Ramp();
+    ramp->AddComponent<TextureMover>()->scrollSpeed = 0.5f;
+  });
+  engine->Step();
+  engine->StepSeconds(2.0f);
+  tv::Material* m = ramp->GetComponent<tv::Renderer>()->material();
+  EXPECT_NEAR(m->mainTextureOffset.y, 1.0f, 0.02f);
+  EXPECT_FLOAT_EQ(m->mainTextureOffset.x, 0);
+  tv::Time::SetTimeScale(0);
+  const float held = m->mainTextureOffset.y;
+  engine->StepSeconds(1.0f);
+  EXPECT_FLOAT_EQ(m->mainTextureOffset.y, held);
+  tv::Time::SetTimeScale(1);
+}
+
+}  // namespace
