@@ -12,6 +12,9 @@ namespace {
 // Linked wherever a collider or a body is used: both reach PhysicsWorld::Find from here.
 const bool g_registered = RegisterModuleFactory([](Engine& e) { e.AddModule<PhysicsWorld>(); });
 
+// The running engine's world (one engine runs at a time): queries skip the module lookup.
+PhysicsWorld* g_world = nullptr;
+
 // A collider that would sit in more cells than this is checked by every query instead.
 constexpr int64_t kOversizedCells = 256;
 
@@ -42,7 +45,9 @@ bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 
 PhysicsWorld::PhysicsWorld() : grid_(Physics::cellSize_) {
   (void)g_registered;
+  g_world = this;
   proxies_.reserve(1024);
+  hot_.reserve(1024);
   freeProxies_.reserve(256);
   pendingProxies_.reserve(256);
   oversized_.reserve(32);
@@ -56,12 +61,14 @@ PhysicsWorld::PhysicsWorld() : grid_(Physics::cellSize_) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+  if (g_world == this) g_world = nullptr;
   for (Proxy& p : proxies_)
     if (p.collider) p.collider->world_ = nullptr;
   for (Rigidbody* b : bodies_) b->world_ = nullptr;
 }
 
 PhysicsWorld* PhysicsWorld::Find() {
+  if (g_world) return g_world;
   Engine* e = Engine::Current();
   return e ? e->FindModule<PhysicsWorld>() : nullptr;
 }
@@ -79,12 +86,14 @@ void PhysicsWorld::Register(Collider* c) {
   if (freeProxies_.empty()) {
     id = uint32_t(proxies_.size());
     proxies_.emplace_back();
+    hot_.emplace_back();
   } else {
     id = freeProxies_.back();
     freeProxies_.pop_back();
   }
   Proxy& p = proxies_[id];
   p = Proxy{};
+  hot_[id] = Hot{};
   p.collider = c;
   p.order = nextOrder_++;
   p.state = State::Pending;
@@ -102,6 +111,7 @@ void PhysicsWorld::Unregister(Collider* c) {
   Unbin(id);
   if (proxies_[id].state == State::Pending) std::erase(pendingProxies_, id);
   proxies_[id] = Proxy{};
+  hot_[id] = Hot{};
   freeProxies_.push_back(id);
   --liveProxies_;
 }
@@ -134,9 +144,9 @@ void PhysicsWorld::Unbin(uint32_t id) {
 void PhysicsWorld::SyncProxy(uint32_t id) {
   Proxy& p = proxies_[id];
   p.shape = p.collider->ComputeWorldShape();
-  p.bounds = p.shape.bounds();
+  hot_[id].bounds = p.shape.bounds();
   p.params = LocalParams(p.collider);
-  Grid::CellRange r = grid_.RangeOf(p.bounds);
+  Grid::CellRange r = grid_.RangeOf(hot_[id].bounds);
   bool over = r.count() > kOversizedCells;
   if (p.binned && over == p.oversized && (over || r == p.cells)) return;
   Unbin(id);
@@ -222,7 +232,7 @@ bool PhysicsWorld::Queryable(const Proxy& p) const {
 
 void PhysicsWorld::NextStamp() {
   if (++stamp_ == 0) {
-    for (Proxy& p : proxies_) p.stamp = 0;
+    for (Hot& h : hot_) h.stamp = 0;
     stamp_ = 1;
   }
 }
@@ -242,11 +252,13 @@ void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTrigger
   Bounds area{center - Vec3(radius), center + Vec3(radius)};
   NextStamp();
   ForEachCandidate(area, [&](uint32_t id) {
-    Proxy& p = proxies_[id];
-    if (p.stamp == stamp_) return;
-    p.stamp = stamp_;
-    // Cheapest first: the proxy's own bounds and shape, then what needs the collider and its object.
-    if (!p.bounds.Intersects(area) || !geometry::SphereOverlaps(center, radius, p.shape)) return;
+    Hot& h = hot_[id];
+    if (h.stamp == stamp_) return;
+    h.stamp = stamp_;
+    // Cheapest first: bounds, then the exact shape, then what needs the collider and its object.
+    if (!h.bounds.Intersects(area)) return;
+    const Proxy& p = proxies_[id];
+    if (!geometry::SphereOverlaps(center, radius, p.shape)) return;
     if (!hitTriggers && p.collider->isTrigger) return;
     if (!InMask(p.collider->layer(), layerMask) || !Queryable(p)) return;
     hits_.push_back(id);
@@ -283,11 +295,13 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int l
   float bestT = 0;
   NextStamp();
   ForEachCandidate(area, [&](uint32_t id) {
-    Proxy& p = proxies_[id];
-    if (p.stamp == stamp_) return;
-    p.stamp = stamp_;
+    Hot& h = hot_[id];
+    if (h.stamp == stamp_) return;
+    h.stamp = stamp_;
+    if (!h.bounds.Intersects(area)) return;
+    const Proxy& p = proxies_[id];
     if (!hitTriggers && p.collider->isTrigger) return;
-    if (!InMask(p.collider->layer(), layerMask) || !p.bounds.Intersects(area) || !Queryable(p)) return;
+    if (!InMask(p.collider->layer(), layerMask) || !Queryable(p)) return;
     float t = geometry::RayDistance(origin, dir, p.shape);
     if (t < 0 || t > maxDistance) return;
     if (!best || t < bestT || (t == bestT && p.order < best->order)) {
@@ -340,11 +354,14 @@ void PhysicsWorld::FindTriggerPairs() {
     const int la = a.collider->layer();
     const GameObject* ga = a.collider->gameObject();
     NextStamp();
-    a.stamp = stamp_;
-    ForEachCandidate(a.bounds, [&](uint32_t ib) {
+    hot_[ia].stamp = stamp_;
+    const Bounds area = hot_[ia].bounds;
+    ForEachCandidate(area, [&](uint32_t ib) {
+      Hot& hb = hot_[ib];
+      if (hb.stamp == stamp_) return;
+      hb.stamp = stamp_;
+      if (!area.Intersects(hb.bounds)) return;
       Proxy& b = proxies_[ib];
-      if (b.stamp == stamp_) return;
-      b.stamp = stamp_;
       const bool bTrigger = b.collider->isTrigger, bBody = b.body != nullptr;
       if (!(aTrigger || bTrigger) || !(aBody || bBody)) return;
       // When b could drive the pair too, the one created first reports it, so each pair comes once.
@@ -354,7 +371,7 @@ void PhysicsWorld::FindTriggerPairs() {
           !(Physics::collisionRows_[la] & (1u << unsigned(lb))))
         return;
       if (b.collider->gameObject() == ga) return;
-      if (!a.bounds.Intersects(b.bounds) || !Queryable(b)) return;
+      if (!Queryable(b)) return;
       if (!geometry::ShapesOverlap(a.shape, b.shape)) return;
       if (a.order < b.order) {
         current_.push_back({a.order, b.order, ia, ib});

@@ -63,12 +63,15 @@ class PhysicsWorld final : public EngineModule {
     State state = State::Free;
     bool binned = false;
     bool oversized = false;  // covers too many cells: kept in a list every query checks
-    uint32_t stamp = 0;      // dedup mark of the last query that saw it
     WorldShape shape;
-    Bounds bounds;
     Grid::CellRange cells;
     std::array<float, 7> params{};  // the local shape fields the world shape was computed from
     Rigidbody* body = nullptr;
+  };
+  // What a query reads of every candidate, kept apart from Proxy so the scan stays in cache.
+  struct Hot {
+    Bounds bounds;
+    uint32_t stamp = 0;  // dedup mark of the last query that saw it
   };
   struct Pair {
     uint64_t lo = 0, hi = 0;  // creation indices, lo < hi
@@ -95,6 +98,7 @@ class PhysicsWorld final : public EngineModule {
 
   Grid grid_;
   std::vector<Proxy> proxies_;
+  std::vector<Hot> hot_;  // same indices as proxies_
   std::vector<uint32_t> freeProxies_;
   std::vector<uint32_t> pendingProxies_;
   std::vector<uint32_t> oversized_;
