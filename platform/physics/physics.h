@@ -11,13 +11,14 @@
 //
 // Grid sync. Queries read collider shapes from a uniform grid, not from the transforms directly.
 // The grid takes the transforms' current poses at the start of every frame (input phase), at the
-// physics step, whenever SyncTransforms() is called, and on every query made outside a frame
-// (test and set-up code). A collider created or enabled mid-frame is found by the next query at
-// once; a collider moved mid-frame is found at its new place from the next sync on (set
-// autoSyncTransforms to sync before every query that follows a move, at a cost that grows with the
-// number of colliders). Nothing is re-binned when no transform changed (Transform::MoveEpoch).
+// physics step and whenever SyncTransforms() is called; a query made outside a frame (test and
+// set-up code) first syncs if any transform moved. Within a frame, a collider created or enabled
+// is found by the next query at once, and a collider moved is found at its new place from the next
+// sync on, so queries stay local and cheap (set autoSyncTransforms to sync before every query that
+// follows a move, at a cost that grows with the number of colliders). A sync re-reads poses only
+// when some transform changed (Transform::MoveEpoch) and re-bins only colliders that changed cell.
 // Edits of a collider's own fields (center, radius, size, height, direction) that come with no
-// move are picked up at the physics step or by SyncTransforms(); a query never scans the world.
+// move are picked up at the physics step or by SyncTransforms().
 //
 // Trigger contacts. In the physics step, after bodies move, a pair of colliders touches when their
 // shapes overlap, both are enabled on active objects, their layers collide (IgnoreLayerCollision),
@@ -25,7 +26,9 @@
 // (kinematic or not). When a pair starts touching, OnTriggerEnter(other) is called once on every
 // component of each of the two objects (enabled or not, as long as the object is active). A pair
 // that stays touching reports nothing more; one that separates (or is disabled) and touches again
-// enters again. New pairs are delivered in creation order of their colliders.
+// enters again. Two colliders of one object never touch each other. New pairs are delivered in
+// creation order of their colliders; a pair that an earlier handler of the same step switched off
+// (collider disabled, object deactivated) is not delivered.
 
 #include <cstdint>
 #include <span>
