@@ -156,6 +156,7 @@ class Sequence : public Tween {
 
  private:
   Sequence& Self(Tween&) { return *this; }
+  Sequence& InsertCallbackOp(int type, float atSeconds, std::function<void()> fn);
 };
 
 // ---- transform tweens (target: the transform) ----

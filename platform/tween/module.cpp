@@ -1,1 +1,0 @@
-// The tween module's sources live in this folder.
