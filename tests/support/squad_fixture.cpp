@@ -8,6 +8,10 @@
 #include "game/squad/squad_formation.h"
 #include "game/squad/squad_links.h"
 #include "platform/engine/input.h"
+#include "platform/media/animator.h"
+#include "platform/media/material.h"
+#include "platform/media/particle_system.h"
+#include "platform/media/renderer.h"
 
 namespace squadtest {
 
@@ -31,8 +35,31 @@ SquadScene::SquadScene(uint64_t seed) {
   runnerTemplate->layer = kRunnerLayer;
   auto* sphere = runnerTemplate->AddComponent<tv::SphereCollider>();
   sphere->radius = 0.2f;
+  auto* body = runnerTemplate->AddComponent<tv::MeshRenderer>();
+  body->mesh = "runner";
+  body->sharedMaterial = tv::Material::Create("RunnerMaterial");
+  tv::GameObject* figure = tv::GameObject::Create("Figure", runnerTemplate->transform());
+  auto* anim = figure->AddComponent<tv::Animator>();
+  tv::GameObject* death = tv::GameObject::Create("Death", runnerTemplate->transform());
+  tv::GameObject* burst = tv::GameObject::Create("Explode", death->transform());
+  auto* first = burst->AddComponent<tv::ParticleSystem>();
+  first->playOnAwake = false;
+  first->loop = false;
+  first->startColor = kSquadColor;
+  tv::GameObject* burst2 = tv::GameObject::Create("Explode2", burst->transform());
+  auto* second = burst2->AddComponent<tv::ParticleSystem>();
+  second->playOnAwake = false;
+  second->loop = false;
+  second->startColor = kSquadColor;
+  burst2->AddComponent<tv::ParticleSystemRenderer>();
   Runner* r = runnerTemplate->AddComponent<Runner>();
   r->collider = sphere;
+  r->animator = anim;
+  r->renderer = body;
+  r->explodeParticles = first;
+  r->explodeParticles2 = second;
+  r->particleMaterials = {tv::Material::Create("Bits0"), tv::Material::Create("Bits1"), tv::Material::Create("Never")};
+  for (int i = 1; i <= 8; ++i) r->runnerColorTextures.push_back(tv::Texture::Get("runner_" + std::to_string(i)));
   r->obstaclesLayer = Mask(kObstacle);
   r->pathHoleLayer = Mask(kHole);
   r->enemylayer = Mask(kEnemy);

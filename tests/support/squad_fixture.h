@@ -35,6 +35,9 @@ enum Layer : int {
 
 inline int Mask(int layer) { return 1 << layer; }
 
+// The explosion colour runners start with (the squad colour).
+inline constexpr tv::Color kSquadColor{0.1f, 0.3f, 0.9f, 1.0f};
+
 // Resets the statics of the squad's classes and the state machine (process-wide state).
 void ResetSquadStatics();
 

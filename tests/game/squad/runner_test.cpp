@@ -1,0 +1,253 @@
+// A runner's contact checks, deaths, the last-runner game over, the key and the enemy scan, and
+// the squad colour.
+#include "game/squad/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "game/flow/ui_manager.h"
+#include "game/squad/squad_formation.h"
+#include "game/squad/squad_links.h"
+#include "support/squad_fixture.h"
+
+using Corvane::UIManager;
+using namespace squadtest;
+
+namespace {
+
+// Counts game-over requests and sounds; the scene's squad stands still (menu state) unless a test
+// enters GAME.
+struct RunnerScene : SquadScene {
+  int gameovers = 0;
+  std::vector<std::string> sounds;
+  int keys = 0;
+  int gates = 0;
+  explicit RunnerScene(uint64_t seed = 1) : SquadScene(seed) {
+    UIManager::setGameoverDelegate.Add([this] { ++gameovers; });
+    SquadLinks::playSound = [this](const char* n) { sounds.push_back(n); };
+    SquadLinks::assignKeysValues = [this] { ++keys; };
+    SquadLinks::doorsOpenFort = [this] { ++gates; };
+  }
+  // A runner standing at a world x (the squad root stays at the origin).
+  Runner* Place(int i, tv::Vec3 p) {
+    Runner* r = RunnerAt(i);
+    r->transform()->SetPosition(p);
+    return r;
+  }
+};
+
+TEST(Runner, ObstacleExplodesTheRunnerOutOfTheSquad) {
+  RunnerScene s;
+  s.AddRunners(3);
+  s.Step();
+  tv::Ref<tv::GameObject> victim(s.RunnerAt(0)->gameObject());
+  Runner* r = s.Place(0, {20, 0, 0});
+  s.AddBox("Saw", kObstacle, {20, 0, 0}, {1, 1, 1});
+  s.Step();
+  EXPECT_TRUE(r->isDead);
+  EXPECT_TRUE(Runner::isRunnerDestroyed);
+  EXPECT_EQ(s.RunnerCount(), 2);
+  EXPECT_EQ(r->transform()->parent(), nullptr);
+  EXPECT_EQ(r->transform()->position(), tv::Vec3(20, 0, 0));  // stays where it died
+  EXPECT_FALSE(r->collider->enabled());
+  EXPECT_FALSE(r->renderer->enabled());
+  EXPECT_TRUE(r->explodeParticles->isPlaying());
+  EXPECT_EQ(s.sounds, std::vector<std::string>{"RunnerDead"});
+  EXPECT_EQ(s.gameovers, 0);
+  s.Step(60);
+  EXPECT_EQ(s.sounds.size(), 1u);  // one death sound per runner
+  EXPECT_TRUE(victim);
+  s.Step(125);  // gone 3 s after the explosion
+  EXPECT_FALSE(victim);
+}
+
+TEST(Runner, HoleDropsTheRunnerAndRemovesItASecondLater) {
+  RunnerScene s;
+  s.AddRunners(2);
+  s.Step();
+  tv::Ref<tv::GameObject> victim(s.RunnerAt(1)->gameObject());
+  Runner* r = s.Place(1, {20, 0, 0});
+  s.AddBox("Hole", kHole, {20, 0, 0}, {3, 0.6f, 5});
+  s.Step();
+  EXPECT_TRUE(r->isDead);
+  EXPECT_TRUE(Runner::isRunnerDestroyed);
+  EXPECT_EQ(s.RunnerCount(), 1);
+  EXPECT_TRUE(s.sounds.empty());  // a fall makes no sound
+  s.Step(30);
+  EXPECT_LT(r->transform()->localPosition().y, -1.0f);
+  s.Step(35);
+  EXPECT_FALSE(victim);
+}
+
+TEST(Runner, AFallingRunnerOverItsHoleDoesNotLoseTheLevelForTheSurvivor) {
+  RunnerScene s;
+  s.AddRunners(2);
+  s.Step();
+  s.Place(1, {20, 0, 0});
+  s.AddBox("Hole", kHole, {20, -2, 0}, {3, 6, 5});  // deep: the runner stays inside while it sinks
+  s.Step(50);
+  EXPECT_EQ(s.RunnerCount(), 1);
+  EXPECT_EQ(s.gameovers, 0);
+}
+
+struct LastRunnerCase {
+  const char* name;
+  int layer;  // kObstacle or kHole, or -1 for an enemy clash
+};
+
+class LastRunner : public ::testing::TestWithParam<LastRunnerCase> {};
+
+TEST_P(LastRunner, DeclaresTheGameOverOnceAndOnlyForTheLast) {
+  RunnerScene s;
+  s.AddRunners(2);
+  s.Step();
+  auto kill = [&](int i) {
+    if (GetParam().layer < 0) {
+      s.RunnerAt(i)->Explode(true);
+    } else {
+      s.Place(i, {20.0f + 10 * i, 0, 0});
+      s.AddBox("Hazard", GetParam().layer, {20.0f + 10 * i, 0, 0}, {1, 1, 1});
+      s.Step();
+    }
+  };
+  kill(1);
+  EXPECT_EQ(s.gameovers, 0);
+  EXPECT_EQ(s.RunnerCount(), 1);
+  kill(0);
+  s.Step(10);
+  EXPECT_EQ(s.gameovers, 1);
+  EXPECT_EQ(s.RunnerCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deaths, LastRunner,
+                         ::testing::Values(LastRunnerCase{"Obstacle", kObstacle}, LastRunnerCase{"Hole", kHole},
+                                           LastRunnerCase{"Enemy", -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Runner, ShieldCarriesRunnersOverHazardsButKeysAndScansStillWork) {
+  RunnerScene s;
+  s.AddRunners(1);
+  s.Step();
+  Runner::isShieldOn = true;
+  Runner* r = s.Place(0, {20, 0, 0});
+  s.AddBox("Saw", kObstacle, {20, 0, 0}, {1, 1, 1});
+  s.AddBox("Hole", kHole, {20, 0, 0}, {1, 1, 1});
+  s.AddBox("Gate", kGate, {20, 0, 0}, {1, 1, 1});
+  tv::Ref<tv::GameObject> key(s.AddSphere("Key", kKey, {21, 0, 0}, 0.5f));
+  s.AddSphere("Enemy", kEnemy, {20, 0, 30}, 0.5f);
+  s.Step(3);
+  EXPECT_FALSE(r->isDead);
+  EXPECT_EQ(s.gates, 0);
+  EXPECT_EQ(s.keys, 1);
+  EXPECT_FALSE(key);
+  EXPECT_EQ(SquadLinks::ArrowTargets().size(), 1u);
+  Runner::isShieldOn = false;
+  s.Step();
+  EXPECT_TRUE(r->isDead);
+}
+
+TEST(Runner, GateTriggerOpensTheFortressGates) {
+  RunnerScene s;
+  s.AddRunners(1);
+  s.Step();
+  s.Place(0, {20, 0, 0});
+  s.AddBox("Gate", kGate, {20, 0, 0}, {1, 1, 1});
+  s.Step(3);
+  EXPECT_GE(s.gates, 1);  // the fortress itself opens once
+}
+
+TEST(Runner, TwoRunnersOnTheKeyInOneFrameCountOneKey) {
+  RunnerScene s;
+  s.AddRunners(2);
+  s.Step();
+  s.Place(0, {20, 0, 0});
+  s.Place(1, {20.5f, 0, 0});
+  tv::Ref<tv::GameObject> key(s.AddSphere("Key", kKey, {20.2f, 0, 0}, 0.5f));
+  s.Step();
+  EXPECT_EQ(s.keys, 1);
+  EXPECT_TRUE(Runner::isKeyCollected);
+  s.Step();
+  EXPECT_FALSE(key);
+  // A second key in the same level counts for nothing.
+  s.AddSphere("Key2", kKey, {20.2f, 0, 0}, 0.5f);
+  s.Step(2);
+  EXPECT_EQ(s.keys, 1);
+}
+
+TEST(Runner, EnemyScanListsEachEnemyOnceAndRearmsTheSplash) {
+  RunnerScene s;
+  s.AddRunners(3);
+  s.Step();
+  tv::GameObject* a = s.AddSphere("EnemyA", kEnemy, {0, 0, 30}, 0.5f);
+  s.Step();
+  auto& targets = SquadLinks::ArrowTargets();
+  ASSERT_EQ(targets.size(), 1u);
+  EXPECT_EQ(targets[0]->gameObject(), a);
+  SquadLinks::SetSplashParticlesPlayed(true);
+  s.Step(3);
+  EXPECT_EQ(targets.size(), 1u);
+  EXPECT_TRUE(SquadLinks::SplashParticlesPlayed());  // nothing new: the splash stays spent
+  s.AddSphere("EnemyB", kEnemy, {2, 0, 35}, 0.5f);
+  s.Step();
+  EXPECT_EQ(targets.size(), 2u);
+  EXPECT_FALSE(SquadLinks::SplashParticlesPlayed());
+  // A listed enemy that dies is skipped by later scans, not listed again.
+  tv::Destroy(a);
+  s.Step(2);
+  EXPECT_EQ(targets.size(), 2u);
+}
+
+TEST(Runner, EnemyClashBurstsRedOrInTheSquadColourObstacleKeepsTheSquadColour) {
+  std::set<std::pair<float, float>> seen;
+  for (uint64_t seed = 1; seed <= 24; ++seed) {
+    RunnerScene s(seed);
+    s.AddRunners(2);
+    s.Step();
+    Runner* r = s.RunnerAt(0);
+    r->Explode(true);
+    const tv::Color c = r->explodeParticles->startColor;
+    seen.insert({c.x, c.y});
+    auto* child = r->explodeParticles->transform()->GetChild(0)->gameObject()->GetComponent<tv::ParticleSystem>();
+    EXPECT_EQ(child->startColor, c);
+    // The last particle material is never drawn.
+    auto* pr = child->gameObject()->GetComponent<tv::ParticleSystemRenderer>();
+    ASSERT_TRUE(pr->sharedMaterial);
+    EXPECT_NE(pr->sharedMaterial->name, "Never");
+  }
+  const tv::Color red(1.0f, 5 / 255.0f, 0, 1);
+  EXPECT_EQ(seen, (std::set<std::pair<float, float>>{{red.x, red.y}, {kSquadColor.x, kSquadColor.y}}));
+
+  RunnerScene s;
+  s.AddRunners(2);
+  s.Step();
+  Runner* r = s.Place(0, {20, 0, 0});
+  s.AddBox("Saw", kObstacle, {20, 0, 0}, {1, 1, 1});
+  s.Step();
+  ASSERT_TRUE(r->isDead);
+  EXPECT_EQ(r->explodeParticles->startColor, kSquadColor);
+}
+
+TEST(Runner, SquadColourRecoloursTheTemplateAndTheLiveRunners) {
+  RunnerScene s;
+  s.AddRunners(2);
+  Runner* prefab = s.formation->runnerPrefab.get();
+  const std::string before = prefab->renderer->sharedMaterial->mainTexture;
+  for (int bad : {0, 9, -1}) {
+    prefab->ColorChangeRunner(bad);
+    EXPECT_EQ(prefab->renderer->sharedMaterial->mainTexture, before);
+    EXPECT_EQ(prefab->explodeParticles->startColor, kSquadColor);
+  }
+  prefab->ColorChangeRunner(3);
+  const tv::Color pink(220 / 255.0f, 71 / 255.0f, 121 / 255.0f, 1);
+  EXPECT_EQ(prefab->renderer->sharedMaterial->mainTexture, "runner_3");
+  EXPECT_EQ(prefab->explodeParticles->startColor, pink);
+  // Copies share the material, live runners take the explosion colour, later copies follow.
+  EXPECT_EQ(s.RunnerAt(0)->renderer->sharedMaterial->mainTexture, "runner_3");
+  EXPECT_EQ(s.RunnerAt(1)->explodeParticles->startColor, pink);
+  EXPECT_EQ(s.RunnerAt(1)->explodeParticles2->startColor, pink);
+  s.AddRunners(1);
+  EXPECT_EQ(s.RunnerAt(2)->explodeParticles->startColor, pink);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// Door pairs applied to the squad, the end trigger's boss group, the boss area, the finish line and
+// the fight animation.
+#include "game/squad/squad_detection.h"
+
+#include <gtest/gtest.h>
+
+#include "game/flow/ui_manager.h"
+#include "game/squad/door.h"
+#include "game/squad/runner.h"
+#include "game/squad/squad_controller.h"
+#include "game/squad/squad_formation.h"
+#include "game/squad/squad_links.h"
+#include "support/squad_fixture.h"
+
+using BT = BonusManager::BonusType;
+using Corvane::UIManager;
+using namespace squadtest;
+
+namespace {
+
+struct DoorCase {
+  const char* name;
+  int runners;
+  Bonus bonus;
+  int after;
+};
+
+class DoorPass : public ::testing::TestWithParam<DoorCase> {};
+
+TEST_P(DoorPass, TheTouchedDoorSetsTheCount) {
+  const DoorCase& c = GetParam();
+  SquadScene s;
+  int doorSounds = 0;
+  SquadLinks::playSound = [&](const char* n) { doorSounds += std::string(n) == "DoorOpen"; };
+  s.AddRunners(c.runners);
+  // The squad runs down the left half of the road into the left door.
+  s.root->transform()->SetPosition({-2.5f, 0, 0});
+  Door* door = s.AddDoorPair(6, c.bonus, Bonus(BT::Add, 99));
+  s.EnterGame();
+  s.Step(60);
+  EXPECT_EQ(s.RunnerCount(), c.after);
+  EXPECT_EQ(doorSounds, 1);
+  for (auto& col : door->doorsColliders) EXPECT_FALSE(col->enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bonuses, DoorPass,
+                         ::testing::Values(DoorCase{"TimesTwoTriples", 10, {BT::Multiply, 2}, 30},
+                                           DoorCase{"TimesFour", 3, {BT::Multiply, 4}, 15},
+                                           DoorCase{"Plus", 4, {BT::Add, 15}, 19},
+                                           DoorCase{"Minus", 40, {BT::Minus, 25}, 15},
+                                           // A "-" door bigger than the squad removes exactly all.
+                                           DoorCase{"MinusAll", 10, {BT::Minus, 25}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Door, RightOfCentreTakesTheRightBonusCentreCountsAsLeft) {
+  SquadScene s;
+  Door* door = s.AddDoorPair(6, Bonus(BT::Add, 10), Bonus(BT::Multiply, 3));
+  s.Step();
+  tv::Collider* left = door->doorsColliders[0].get();
+  tv::Collider* right = door->doorsColliders[1].get();
+  EXPECT_EQ(door->BonusFor(*right).value, 3);
+  EXPECT_EQ(door->BonusFor(*left).value, 10);
+  right->transform()->SetPosition({0, 1, 6});
+  EXPECT_EQ(door->BonusFor(*right).value, 10);
+}
+
+TEST(Door, ConsumedOnceAndTheTouchedDoorSinksOnce) {
+  SquadScene s;
+  Door* door = s.AddDoorPair(6, Bonus(BT::Add, 10), Bonus(BT::Add, 20));
+  s.Step();
+  tv::Collider* right = door->doorsColliders[1].get();
+  const float y = right->transform()->localPosition().y;
+  EXPECT_EQ(door->GetRunnersAmountToAdd(right, 5), 20);
+  EXPECT_EQ(door->GetRunnersAmountToSubtract(right, 5), (std::pair<bool, int>{false, 0}));
+  s.Step(30);
+  EXPECT_NEAR(right->transform()->localPosition().y, y - 2.5f, 1e-4);
+  EXPECT_NEAR(door->doorsColliders[0]->transform()->localPosition().y, y, 1e-6);
+}
+
+TEST(Door, LabelsShowTheBonusesAndRandomPairsDrawFromTheTables) {
+  SquadScene s;
+  Door* door = s.AddDoorPair(30, Bonus(BT::Minus, 25), Bonus(BT::Multiply, 2));
+  door->leftDoorText = tv::GameObject::Create("L")->AddComponent<tv::TextLabel3D>();
+  door->rightDoorText = tv::GameObject::Create("R")->AddComponent<tv::TextLabel3D>();
+  Door* random = s.AddDoorPair(60, Bonus(BT::Add, 1), Bonus(BT::Add, 1));
+  random->randomBonuses = true;
+  s.Step();
+  EXPECT_EQ(door->leftDoorText->text, "-25");
+  EXPECT_EQ(door->rightDoorText->text, "x2");
+  EXPECT_NE(random->leftBonus.value, 1);
+  EXPECT_NE(random->rightBonus.value, 1);
+}
+
+TEST(SquadDetection, ADoorPassedUnderTheShieldResizesTheBubble) {
+  SquadScene s;
+  tv::GameObject* bubble = tv::GameObject::Create("Bubble", s.root->transform());
+  bubble->transform()->SetLocalScale(tv::Vec3(0.6f));
+  s.formation->shieldBubble = bubble;
+  s.AddRunners(5);
+  s.root->transform()->SetPosition({-2.5f, 0, 0});
+  s.AddDoorPair(3, Bonus(BT::Multiply, 2), Bonus(BT::Add, 1));
+  Runner::isShieldOn = true;
+  s.EnterGame();
+  s.Step(90);
+  ASSERT_EQ(s.RunnerCount(), 15);
+  EXPECT_FLOAT_EQ(bubble->transform()->localScale().x, 0.7f);
+}
+
+// The fortress side, recorded.
+struct FortressScene : SquadScene {
+  std::vector<int> groups;
+  int pauses = 0, hides = 0, shieldTimerHides = 0;
+  FortressScene() {
+    SquadLinks::hasFortress = [] { return true; };
+    SquadLinks::generateBossGroup = [this](int n) { groups.push_back(n); };
+    SquadLinks::hideBoosterButtons = [this] { ++hides; };
+    SquadLinks::hideShieldTimer = [this] { ++shieldTimerHides; };
+    UIManager::onGamePauseSet.Add([this] { ++pauses; });
+  }
+};
+
+TEST(SquadDetection, EndTriggerCreatesTheBossGroupOnceAndLoosensTheSpiral) {
+  FortressScene s;
+  s.AddRunners(2);
+  tv::GameObject* bubble = tv::GameObject::Create("Bubble", s.root->transform());
+  s.formation->shieldBubble = bubble;
+  s.root->transform()->SetPosition({3, 0, 0});
+  s.AddBox("EndTrigger", kTargetEnd, {0, 1, 6}, {10, 4, 4});
+  s.EnterGame();
+  s.Step(120);
+  // Two runners without a hazard loss meet exactly one boss, however long they stay on the trigger.
+  EXPECT_EQ(s.groups, std::vector<int>{1});
+  EXPECT_TRUE(s.detection->bossGenerated);
+  EXPECT_FLOAT_EQ(s.formation->radiusFactor, 0.5f);
+  EXPECT_FLOAT_EQ(s.formation->angleFactor, 0.47f);
+  EXPECT_FALSE(bubble->activeSelf());
+  EXPECT_EQ(s.shieldTimerHides, 1);
+  EXPECT_NEAR(s.root->transform()->position().x, 0.0f, 1e-4);  // slid to the centre in 1 s
+}
+
+TEST(SquadDetection, EndTriggerDoesNothingWithoutAFortress) {
+  FortressScene s;
+  SquadLinks::hasFortress = nullptr;
+  s.AddRunners(2);
+  s.AddBox("EndTrigger", kTargetEnd, {0, 1, 2}, {10, 4, 4});
+  s.EnterGame();
+  s.Step(30);
+  EXPECT_TRUE(s.groups.empty());
+  EXPECT_FALSE(s.detection->bossGenerated);
+}
+
+TEST(SquadDetection, EmptySquadAtTheEndTriggerDrawsNoBossAndGoesOn) {
+  FortressScene s;
+  s.AddBox("EndTrigger", kTargetEnd, {0, 1, 2}, {10, 4, 4});
+  s.EnterGame();
+  s.Step(30);
+  EXPECT_EQ(s.groups, std::vector<int>{0});
+}
+
+TEST(SquadDetection, BossAreaPausesTheRunOnce) {
+  FortressScene s;
+  s.AddRunners(3);
+  s.AddBox("BossArea", kBoss, {0, 1, 8}, {10, 4, 2});
+  s.EnterGame();
+  s.Step(120);
+  EXPECT_EQ(UIManager::gameState, UIManager::GameState::PAUSE);
+  EXPECT_TRUE(SquadFormation::isRunnerPointEnd);
+  EXPECT_EQ(s.pauses, 1);
+  const float z = s.root->transform()->position().z;
+  // Back to GAME while still on the area: no second pause.
+  UIManager::gameState = UIManager::GameState::GAME;
+  s.controller->moveSpeed = 0;
+  s.Step(10);
+  EXPECT_EQ(s.pauses, 1);
+  EXPECT_NEAR(s.root->transform()->position().z, z, 1e-4);
+}
+
+TEST(SquadDetection, FinishLineHidesTheControlsOnEveryFrameOnIt) {
+  FortressScene s;
+  tv::GameObject* label = tv::GameObject::Create("Label", s.root->transform());
+  s.detection->squadAmountText = label;
+  s.AddRunners(1);
+  s.AddBox("Finish", kFinish, {0, 1, 0}, {10, 2, 1});
+  s.EnterGame();
+  s.controller->moveSpeed = 0;
+  s.Step(5);
+  EXPECT_TRUE(SquadDetection::isFinishLineReached);
+  EXPECT_FALSE(label->activeSelf());
+  EXPECT_EQ(s.hides, 5);
+}
+
+TEST(SquadDetection, FightAnimationSwaysEveryRunnerAndPunches) {
+  SquadScene s;
+  s.AddRunners(4);
+  s.Step();
+  s.detection->StartFightAnimation();
+  s.Step(10);
+  int turned = 0;
+  for (int i = 0; i < 4; ++i) turned += s.RunnerAt(i)->transform()->rotation() != tv::QuatIdentity();
+  EXPECT_GT(turned, 0);
+  s.Step(95);  // 1.5 s in: every delayed punch has played
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(s.RunnerAt(i)->animator->currentState(), "Punchright") << i;
+  s.Step(200);  // 3 s of sway, then 1 s back to straight
+  for (int i = 0; i < 4; ++i) {
+    const tv::Vec3 e = s.RunnerAt(i)->transform()->eulerAngles();
+    EXPECT_NEAR(tv::WrapAngle(e.y), 0.0f, 0.01f) << i;
+  }
+}
+
+}  // namespace
