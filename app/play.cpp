@@ -1,12 +1,119 @@
+// `tarnvale play`: the game in a window (the default sub-command).
+//
+//   tarnvale play [--fullscreen] [--width W --height H] [--seed S]
+//                 [--screenshot PATH --frames N] [--demo [--runners N] [--running]] [--report-fps]
+//
+// With --screenshot the program steps N frames as fast as it can, writes a PNG of the window and
+// exits, so tests and people can see the game under Xvfb. --demo plays the front-end's built-in demo
+// scene instead of the game (the draw benchmark uses it with --running --report-fps).
+
 #include <iostream>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "app/commands.h"
 
+#ifdef TARNVALE_HAS_DESKTOP
+#include "game/scene/game_bootstrap.h"
+#include "game/squad/squad_controller.h"
+#include "platform/desktop/demo_scene.h"
+#include "platform/desktop/frontend.h"
+#include "platform/engine/engine.h"
+#endif
+
 namespace app {
+namespace {
+
+struct PlayOptions {
+  bool fullscreen = false;
+  int width = 540, height = 960;
+  std::string screenshot;
+  int frames = 0;
+  std::string script;
+  uint64_t seed = 1;
+  bool demo = false;
+  int runners = 120;
+  bool running = false;
+  bool reportFps = false;
+  bool mute = false;
+};
+
+#ifdef TARNVALE_HAS_DESKTOP
+void Play(const PlayOptions& o, const CommonOptions& common) {
+  if (!o.script.empty())
+    std::cerr << "tarnvale play: scenario scripts are not available in the window yet; run it headless with "
+                 "'tarnvale scenario "
+              << o.script << "'. Playing without it.\n";
+  if (!o.screenshot.empty() && o.frames <= 0) throw std::invalid_argument("--screenshot needs --frames N (N > 0)");
+
+  tv::Engine engine({.seed = o.seed});
+  desktop::FrontendOptions fo;
+  fo.window.width = o.width;
+  fo.window.height = o.height;
+  fo.window.fullscreen = o.fullscreen;
+  fo.audio = !o.mute && o.screenshot.empty();
+  fo.unpaced = !o.screenshot.empty() || o.reportFps;
+  desktop::Frontend frontend(engine, fo);
+
+  std::optional<scene::GameBootstrap> game;
+  if (o.demo) {
+    desktop::LoadDemoScene(engine, {.runners = o.runners, .running = o.running});
+  } else {
+    game.emplace(engine, scene::GameSetup{.dataDir = ResolveDataDir(common.dataDir).string(), .seed = o.seed});
+  }
+
+  // Toasts the game asks for show in the window.
+  size_t toastsShown = SquadController::toastLog.size();
+  auto pumpToasts = [&] {
+    while (toastsShown < SquadController::toastLog.size()) frontend.ShowToast(SquadController::toastLog[toastsShown++]);
+  };
+
+  if (o.frames > 0) {
+    for (int i = 0; i < o.frames; ++i) {
+      if (!frontend.RunOnce()) break;
+      pumpToasts();
+    }
+  } else {
+    while (frontend.RunOnce()) pumpToasts();
+  }
+  if (o.reportFps) {
+    const auto& s = frontend.stats();
+    std::cout << "frames " << s.frames << " seconds " << s.seconds << " fps " << s.fps() << " renderers "
+              << s.scene.renderers << " instances " << s.instances << " draw calls " << s.drawCalls << "\n";
+  }
+  if (!o.screenshot.empty()) {
+    if (!frontend.SaveScreenshot(o.screenshot)) throw std::runtime_error("cannot write " + o.screenshot);
+    std::cout << "wrote " << o.screenshot << "\n";
+  }
+}
+#endif
+
+}  // namespace
 
 CLI::App* AddPlayCommand(CLI::App& app, CommonOptions& common) {
-  CLI::App* cmd = app.add_subcommand("play", "play (not built yet)");
-  cmd->callback([] { throw std::runtime_error("'play' is not built yet"); });
+  auto opts = std::make_shared<PlayOptions>();
+  CLI::App* cmd = app.add_subcommand("play", "play in a window (the default)");
+  cmd->add_flag("--fullscreen", opts->fullscreen, "fill the screen (the picture keeps its portrait shape)");
+  cmd->add_option("--width", opts->width, "window width in pixels (default 540)")->check(CLI::Range(120, 8192));
+  cmd->add_option("--height", opts->height, "window height in pixels (default 960)")->check(CLI::Range(160, 8192));
+  cmd->add_option("--screenshot", opts->screenshot, "write a PNG of the window after --frames frames, then exit");
+  cmd->add_option("--frames", opts->frames, "frames to run before stopping")->check(CLI::Range(1, 10000000));
+  cmd->add_option("--script", opts->script, "a scenario file to drive the window")->check(CLI::ExistingFile);
+  cmd->add_option("--seed", opts->seed, "random seed (default 1)");
+  cmd->add_flag("--demo", opts->demo, "play the front-end's demo scene instead of the game");
+  cmd->add_option("--runners", opts->runners, "runners in the demo crowd (default 120)")->check(CLI::Range(0, 5000));
+  cmd->add_flag("--running", opts->running, "demo: skip the menu, the crowd runs at once");
+  cmd->add_flag("--report-fps", opts->reportFps, "step unpaced and print frames per second at the end");
+  cmd->add_flag("--mute", opts->mute, "open no audio device");
+  cmd->callback([opts, &common] {
+#ifdef TARNVALE_HAS_DESKTOP
+    Play(*opts, common);
+#else
+    (void)common;
+    throw std::runtime_error("the window is not in this build (configured without TARNVALE_DESKTOP)");
+#endif
+  });
   return cmd;
 }
 

@@ -1,1 +1,0 @@
-// The SDL2 + OpenGL front-end lives in this folder.

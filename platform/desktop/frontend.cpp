@@ -1,0 +1,159 @@
+#include "platform/desktop/frontend.h"
+
+#include <SDL2/SDL.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/desktop/gl_api.h"
+#include "platform/desktop/ui_painter.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/ui/ui.h"
+
+namespace desktop {
+
+Frontend::Frontend(tv::Engine& engine, FrontendOptions options) : engine_(engine), options_(options) {
+  window_ = std::make_unique<Window>(options.window);
+  font_ = std::make_unique<FontAtlas>(TARNVALE_FONT_PATH, TARNVALE_FONT_BOLD_PATH);
+  painter_ = std::make_unique<Painter2D>(*font_);
+  renderer_ = std::make_unique<Renderer3D>();
+  scene_ = std::make_unique<ScenePainter>(*renderer_, *painter_);
+  mixer_ = std::make_unique<Mixer>(options.audio);
+  window_->pointerInterceptor = [this](int kind, tv::Vec2 p) {
+    return overlays_.HandlePointer(kind, p, window_->logicalWidth(), window_->logicalHeight());
+  };
+  previousRender_ = engine_.renderCallback;
+  engine_.renderCallback = [this] {
+    if (drawThisStep_) Render();
+  };
+  lastCounter_ = SDL_GetPerformanceCounter();
+}
+
+Frontend::~Frontend() {
+  engine_.renderCallback = previousRender_;
+  // GL objects go before the context (the window) does.
+  scene_.reset();
+  renderer_.reset();
+  painter_.reset();
+  font_.reset();
+  mixer_.reset();
+  window_.reset();
+}
+
+void Frontend::Render() {
+  const Letterbox& b = window_->letterbox();
+  const int lw = window_->logicalWidth(), lh = window_->logicalHeight();
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, b.drawableWidth, b.drawableHeight);
+  glClearColor(0.05f, 0.06f, 0.1f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(b.x, b.y, b.width, b.height);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(b.x, b.y, b.width, b.height);
+
+  stats_.scene = scene_->Draw(lw, lh, float(tv::Time::time()));
+  stats_.instances = renderer_->instanceCount();
+  stats_.drawCalls = renderer_->drawCalls();
+
+  uiItems_.clear();
+  if (engine_.FindModule<tv::UIModule>()) tv::UI::CollectDrawList(uiItems_);
+  painter_->BeginScreen(lw, lh);
+  PaintUI(*painter_, uiItems_);
+  overlays_.Draw(*painter_, lw, lh);
+  painter_->Flush();
+  glDisable(GL_SCISSOR_TEST);
+  drewSinceSwap_ = true;
+}
+
+void Frontend::Redraw() {
+  Render();
+  glFinish();
+}
+
+void Frontend::Step(bool draw) {
+  drawThisStep_ = draw && !window_->minimised();
+  engine_.Step();
+  drawThisStep_ = false;
+  ++stats_.frames;
+}
+
+bool Frontend::RunOnce() {
+  auto passStart = std::chrono::steady_clock::now();
+  if (!window_->PumpEvents(engine_)) return false;
+  const double dt = engine_.config().fixedDeltaTime;
+  uint64_t now = SDL_GetPerformanceCounter();
+  double real = double(now - lastCounter_) / double(SDL_GetPerformanceFrequency());
+  lastCounter_ = now;
+  if (options_.unpaced) {
+    Step(true);
+    stats_.seconds += real;
+  } else {
+    accumulator_ += std::min(real, 0.25);
+    int steps = int(accumulator_ / dt);
+    if (steps < 1) {
+      steps = 0;
+    } else if (steps > kMaxCatchUp) {
+      steps = kMaxCatchUp;
+      accumulator_ = 0;
+    } else {
+      accumulator_ -= steps * dt;
+    }
+    for (int i = 0; i < steps; ++i) Step(i == steps - 1);
+    stats_.seconds += real;
+  }
+  overlays_.Advance(float(real));
+  mixer_->Update();
+  if (drewSinceSwap_) {
+    window_->SwapBuffers();
+    drewSinceSwap_ = false;
+  }
+  if (engine_.quitRequested()) return false;
+  if (!options_.unpaced) {
+    // Pace to the target frame rate; sleep most of the wait and let the accumulator absorb the rest.
+    int fps = std::max(1, tv::Time::targetFrameRate() > 0 ? tv::Time::targetFrameRate() : 60);
+    auto target = passStart + std::chrono::microseconds(1000000 / fps);
+    if (window_->minimised()) target = passStart + std::chrono::milliseconds(50);
+    std::this_thread::sleep_until(target);
+  }
+  return true;
+}
+
+void Frontend::Run(int frames) {
+  lastCounter_ = SDL_GetPerformanceCounter();
+  const uint64_t start = stats_.frames;
+  while (frames <= 0 || stats_.frames - start < uint64_t(frames)) {
+    if (!RunOnce()) break;
+  }
+}
+
+std::vector<uint8_t> Frontend::ReadPixels(int& w, int& h) {
+  const Letterbox& b = window_->letterbox();
+  w = b.drawableWidth;
+  h = b.drawableHeight;
+  std::vector<uint8_t> rows(size_t(w) * size_t(h) * 3);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+  // GL reads bottom row first; images are stored top row first.
+  std::vector<uint8_t> out(rows.size());
+  const size_t stride = size_t(w) * 3;
+  for (int y = 0; y < h; ++y)
+    std::copy_n(rows.data() + size_t(h - 1 - y) * stride, stride, out.data() + size_t(y) * stride);
+  return out;
+}
+
+bool Frontend::SaveScreenshot(const std::string& path) {
+  Redraw();
+  int w = 0, h = 0;
+  std::vector<uint8_t> px = ReadPixels(w, h);
+  if (!stbi_write_png(path.c_str(), w, h, 3, px.data(), w * 3)) {
+    tv::Log::Error("desktop: cannot write the screenshot {}", path);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace desktop

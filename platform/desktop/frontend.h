@@ -1,0 +1,94 @@
+#pragma once
+// The desktop front-end as one object: the window, the 3D and UI drawing, the mixer, overlays and
+// toasts, around an engine that the caller owns and fills with a scene.
+//
+// The loop: fixed simulation steps (the engine's fixed delta) paced to Time::targetFrameRate in
+// real time, catching up at most kMaxCatchUp steps after a stall; the picture is drawn in the
+// engine's render phase of the last step of each loop pass, then shown. Window focus goes to the
+// engine's focus event (the game pauses its time there); while minimised, nothing is drawn.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/desktop/font_atlas.h"
+#include "platform/desktop/mixer.h"
+#include "platform/desktop/overlay.h"
+#include "platform/desktop/painter2d.h"
+#include "platform/desktop/renderer3d.h"
+#include "platform/desktop/scene_painter.h"
+#include "platform/desktop/window.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/ui.h"
+
+namespace desktop {
+
+struct FrontendOptions {
+  WindowOptions window;
+  bool audio = true;
+  // Step and draw as fast as possible (screenshots, benchmarks) instead of pacing to real time.
+  bool unpaced = false;
+};
+
+struct FrameStats {
+  uint64_t frames = 0;
+  double seconds = 0;
+  SceneStats scene;
+  size_t instances = 0, drawCalls = 0;
+  double fps() const { return seconds > 0 ? double(frames) / seconds : 0; }
+};
+
+class Frontend {
+ public:
+  static constexpr int kMaxCatchUp = 4;
+
+  // Opens the window; throws std::runtime_error when no display or no GL 3.3 is to be had.
+  Frontend(tv::Engine& engine, FrontendOptions options);
+  ~Frontend();
+
+  // One pass of the loop: events, steps, drawing, presenting. Returns false once the window closed
+  // or the game quit.
+  bool RunOnce();
+  // Runs until the window closes or the game quits; with frames > 0, stops after that many steps.
+  void Run(int frames = 0);
+
+  // Reads the last drawn picture (the whole drawable, top row first, RGB) and writes it as PNG.
+  std::vector<uint8_t> ReadPixels(int& width, int& height);
+  bool SaveScreenshot(const std::string& path);
+  // Draws the current state now without stepping (for a screenshot of what is there).
+  void Redraw();
+
+  int ShowOverlay(Overlay o) { return overlays_.Show(std::move(o)); }
+  bool CloseOverlay(int id) { return overlays_.Close(id); }
+  void ShowToast(std::string text, float seconds = 2.5f) { overlays_.ShowToast(std::move(text), seconds); }
+  OverlayStack& overlays() { return overlays_; }
+
+  Window& window() { return *window_; }
+  Mixer& mixer() { return *mixer_; }
+  FontAtlas& font() { return *font_; }
+  const FrameStats& stats() const { return stats_; }
+  void ResetStats() { stats_ = {}; }
+
+ private:
+  void Render();
+  void Step(bool draw);
+
+  tv::Engine& engine_;
+  FrontendOptions options_;
+  std::unique_ptr<Window> window_;
+  std::unique_ptr<FontAtlas> font_;
+  std::unique_ptr<Painter2D> painter_;
+  std::unique_ptr<Renderer3D> renderer_;
+  std::unique_ptr<ScenePainter> scene_;
+  std::unique_ptr<Mixer> mixer_;
+  OverlayStack overlays_;
+  std::vector<tv::UIDrawItem> uiItems_;
+  FrameStats stats_;
+  bool drawThisStep_ = false;
+  bool drewSinceSwap_ = false;
+  double accumulator_ = 0;
+  uint64_t lastCounter_ = 0;
+  std::function<void()> previousRender_;
+};
+
+}  // namespace desktop

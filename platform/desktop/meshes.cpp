@@ -1,0 +1,195 @@
+#include "platform/desktop/meshes.h"
+
+#include <cmath>
+
+namespace desktop {
+namespace {
+
+using tv::Vec2;
+using tv::Vec3;
+constexpr float kTau = 6.28318530718f;
+
+void Quad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 n) {
+  uint32_t base = uint32_t(m.vertices.size());
+  m.vertices.push_back({a, n, {0, 0}});
+  m.vertices.push_back({b, n, {1, 0}});
+  m.vertices.push_back({c, n, {1, 1}});
+  m.vertices.push_back({d, n, {0, 1}});
+  m.indices.insert(m.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
+MeshData Cube() {
+  MeshData m;
+  const float h = 0.5f;
+  Quad(m, {-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}, {0, 0, 1});
+  Quad(m, {h, -h, -h}, {-h, -h, -h}, {-h, h, -h}, {h, h, -h}, {0, 0, -1});
+  Quad(m, {h, -h, h}, {h, -h, -h}, {h, h, -h}, {h, h, h}, {1, 0, 0});
+  Quad(m, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}, {-h, h, -h}, {-1, 0, 0});
+  Quad(m, {-h, h, h}, {h, h, h}, {h, h, -h}, {-h, h, -h}, {0, 1, 0});
+  Quad(m, {-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}, {0, -1, 0});
+  return m;
+}
+
+MeshData Sphere(int rings = 12, int segments = 18) {
+  MeshData m;
+  for (int r = 0; r <= rings; ++r) {
+    float v = float(r) / float(rings);
+    float phi = v * 3.14159265f;
+    for (int s = 0; s <= segments; ++s) {
+      float u = float(s) / float(segments);
+      float th = u * kTau;
+      Vec3 n(std::sin(phi) * std::sin(th), std::cos(phi), std::sin(phi) * std::cos(th));
+      m.vertices.push_back({n * 0.5f, n, {u, v}});
+    }
+  }
+  for (int r = 0; r < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      uint32_t a = uint32_t(r * (segments + 1) + s), b = a + uint32_t(segments + 1);
+      m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
+  return m;
+}
+
+// Side of a (possibly tapered) tube between y0 (radius r0) and y1 (radius r1), plus caps.
+MeshData Lathe(float r0, float r1, int segments, bool caps) {
+  MeshData m;
+  const float y0 = -0.5f, y1 = 0.5f;
+  float slope = (r0 - r1);  // normal tilt for a cone
+  for (int s = 0; s <= segments; ++s) {
+    float u = float(s) / float(segments);
+    float th = u * kTau;
+    Vec3 dir(std::sin(th), 0, std::cos(th));
+    Vec3 n = glm::normalize(Vec3(dir.x, slope, dir.z));
+    m.vertices.push_back({Vec3(dir.x * r0, y0, dir.z * r0), n, {u, 0}});
+    m.vertices.push_back({Vec3(dir.x * r1, y1, dir.z * r1), n, {u, 1}});
+  }
+  for (int s = 0; s < segments; ++s) {
+    uint32_t a = uint32_t(s * 2);
+    m.indices.insert(m.indices.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+  }
+  if (!caps) return m;
+  for (int side = 0; side < 2; ++side) {
+    float y = side ? y1 : y0, r = side ? r1 : r0;
+    if (r <= 0) continue;
+    Vec3 n(0, side ? 1.0f : -1.0f, 0);
+    uint32_t centre = uint32_t(m.vertices.size());
+    m.vertices.push_back({Vec3(0, y, 0), n, {0.5f, 0.5f}});
+    for (int s = 0; s <= segments; ++s) {
+      float th = float(s) / float(segments) * kTau;
+      m.vertices.push_back({Vec3(std::sin(th) * r, y, std::cos(th) * r), n,
+                            {0.5f + 0.5f * std::sin(th), 0.5f + 0.5f * std::cos(th)}});
+    }
+    for (int s = 0; s < segments; ++s) {
+      uint32_t a = centre + 1 + uint32_t(s);
+      if (side)
+        m.indices.insert(m.indices.end(), {centre, a, a + 1});
+      else
+        m.indices.insert(m.indices.end(), {centre, a + 1, a});
+    }
+  }
+  return m;
+}
+
+MeshData Plane() {
+  MeshData m;
+  Quad(m, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}, {0, 1, 0});
+  // uv: x across, z along (v grows with +Z).
+  m.vertices[0].uv = {0, 1};
+  m.vertices[1].uv = {1, 1};
+  m.vertices[2].uv = {1, 0};
+  m.vertices[3].uv = {0, 0};
+  return m;
+}
+
+MeshData Disc(int segments = 24) {
+  MeshData m;
+  Vec3 n(0, 1, 0);
+  m.vertices.push_back({Vec3(0), n, {0, 0}});
+  for (int s = 0; s <= segments; ++s) {
+    float th = float(s) / float(segments) * kTau;
+    // uv.x carries the distance from the centre (0 centre, 1 rim) for soft edges.
+    m.vertices.push_back({Vec3(std::sin(th) * 0.5f, 0, std::cos(th) * 0.5f), n, {1, 0}});
+  }
+  for (int s = 0; s < segments; ++s) m.indices.insert(m.indices.end(), {0u, uint32_t(s + 1), uint32_t(s + 2)});
+  return m;
+}
+
+// A saw blade: a polygon outline with teeth, extruded along Z.
+MeshData Saw(int teeth = 16) {
+  MeshData m;
+  std::vector<Vec2> outline;
+  for (int t = 0; t < teeth; ++t) {
+    float a0 = float(t) / float(teeth) * kTau;
+    float a1 = (float(t) + 0.7f) / float(teeth) * kTau;
+    outline.push_back({std::cos(a0) * 0.38f, std::sin(a0) * 0.38f});
+    outline.push_back({std::cos(a1) * 0.5f, std::sin(a1) * 0.5f});
+  }
+  const float hz = 0.05f;
+  for (int side = 0; side < 2; ++side) {
+    float z = side ? hz : -hz;
+    Vec3 n(0, 0, side ? 1.0f : -1.0f);
+    uint32_t centre = uint32_t(m.vertices.size());
+    m.vertices.push_back({Vec3(0, 0, z), n, {0, 0}});
+    for (const Vec2& p : outline) m.vertices.push_back({Vec3(p.x, p.y, z), n, {1, 0}});
+    uint32_t count = uint32_t(outline.size());
+    for (uint32_t i = 0; i < count; ++i) {
+      uint32_t a = centre + 1 + i, b = centre + 1 + (i + 1) % count;
+      if (side)
+        m.indices.insert(m.indices.end(), {centre, a, b});
+      else
+        m.indices.insert(m.indices.end(), {centre, b, a});
+    }
+  }
+  for (size_t i = 0; i < outline.size(); ++i) {
+    Vec2 p = outline[i], q = outline[(i + 1) % outline.size()];
+    Vec2 e = q - p;
+    Vec3 n = glm::normalize(Vec3(e.y, -e.x, 0));
+    Quad(m, Vec3(p, -hz), Vec3(q, -hz), Vec3(q, hz), Vec3(p, hz), n);
+  }
+  return m;
+}
+
+MeshData Torus(int segments = 24, int sides = 10) {
+  MeshData m;
+  const float R = 0.4f, r = 0.1f;
+  for (int i = 0; i <= segments; ++i) {
+    float u = float(i) / float(segments) * kTau;
+    Vec3 centre(std::sin(u) * R, 0, std::cos(u) * R);
+    Vec3 out(std::sin(u), 0, std::cos(u));
+    for (int j = 0; j <= sides; ++j) {
+      float v = float(j) / float(sides) * kTau;
+      Vec3 n = out * std::cos(v) + Vec3(0, std::sin(v), 0);
+      m.vertices.push_back({centre + n * r, n, {float(i) / float(segments), float(j) / float(sides)}});
+    }
+  }
+  for (int i = 0; i < segments; ++i)
+    for (int j = 0; j < sides; ++j) {
+      uint32_t a = uint32_t(i * (sides + 1) + j), b = a + uint32_t(sides + 1);
+      m.indices.insert(m.indices.end(), {a, b, a + 1, a + 1, b, b + 1});
+    }
+  return m;
+}
+
+}  // namespace
+
+MeshData BuildPrimitive(Primitive p) {
+  switch (p) {
+    case Primitive::Cube: return Cube();
+    case Primitive::Sphere: return Sphere();
+    case Primitive::Cylinder: return Lathe(0.5f, 0.5f, 18, true);
+    case Primitive::Cone: return Lathe(0.5f, 0.0f, 18, true);
+    case Primitive::Plane: return Plane();
+    case Primitive::Disc: return Disc();
+    case Primitive::Saw: return Saw();
+    case Primitive::Torus: return Torus();
+    case Primitive::Count: break;
+  }
+  return {};
+}
+
+const char* PrimitiveName(Primitive p) {
+  static const char* names[] = {"cube", "sphere", "cylinder", "cone", "plane", "disc", "saw", "torus"};
+  return p < Primitive::Count ? names[int(p)] : "?";
+}
+
+}  // namespace desktop

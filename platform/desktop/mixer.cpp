@@ -1,0 +1,105 @@
+#include "platform/desktop/mixer.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/engine/log.h"
+#include "platform/media/audio_bus.h"
+#include "platform/media/audio_source.h"
+
+namespace desktop {
+
+Mixer::Mixer(bool openDevice) {
+  voices_.reserve(kMaxVoices);
+  if (!openDevice) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    tv::Log::Warn("audio: no sound ({})", SDL_GetError());
+    return;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = kSampleRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 2;
+  want.samples = 512;
+  want.callback = &Mixer::Callback;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!device_) {
+    tv::Log::Warn("audio: no sound device ({})", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+Mixer::~Mixer() {
+  if (device_) {
+    SDL_CloseAudioDevice(device_);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+void Mixer::Callback(void* self, uint8_t* stream, int bytes) {
+  static_cast<Mixer*>(self)->Mix(reinterpret_cast<float*>(stream), bytes / int(2 * sizeof(float)));
+}
+
+void Mixer::Update() {
+  static thread_local std::vector<tv::PlayRecord> records;
+  records.clear();
+  tv::AudioBus::Get().DrainPlays(records);
+  if (records.empty()) return;
+  std::lock_guard lock(mu_);
+  for (const tv::PlayRecord& r : records) {
+    auto sameSource = [&](const Voice& v) { return v.source == r.source && bool(r.source); };
+    switch (r.kind) {
+      case tv::PlayRecord::Kind::Stop:
+        std::erase_if(voices_, sameSource);
+        break;
+      case tv::PlayRecord::Kind::Play:
+        std::erase_if(voices_, sameSource);
+        [[fallthrough]];
+      case tv::PlayRecord::Kind::OneShot: {
+        if (r.muted || r.clip.empty()) break;
+        if (voices_.size() >= kMaxVoices) voices_.erase(voices_.begin());
+        voices_.push_back(Voice{SynthesizeClip(r.clip, kSampleRate), 0, std::clamp(r.volume, 0.0f, 1.0f),
+                                r.loop && r.kind == tv::PlayRecord::Kind::Play, r.source});
+        break;
+      }
+    }
+  }
+}
+
+void Mixer::Mix(float* out, int frames) {
+  std::memset(out, 0, size_t(frames) * 2 * sizeof(float));
+  std::lock_guard lock(mu_);
+  if (tv::AudioListener::pause()) return;
+  const float master = std::clamp(tv::AudioListener::volume, 0.0f, 1.0f);
+  for (Voice& v : voices_) {
+    const auto& s = v.clip->samples;
+    const float g = v.volume * master * 0.8f;
+    for (int i = 0; i < frames && v.position < s.size(); ++i) {
+      float x = s[v.position++] * g;
+      out[2 * i] += x;
+      out[2 * i + 1] += x;
+      if (v.loop && v.position >= s.size()) v.position = 0;
+    }
+  }
+  std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= v.clip->samples.size(); });
+  for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+size_t Mixer::voiceCount() const {
+  std::lock_guard lock(mu_);
+  return voices_.size();
+}
+
+std::vector<std::string> Mixer::VoiceNames() const {
+  std::lock_guard lock(mu_);
+  std::vector<std::string> n;
+  for (const Voice& v : voices_) n.push_back(v.clip->name);
+  return n;
+}
+
+}  // namespace desktop

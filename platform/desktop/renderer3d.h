@@ -1,0 +1,88 @@
+#pragma once
+// Instanced drawing of the procedural primitives. Callers add instances (a model matrix, a colour
+// and a pattern) during a frame; Flush uploads one instance buffer per primitive and issues one
+// draw call per primitive for the opaque ones, then one per primitive for the see-through ones,
+// so a crowd of hundreds of runners costs a handful of draw calls.
+//
+// Lighting: one warm sun, a sky/ground hemisphere ambient, a little rim light and distance fog into
+// the horizon colour. Patterns are computed in the fragment shader from the texture coordinate, so
+// no image files are needed.
+
+#include <array>
+#include <vector>
+
+#include "platform/desktop/gl_api.h"
+#include "platform/desktop/meshes.h"
+#include "platform/engine/math.h"
+
+namespace desktop {
+
+enum class Pattern : int {
+  Plain = 0,
+  Road = 1,     // lane lines and tile seams; params.yz scroll, params.w tiles along the length
+  Checker = 2,  // finish line
+  Stripes = 3,  // hazard stripes
+  Unlit = 4,    // glowing (fireworks, particles, labels' plates)
+  Shadow = 5,   // soft dark disc
+  Brick = 6,    // fortress walls
+  Grass = 7,    // the ground beside the road
+};
+
+struct Instance {
+  tv::Mat4 model;
+  tv::Color color;
+  tv::Vec4 params;  // x pattern, y/z uv offset, w tiling along v
+};
+
+struct SceneLighting {
+  tv::Color skyTop{0.30f, 0.62f, 0.98f, 1};
+  tv::Color skyHorizon{0.80f, 0.92f, 1.0f, 1};
+  tv::Vec3 sunDirection{0.35f, 0.85f, -0.4f};  // towards the sun
+  float fogNear = 60, fogFar = 160;
+};
+
+class Renderer3D {
+ public:
+  Renderer3D();
+  ~Renderer3D();
+  Renderer3D(const Renderer3D&) = delete;
+  Renderer3D& operator=(const Renderer3D&) = delete;
+
+  void Begin(const tv::Mat4& view, const tv::Mat4& projection, const tv::Vec3& eye,
+             const SceneLighting& lighting);
+  void Add(Primitive p, const tv::Mat4& model, const tv::Color& color, Pattern pattern = Pattern::Plain,
+           tv::Vec4 patternParams = {0, 0, 0, 1});
+  // A soft blob shadow on the ground under a point.
+  void AddShadow(const tv::Vec3& groundPoint, float diameter, float strength = 0.35f);
+  // Sky gradient over the whole viewport; call before Begin's geometry is flushed.
+  void DrawSky();
+  void Flush();
+
+  // True for views that mirror z (tv::Camera's); false for a plain right-handed glm::lookAt view.
+  bool frontFaceClockwise = true;
+
+  size_t instanceCount() const { return instances_; }
+  size_t drawCalls() const { return drawCalls_; }
+  const tv::Mat4& viewProjection() const { return viewProj_; }
+
+ private:
+  struct Mesh {
+    GLuint vao = 0, vbo = 0, ibo = 0, instanceVbo = 0;
+    GLsizei indexCount = 0;
+    size_t capacity = 0;
+  };
+  void DrawBatch(Mesh& mesh, const std::vector<Instance>& list);
+
+  GLuint program_ = 0, skyProgram_ = 0, skyVao_ = 0;
+  std::array<Mesh, size_t(Primitive::Count)> meshes_{};
+  std::array<std::vector<Instance>, size_t(Primitive::Count)> opaque_{};
+  std::array<std::vector<Instance>, size_t(Primitive::Count)> blended_{};
+  tv::Mat4 view_{1}, proj_{1}, viewProj_{1};
+  tv::Vec3 eye_{0};
+  SceneLighting light_;
+  size_t instances_ = 0, drawCalls_ = 0;
+  GLint uViewProj_ = -1, uEye_ = -1, uSun_ = -1, uSky_ = -1, uGround_ = -1, uFog_ = -1, uFogRange_ = -1;
+  GLint uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyInvViewProj_ = -1;
+};
+
+}  // namespace desktop

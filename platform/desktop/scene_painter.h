@@ -1,0 +1,57 @@
+#pragma once
+// Draws the running scene: every visible renderer by its mesh kind with its (shared) material's
+// colour, texture pattern and offset, particles in their colours, 3D text labels, through the main
+// camera, over a sky gradient. Generic over the engine's models: it knows mesh kind names, never
+// game classes.
+//
+// Composite kinds (runner, enemy, boss, door, saw, spike, hammer, roller, hole, key, fortress, gate,
+// flag, arrow, rocket, coin) are authored in the unit box and fitted to the kind's local bounds
+// (tv::Renderer::MeshLocalBounds), so what is drawn matches what the game measures. Figures take
+// their pose from an Animator on the same object or above it: a name containing "run", "dance",
+// "kick" or "punch" (any case) picks that pose; anything else stands.
+
+#include <string_view>
+
+#include "platform/desktop/painter2d.h"
+#include "platform/desktop/renderer3d.h"
+#include "platform/engine/math.h"
+
+namespace tv {
+class Renderer;
+class Material;
+}
+
+namespace desktop {
+
+enum class Pose { Stand, Run, Dance, Kick, Punch };
+Pose PoseForState(std::string_view animatorState);
+
+// A pattern for a material's texture name ("road*" scrolls with lane lines, "finish"/"checker",
+// "stripes"/"hazard", "brick"/"fort*", "grass"); plain colour for anything else.
+Pattern PatternForTexture(std::string_view textureName);
+
+struct SceneStats {
+  int renderers = 0, particles = 0, labels = 0;
+};
+
+class ScenePainter {
+ public:
+  ScenePainter(Renderer3D& renderer, Painter2D& painter) : r3_(renderer), p2_(painter) {}
+
+  // Draws the whole scene into the current viewport (logical size w × h for the aspect).
+  SceneStats Draw(int logicalWidth, int logicalHeight, float timeSeconds);
+
+  // One renderer's mesh under a world matrix (exposed for the figure and kind tests).
+  void DrawMesh(std::string_view mesh, const tv::Mat4& world, const tv::Color& color, Pattern pattern,
+                tv::Vec4 params, Pose pose, float phase, float time);
+
+ private:
+  void Part(Primitive p, const tv::Mat4& m, const tv::Color& c, Pattern pat = Pattern::Plain,
+            tv::Vec4 params = {0, 0, 0, 1});
+  void Figure(const tv::Mat4& m, const tv::Color& c, Pose pose, float phase, float time, int variant);
+
+  Renderer3D& r3_;
+  Painter2D& p2_;
+};
+
+}  // namespace desktop

@@ -1,0 +1,230 @@
+#include "platform/desktop/sprites.h"
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+namespace desktop {
+namespace {
+
+using tv::Color;
+using tv::Vec2;
+
+bool Has(const std::string& s, std::string_view w) { return s.find(w) != std::string::npos; }
+
+Color Mul(const Color& a, const Color& b) { return a * b; }
+
+}  // namespace
+
+SpriteKind SpriteKindFor(std::string_view name) {
+  std::string s(name);
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (s.empty()) return SpriteKind::Panel;
+  bool off = Has(s, "off") || Has(s, "mute");
+  if (Has(s, "sound") || Has(s, "music") || Has(s, "speaker")) return off ? SpriteKind::SoundOff : SpriteKind::SoundOn;
+  if (Has(s, "vibr") || Has(s, "haptic")) return off ? SpriteKind::VibrateOff : SpriteKind::VibrateOn;
+  if (Has(s, "key")) return SpriteKind::Key;
+  if (Has(s, "coin") || Has(s, "money") || Has(s, "cash")) return SpriteKind::Coin;
+  if (Has(s, "rocket")) return SpriteKind::Rocket;
+  if (Has(s, "arrow")) return SpriteKind::Arrow;
+  if (Has(s, "shield")) return SpriteKind::Shield;
+  if (Has(s, "gift") || Has(s, "box") || Has(s, "chest")) return SpriteKind::Gift;
+  if (Has(s, "wheel") || Has(s, "spin")) return SpriteKind::Wheel;
+  if (Has(s, "lock")) return SpriteKind::Lock;
+  if (Has(s, "star")) return SpriteKind::Star;
+  if (Has(s, "play") || Has(s, "next")) return SpriteKind::Play;
+  if (Has(s, "close") || Has(s, "cross")) return SpriteKind::Close;
+  if (Has(s, "setting") || Has(s, "gear")) return SpriteKind::Settings;
+  if (Has(s, "heart") || Has(s, "life")) return SpriteKind::Heart;
+  if (Has(s, "bar") || Has(s, "progress") || Has(s, "fill")) return SpriteKind::Bar;
+  if (Has(s, "ring")) return SpriteKind::Ring;
+  if (Has(s, "circle") || Has(s, "dot") || Has(s, "round")) return SpriteKind::Circle;
+  return SpriteKind::Panel;
+}
+
+void DrawSprite(Painter2D& p, SpriteKind kind, const Color& tint, float aspect) {
+  // Icons are drawn in a centred square of the frame so they keep their shape.
+  auto sq = [&](float x, float y) -> Vec2 {
+    if (aspect >= 1) return {0.5f + (x - 0.5f) / aspect, y};
+    return {x, 0.5f + (y - 0.5f) * aspect};
+  };
+  const Color white(1, 1, 1, 1), dark(0.15f, 0.15f, 0.22f, 1), gold(1.0f, 0.8f, 0.15f, 1),
+      goldDark(0.85f, 0.55f, 0.05f, 1), red(0.92f, 0.25f, 0.25f, 1);
+  // Round shapes: circles in the square; the frame's axes are unit vectors of the rectangle, so a
+  // circle needs its x radius divided by the aspect.
+  auto circle = [&](float cx, float cy, float r, const Color& c, float inner = -1) {
+    Vec2 centre = sq(cx, cy);
+    const int n = 36;
+    float rx = aspect >= 1 ? r / aspect : r, ry = aspect >= 1 ? r : r * aspect;
+    for (int i = 0; i < n; ++i) {
+      float a0 = float(i) / n * 6.2831853f, a1 = float(i + 1) / n * 6.2831853f;
+      Vec2 o0(std::cos(a0) * rx, std::sin(a0) * ry), o1(std::cos(a1) * rx, std::sin(a1) * ry);
+      if (inner < 0) {
+        p.Triangle(centre, centre + o0, centre + o1, Mul(c, tint));
+      } else {
+        float k = inner / r;
+        p.Triangle(centre + o0 * k, centre + o0, centre + o1, Mul(c, tint));
+        p.Triangle(centre + o0 * k, centre + o1, centre + o1 * k, Mul(c, tint));
+      }
+    }
+  };
+  auto rect = [&](float x0, float y0, float x1, float y1, const Color& c) {
+    p.Triangle(sq(x0, y0), sq(x1, y0), sq(x1, y1), Mul(c, tint));
+    p.Triangle(sq(x0, y0), sq(x1, y1), sq(x0, y1), Mul(c, tint));
+  };
+  auto tri = [&](Vec2 a, Vec2 b, Vec2 c, const Color& col) { p.Triangle(sq(a.x, a.y), sq(b.x, b.y), sq(c.x, c.y), Mul(col, tint)); };
+  auto line = [&](Vec2 a, Vec2 b, float w, const Color& c) {
+    Vec2 d = glm::normalize(b - a);
+    Vec2 n(-d.y * w * 0.5f, d.x * w * 0.5f);
+    tri(a - n, b - n, b + n, c);
+    tri(a - n, b + n, a + n, c);
+  };
+  auto speaker = [&](const Color& c) {
+    rect(0.18f, 0.38f, 0.34f, 0.62f, c);
+    tri({0.3f, 0.38f}, {0.55f, 0.18f}, {0.55f, 0.82f}, c);
+    tri({0.3f, 0.38f}, {0.55f, 0.82f}, {0.3f, 0.62f}, c);
+  };
+  auto phone = [&](const Color& c) {
+    rect(0.36f, 0.16f, 0.64f, 0.84f, c);
+    rect(0.4f, 0.26f, 0.6f, 0.74f, Color(0.3f, 0.55f, 0.9f, 1));
+  };
+
+  switch (kind) {
+    case SpriteKind::Panel:
+      p.RoundedRect({0, 0}, {1, 1}, 0.0f, tint);
+      break;
+    case SpriteKind::Bar:
+      p.Rect({0, 0}, {1, 1}, tint);
+      break;
+    case SpriteKind::Circle:
+      circle(0.5f, 0.5f, 0.5f, white);
+      break;
+    case SpriteKind::Ring:
+      circle(0.5f, 0.5f, 0.5f, white, 0.4f);
+      break;
+    case SpriteKind::Coin:
+      circle(0.5f, 0.5f, 0.48f, goldDark);
+      circle(0.5f, 0.52f, 0.42f, gold);
+      circle(0.5f, 0.52f, 0.3f, goldDark, 0.26f);
+      rect(0.46f, 0.36f, 0.54f, 0.68f, goldDark);
+      break;
+    case SpriteKind::Key:
+      circle(0.32f, 0.62f, 0.2f, gold, 0.1f);
+      line({0.45f, 0.52f}, {0.82f, 0.22f}, 0.1f, gold);
+      line({0.7f, 0.32f}, {0.78f, 0.4f}, 0.08f, gold);
+      line({0.78f, 0.25f}, {0.86f, 0.33f}, 0.08f, gold);
+      break;
+    case SpriteKind::SoundOn:
+      speaker(white);
+      for (int arc = 0; arc < 2; ++arc) {
+        float r = 0.14f + 0.14f * float(arc);
+        for (int i = 0; i < 8; ++i) {
+          float a0 = -0.9f + 1.8f * float(i) / 8.0f, a1 = -0.9f + 1.8f * float(i + 1) / 8.0f;
+          line({0.58f + std::cos(a0) * r, 0.5f + std::sin(a0) * r}, {0.58f + std::cos(a1) * r, 0.5f + std::sin(a1) * r},
+               0.06f, white);
+        }
+      }
+      break;
+    case SpriteKind::SoundOff:
+      speaker(white);
+      line({0.62f, 0.35f}, {0.86f, 0.65f}, 0.08f, red);
+      line({0.62f, 0.65f}, {0.86f, 0.35f}, 0.08f, red);
+      break;
+    case SpriteKind::VibrateOn:
+      phone(white);
+      line({0.24f, 0.35f}, {0.24f, 0.65f}, 0.05f, white);
+      line({0.76f, 0.35f}, {0.76f, 0.65f}, 0.05f, white);
+      line({0.14f, 0.4f}, {0.14f, 0.6f}, 0.05f, white);
+      line({0.86f, 0.4f}, {0.86f, 0.6f}, 0.05f, white);
+      break;
+    case SpriteKind::VibrateOff:
+      phone(Color(0.8f, 0.8f, 0.8f, 1));
+      line({0.2f, 0.2f}, {0.8f, 0.8f}, 0.08f, red);
+      break;
+    case SpriteKind::Rocket:
+      rect(0.42f, 0.28f, 0.58f, 0.7f, white);
+      tri({0.42f, 0.7f}, {0.58f, 0.7f}, {0.5f, 0.9f}, red);
+      tri({0.42f, 0.28f}, {0.42f, 0.46f}, {0.3f, 0.22f}, red);
+      tri({0.58f, 0.28f}, {0.7f, 0.22f}, {0.58f, 0.46f}, red);
+      tri({0.44f, 0.26f}, {0.56f, 0.26f}, {0.5f, 0.08f}, Color(1, 0.65f, 0.1f, 1));
+      circle(0.5f, 0.56f, 0.05f, Color(0.3f, 0.6f, 0.95f, 1));
+      break;
+    case SpriteKind::Arrow:
+      line({0.2f, 0.2f}, {0.72f, 0.72f}, 0.07f, Color(0.65f, 0.45f, 0.25f, 1));
+      tri({0.84f, 0.84f}, {0.62f, 0.76f}, {0.76f, 0.62f}, Color(0.8f, 0.82f, 0.88f, 1));
+      tri({0.2f, 0.2f}, {0.16f, 0.36f}, {0.3f, 0.3f}, red);
+      tri({0.2f, 0.2f}, {0.36f, 0.16f}, {0.3f, 0.3f}, red);
+      break;
+    case SpriteKind::Shield: {
+      Color blue(0.25f, 0.55f, 0.95f, 1), light(0.55f, 0.78f, 1.0f, 1);
+      Vec2 pts[] = {{0.5f, 0.1f}, {0.82f, 0.35f}, {0.82f, 0.82f}, {0.5f, 0.9f}, {0.18f, 0.82f}, {0.18f, 0.35f}};
+      for (int i = 1; i + 1 < 6; ++i) tri(pts[0], pts[i], pts[i + 1], blue);
+      Vec2 in[] = {{0.5f, 0.2f}, {0.72f, 0.39f}, {0.72f, 0.76f}, {0.5f, 0.82f}};
+      tri(in[0], in[1], in[2], light);
+      tri(in[0], in[2], in[3], light);
+      break;
+    }
+    case SpriteKind::Gift: {
+      Color box(0.95f, 0.3f, 0.45f, 1), ribbon(1.0f, 0.85f, 0.2f, 1);
+      rect(0.16f, 0.12f, 0.84f, 0.6f, box);
+      rect(0.1f, 0.6f, 0.9f, 0.74f, Color(0.82f, 0.2f, 0.34f, 1));
+      rect(0.44f, 0.12f, 0.56f, 0.74f, ribbon);
+      tri({0.5f, 0.74f}, {0.28f, 0.92f}, {0.26f, 0.76f}, ribbon);
+      tri({0.5f, 0.74f}, {0.74f, 0.76f}, {0.72f, 0.92f}, ribbon);
+      break;
+    }
+    case SpriteKind::Wheel: {
+      const Color segs[] = {{0.95f, 0.3f, 0.3f, 1}, {1.0f, 0.75f, 0.2f, 1}, {0.35f, 0.8f, 0.4f, 1},
+                            {0.3f, 0.6f, 0.95f, 1}, {0.7f, 0.4f, 0.9f, 1}, {1.0f, 0.5f, 0.7f, 1}};
+      Vec2 c = sq(0.5f, 0.5f);
+      float rx = aspect >= 1 ? 0.48f / aspect : 0.48f, ry = aspect >= 1 ? 0.48f : 0.48f * aspect;
+      for (int s = 0; s < 8; ++s)
+        for (int k = 0; k < 6; ++k) {
+          float a0 = (float(s) + float(k) / 6.0f) / 8.0f * 6.2831853f;
+          float a1 = (float(s) + float(k + 1) / 6.0f) / 8.0f * 6.2831853f;
+          p.Triangle(c, c + Vec2(std::cos(a0) * rx, std::sin(a0) * ry), c + Vec2(std::cos(a1) * rx, std::sin(a1) * ry),
+                     Mul(segs[s % 6], tint));
+        }
+      circle(0.5f, 0.5f, 0.5f, white, 0.46f);
+      circle(0.5f, 0.5f, 0.08f, white);
+      break;
+    }
+    case SpriteKind::Lock:
+      circle(0.5f, 0.6f, 0.2f, Color(0.75f, 0.75f, 0.8f, 1), 0.13f);
+      rect(0.26f, 0.14f, 0.74f, 0.56f, gold);
+      rect(0.47f, 0.26f, 0.53f, 0.42f, goldDark);
+      break;
+    case SpriteKind::Star: {
+      Vec2 pts[10];
+      for (int i = 0; i < 10; ++i) {
+        float a = 1.5707963f + float(i) * 0.6283185f;
+        float r = (i % 2 == 0) ? 0.46f : 0.2f;
+        pts[i] = {0.5f + std::cos(a) * r, 0.48f + std::sin(a) * r};
+      }
+      for (int i = 0; i < 10; ++i) tri({0.5f, 0.48f}, pts[i], pts[(i + 1) % 10], gold);
+      break;
+    }
+    case SpriteKind::Play:
+      tri({0.3f, 0.18f}, {0.82f, 0.5f}, {0.3f, 0.82f}, white);
+      break;
+    case SpriteKind::Close:
+      line({0.25f, 0.25f}, {0.75f, 0.75f}, 0.14f, white);
+      line({0.25f, 0.75f}, {0.75f, 0.25f}, 0.14f, white);
+      break;
+    case SpriteKind::Settings:
+      circle(0.5f, 0.5f, 0.3f, white, 0.14f);
+      for (int i = 0; i < 8; ++i) {
+        float a = float(i) / 8.0f * 6.2831853f;
+        Vec2 d(std::cos(a), std::sin(a));
+        line(Vec2(0.5f) + d * 0.26f, Vec2(0.5f) + d * 0.44f, 0.12f, white);
+      }
+      break;
+    case SpriteKind::Heart:
+      circle(0.36f, 0.6f, 0.18f, red);
+      circle(0.64f, 0.6f, 0.18f, red);
+      tri({0.19f, 0.56f}, {0.81f, 0.56f}, {0.5f, 0.16f}, red);
+      break;
+  }
+}
+
+}  // namespace desktop

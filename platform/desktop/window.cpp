@@ -1,0 +1,192 @@
+#include "platform/desktop/window.h"
+
+#include <SDL2/SDL.h>
+
+#include <stdexcept>
+
+#include "platform/desktop/gl_api.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+
+namespace desktop {
+
+Window::Window(WindowOptions o) {
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    throw std::runtime_error(std::string("SDL: cannot start video: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                             o.height, flags);
+  if (!window_) {
+    std::string err = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("SDL: cannot open the window: " + err);
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_) {
+    std::string err = SDL_GetError();
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("SDL: no OpenGL 3.3 core context: " + err);
+  }
+  SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  box_.logicalWidth = o.width;
+  box_.logicalHeight = o.height;
+  RefreshLetterbox();
+  tv::Screen::SetSize(o.width, o.height);
+  tv::Log::Info("desktop: window {}x{} (drawable {}x{}), GL {}, {}", o.width, o.height,
+              box_.drawableWidth, box_.drawableHeight,
+              reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+              reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+}
+
+Window::~Window() {
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+uint32_t Window::windowId() const { return SDL_GetWindowID(window_); }
+
+void Window::RefreshLetterbox() {
+  int dw = 0, dh = 0;
+  SDL_GL_GetDrawableSize(window_, &dw, &dh);
+  box_ = Letterbox::Fit(box_.logicalWidth, box_.logicalHeight, dw, dh);
+}
+
+tv::Vec2 Window::WindowToLogical(float x, float y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  float rx = ww > 0 ? float(box_.drawableWidth) / float(ww) : 1.0f;
+  float ry = wh > 0 ? float(box_.drawableHeight) / float(wh) : 1.0f;
+  return box_.ToLogical({x * rx, y * ry});
+}
+
+void Window::Pointer(int kind, tv::Vec2 p, bool touch) {
+  if (pointerInterceptor && pointerInterceptor(kind, p)) return;
+  switch (kind) {
+    case 0: tv::Input::QueuePointerDown(p, touch); break;
+    case 1: tv::Input::QueuePointerMove(p); break;
+    default: tv::Input::QueuePointerUp(p); break;
+  }
+}
+
+bool Window::PumpEvents(tv::Engine& engine) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e, engine);
+  return !closeRequested_;
+}
+
+void Window::HandleEvent(const SDL_Event& e, tv::Engine& engine) {
+  switch (e.type) {
+    case SDL_QUIT:
+      closeRequested_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID != windowId()) break;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+          RefreshLetterbox();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          engine.SetApplicationFocus(true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          engine.SetApplicationFocus(false);
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (!minimised_) {
+            minimised_ = true;
+            onMinimised.Invoke();
+          }
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          if (minimised_) {
+            minimised_ = false;
+            onRestored.Invoke();
+          }
+          RefreshLetterbox();
+          break;
+        case SDL_WINDOWEVENT_CLOSE:
+          closeRequested_ = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) break;
+      bool down = e.type == SDL_KEYDOWN;
+      switch (e.key.keysym.sym) {
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK: tv::Input::QueueKey(tv::KeyCode::Escape, down); break;
+        case SDLK_SPACE: tv::Input::QueueKey(tv::KeyCode::Space, down); break;
+        case SDLK_RETURN: tv::Input::QueueKey(tv::KeyCode::Return, down); break;
+        case SDLK_LEFT: tv::Input::QueueKey(tv::KeyCode::Left, down); break;
+        case SDLK_RIGHT: tv::Input::QueueKey(tv::KeyCode::Right, down); break;
+        case SDLK_UP: tv::Input::QueueKey(tv::KeyCode::Up, down); break;
+        case SDLK_DOWN: tv::Input::QueueKey(tv::KeyCode::Down, down); break;
+        case SDLK_HOME: tv::Input::QueueKey(tv::KeyCode::Home, down); break;
+        default: break;
+      }
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = true;
+      Pointer(0, WindowToLogical(float(e.button.x), float(e.button.y)), false);
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = false;
+      Pointer(2, WindowToLogical(float(e.button.x), float(e.button.y)), false);
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      Pointer(1, WindowToLogical(float(e.motion.x), float(e.motion.y)), false);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // Only the first finger steers; others count as touches through the engine's touch count.
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(window_, &ww, &wh);
+      tv::Vec2 p = WindowToLogical(e.tfinger.x * float(ww), e.tfinger.y * float(wh));
+      long long id = (long long)e.tfinger.fingerId;
+      if (e.type == SDL_FINGERDOWN) {
+        if (primaryFinger_ >= 0) break;
+        primaryFinger_ = id;
+        Pointer(0, p, true);
+      } else if (id == primaryFinger_) {
+        if (e.type == SDL_FINGERUP) {
+          primaryFinger_ = -1;
+          Pointer(2, p, true);
+        } else {
+          Pointer(1, p, true);
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Window::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+
+}  // namespace desktop
