@@ -7,7 +7,9 @@
 // time: at time scale 0 everything holds still.
 //
 // Play() starts a cycle of `duration` seconds: `burstCount` particles at once, then `emissionRate`
-// per second; a looping system starts a new cycle (burst included) when one ends. Stop() stops
+// per second; a looping system starts a new cycle (burst included) when one ends. Play() on a
+// system still inside its cycle changes nothing; once the cycle is over (its last particles may
+// still be flying) it starts a new one, burst included, so a replayed explosion bursts again. Stop() stops
 // emitting (the particles in flight finish their lives) or, with StopEmittingAndClear, removes
 // them too. Emit(n) puts out n particles now, playing or not. isPlaying() is true from Play()
 // until Stop(), or until a non-looping cycle has ended and its last particle has died.

@@ -47,6 +47,16 @@ TEST_F(Particles, BurstAgesAndDiesThenTheSystemStops) {
   EXPECT_FALSE(ps->isPlaying());
 }
 
+TEST_F(Particles, ReplayBurstsAgainOnlyOnceTheCycleIsOver) {
+  ps->burstCount = 10;
+  ps->Play();
+  ps->Play();  // inside the cycle: nothing new
+  EXPECT_EQ(ps->particleCount(), 10);
+  engine.StepFrames(31);  // cycle over, particles still flying
+  ps->Play();
+  EXPECT_EQ(ps->particleCount(), 20);
+}
+
 TEST_F(Particles, EmissionRateIsSteadyAndCapped) {
   ps->emissionRate = 30;
   ps->startLifetime = 10;
