@@ -8,6 +8,7 @@
 #include "game/services/native_ads.h"
 #include "game/services/remote_config_controller.h"
 #include "game/services/shop_manager.h"
+#include "game/squad/runner.h"
 #include "game/squad/squad_formation.h"
 #include "platform/engine/time.h"
 #include "platform/store/player_prefs.h"
@@ -55,9 +56,11 @@ void PlayerManager::Start() {
           img->sprite = rc->keyNotCollect;
       keys->SetActive(false);
     }
+  Runner::isKeyCollected = false;
   PrefsManager::SeedInt(Keys::kPlayerCoins, CoinLvl);
   if (AdsManager::instance && AdsManager::isLaunchAdShown)
     if (ShopManager* shop = ShopManager::instance.get()) shop->HideLoadingPanel();
+  LoadPlayerRunnerData();
   isColorSpinning = false;
   CoinLvl = tv::PlayerPrefs::GetInt(Keys::kPlayerCoins);
   if (RemoteConfigController* rc = RemoteConfigController::instance.get()) {
@@ -82,6 +85,23 @@ void PlayerManager::RefreshUpgradeButton() {
 }
 
 void PlayerManager::UpdateCoins() { RefreshUpgradeButton(); }
+
+void PlayerManager::LoadPlayerRunnerData() {
+  tv::GameObject* runners = squadRunners.get();
+  SquadFormation* formation = runners ? runners->GetComponent<SquadFormation>() : nullptr;
+  if (!formation) return;
+  const int bought = tv::PlayerPrefs::GetInt(Keys::kPlayerCount);
+  if (bought > 0) formation->AddRunnersCash(bought);
+  SetRunnerPositionOnStart();
+}
+
+void PlayerManager::SetRunnerPositionOnStart() {
+  tv::GameObject* runners = squadRunners.get();
+  SquadFormation* formation = runners ? runners->GetComponent<SquadFormation>() : nullptr;
+  if (!formation) return;
+  const int n = formation->RunnerCount();
+  for (int i = 0; i < n; ++i) formation->SpiralPlacement();
+}
 
 void PlayerManager::SetRunnerFormationOnGamePlay() {
   tv::GameObject* runners = squadRunners.get();

@@ -45,6 +45,10 @@ class PlayerManager : public tv::Behaviour<PlayerManager> {
   void Start() override;
   void OnDestroy() override;
 
+  // Adds the bought runners ("PlayerCount") to the squad and settles it into formation.
+  void LoadPlayerRunnerData();
+  // One formation pass per runner, so the squad starts most of the way to its spiral.
+  void SetRunnerPositionOnStart();
   // Squad settings for the run: the formation's radius and angle factors.
   void SetRunnerFormationOnGamePlay();
   // Shrinks the three booster buttons to their in-run size.

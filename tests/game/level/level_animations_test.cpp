@@ -36,8 +36,8 @@ class LevelAnimationsTest : public ::testing::Test {
 
 TEST_F(LevelAnimationsTest, SpikeMoveJumpsToTheEndThenGoesBackAndForth) {
   LevelAnimations* a = Make(Kind::SpikeMove, 1.0f, tv::Vec3(7, 2, 9), -3, 3);
-  engine->Step();  // first frame: start
-  EXPECT_FLOAT_EQ(T(a)->localPosition().x, 3);
+  engine->Step();  // first frame: start, and the first 1/60 s of the first leg
+  EXPECT_NEAR(T(a)->localPosition().x, 3, 0.15f);
   EXPECT_FLOAT_EQ(T(a)->localPosition().y, 2);
   EXPECT_FLOAT_EQ(T(a)->localPosition().z, 9);
   engine->StepSeconds(0.5f);
@@ -52,7 +52,7 @@ TEST_F(LevelAnimationsTest, SpikeMoveJumpsToTheEndThenGoesBackAndForth) {
 TEST_F(LevelAnimationsTest, SpikeMoveZUsesTheXTargetsAlongZ) {
   LevelAnimations* a = Make(Kind::SpikeMoveZ, 1.0f, tv::Vec3(2, 0, 50), 10, 30);
   engine->Step();
-  EXPECT_FLOAT_EQ(T(a)->localPosition().z, 30);
+  EXPECT_NEAR(T(a)->localPosition().z, 30, 0.4f);
   EXPECT_FLOAT_EQ(T(a)->localPosition().x, 2);
   engine->StepSeconds(1.0f);
   EXPECT_NEAR(T(a)->localPosition().z, 10, 0.5f);
@@ -60,11 +60,18 @@ TEST_F(LevelAnimationsTest, SpikeMoveZUsesTheXTargetsAlongZ) {
 
 TEST_F(LevelAnimationsTest, HammerStepsAddTenDegreesAboutLocalXPerCycle) {
   LevelAnimations* a = Make(Kind::Hammer, 1.0f);
-  engine->Step();
-  engine->StepSeconds(2.8f);  // one cycle of four 0.7 s swings
-  // The forward axis turned by +10 degrees about x: pitched down.
-  tv::Vec3 f = T(a)->localRotation() * tv::Vec3(0, 0, 1);
-  EXPECT_NEAR(std::atan2(-f.y, f.z) * tv::kRad2Deg, 10, 1.5f);
+  auto pitch = [&] {
+    tv::Vec3 f = T(a)->localRotation() * tv::Vec3(0, 0, 1);
+    return std::atan2(-f.y, f.z) * tv::kRad2Deg;
+  };
+  const float frame = 1.0f / 60;
+  engine->Step();  // start plus one frame
+  engine->StepSeconds(0.7f - frame);
+  EXPECT_NEAR(pitch(), 90, 1.0f);  // first swing: +90
+  engine->StepSeconds(1.4f);
+  EXPECT_NEAR(pitch(), 20, 1.0f);  // -45, -25
+  engine->StepSeconds(0.7f - frame);
+  EXPECT_NEAR(pitch(), 10, 2.0f);  // -10: the cycle ends 10 degrees on
 }
 
 TEST_F(LevelAnimationsTest, CircleSawRotateTurnsOnceAndStops) {
@@ -115,8 +122,10 @@ class SurfaceTest : public LevelAnimationsTest {
 TEST_F(SurfaceTest, TextureChangerCyclesInOrderAndStopsWithGameTime) {
   TextureChanger* c = nullptr;
   tv::GameObject* ramp = nullptr;
+  std::shared_ptr<tv::Material> shared;
   engine->Build([&] {
     ramp = Ramp();
+    shared = ramp->GetComponent<tv::Renderer>()->sharedMaterial;
     c = ramp->AddComponent<TextureChanger>();
     c->ramp = ramp;
     c->textures = {"t0", "t1", "t2"};
@@ -129,7 +138,7 @@ TEST_F(SurfaceTest, TextureChangerCyclesInOrderAndStopsWithGameTime) {
     seen.push_back(m->mainTexture);
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"t0", "t1", "t2", "t0"}));
-  EXPECT_EQ(ramp->GetComponent<tv::Renderer>()->sharedMaterial->mainTexture, "");  // its own copy changes
+  EXPECT_EQ(shared->mainTexture, "");  // the renderer's own copy changes, not the shared one
   tv::Time::SetTimeScale(0);
   engine->StepSeconds(1.0f);
   EXPECT_EQ(m->mainTexture, "t0");
