@@ -493,10 +493,12 @@ bool TweenManager::Goto(uint32_t index, double newPos, bool fire) {
   const int64_t newLoop = loopOf(newPos);
   const int64_t first = std::max(oldLoop, newLoop - kMaxLoopsPerUpdate);
   for (int64_t loop = first; loop < newLoop; ++loop) {
+    const bool last = finite && loop + 1 >= s.loops;
     if (!RenderLoop(index, loop, 1.0, fire)) return false;
+    if (last && fire && !Fire(index, gen, s.onUpdate)) return false;
     s.completedLoops = int(std::min<int64_t>(loop + 1, INT32_MAX));
     if (fire && !Fire(index, gen, s.onStepComplete)) return false;
-    if (finite && loop + 1 >= s.loops) {
+    if (last) {
       s.pos = full;
       Finish(index, fire);
       return alive();
