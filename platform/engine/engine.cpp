@@ -183,7 +183,9 @@ void Engine::Step(float realDelta) {
 
 void Engine::DeliverFocus() {
   if (appEvents_.empty()) return;
-  for (auto [kind, value] : appEvents_) {
+  // By index: a handler may report another change, which is delivered in the same pass.
+  for (size_t e = 0; e < appEvents_.size(); ++e) {
+    const auto [kind, value] = appEvents_[e];
     for (size_t i = 0; i < components_.size(); ++i) {
       Component* c = components_[i];
       if (c->destroyed_ || !c->awoken_ || !c->owner_->activeInHierarchy()) continue;

@@ -5,10 +5,14 @@
 //   Awake       when it joins an active object (at the end of a scene build for scene objects,
 //               after the copy for instantiated ones, on first activation for inactive ones)
 //   OnEnable    after Awake, and whenever it or its object becomes enabled/active again
-//   Start       before its first Update, at the start phase of the frame after it was created
+//   Start       before its first Update, at the start phase of the frame after it was created;
+//               never for a component whose object was marked for destruction before that
 //   Update, LateUpdate   every frame while enabled and active
 //   OnDisable   when it or its object is disabled/deactivated, and before OnDestroy
-//   OnDestroy   at the end of the frame in which Destroy was called (or at a scene unload)
+//   OnDestroy   at the end of the frame in which Destroy was called (or at a scene unload), only
+//               for components that had their Awake; handles into the object read as none after it
+// Awake/OnEnable deactivating their own object hold back the object's remaining components until
+// it is activated again.
 // Deactivating an object stops the routines of its components; disabling a component does not.
 
 #include <memory>
