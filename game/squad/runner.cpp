@@ -6,6 +6,8 @@
 #include "game/squad/squad_links.h"
 #include "game/squad/squad_media.h"
 #include "platform/engine/random.h"
+#include "platform/engine/time.h"
+#include "platform/physics/geometry.h"
 
 using Corvane::UIManager;
 
@@ -111,7 +113,7 @@ void Runner::CheckContacts() {
   collideno = tv::Physics::OverlapSphereNonAlloc(pos, 0.1f, collidedObject, doorOpenLayer);
   if (collideno > 0 && !isShieldOn && SquadLinks::doorsOpenFort) SquadLinks::doorsOpenFort();
 
-  collidenoEnemy = tv::Physics::OverlapSphereNonAlloc(pos, 40.0f, collidedObjEnemy, enemylayer);
+  collidenoEnemy = ScanEnemies(pos);
   if (collidenoEnemy >= 1) {
     // The buffer is never cleared: slots past this scan's hits still hold earlier finds.
     std::vector<tv::Ref<tv::Collider>>& targets = SquadLinks::ArrowTargets();
@@ -123,6 +125,44 @@ void Runner::CheckContacts() {
       targets.push_back(slot);
     }
   }
+}
+
+// Every runner looks 40 units around itself for enemies. A query of 40 units reaches the whole
+// crowd, and the physics grid walks every collider in reach before it looks at layers, so a query
+// per runner costs the crowd's size and the frame grows with its square. Instead the first runner
+// to scan in a frame gathers the enemies within 40 units of any runner (one query around the squad's
+// centre, widened by the farthest runner), and each runner keeps those that touch its own 40-unit
+// sphere, in the same order a query of its own would give (creation order). The candidates are
+// tested at their current place; a query reads the grid as of its last sync, so an enemy exactly
+// on the edge may be listed a frame sooner or later. A runner outside its squad, or a frame with
+// more enemies in reach than the candidate list holds, falls back to a query of its own.
+Runner::EnemyCandidates Runner::enemyCandidates_;
+
+int Runner::ScanEnemies(const tv::Vec3& pos) {
+  constexpr float kScan = 40.0f;
+  const tv::Transform* parent = transform()->parent();
+  EnemyCandidates& c = enemyCandidates_;
+  const uint64_t frame = tv::Time::frameCount();
+  if (parent && (c.frame != frame || c.mask != int(enemylayer) || c.parent != parent)) {
+    c.frame = frame;
+    c.mask = enemylayer;
+    c.parent = parent;
+    c.centre = parent->position();
+    float reach = 0;
+    for (const tv::Transform* r : parent->children()) reach = std::max(reach, tv::Distance(r->position(), c.centre));
+    // A little slack for runners that move between now and their own scan this frame.
+    c.reach = reach + 0.5f;
+    c.count = tv::Physics::OverlapSphereNonAlloc(c.centre, kScan + c.reach, c.colliders, enemylayer);
+  }
+  const bool covered = parent && c.count < int(c.colliders.size()) && tv::Distance(pos, c.centre) <= c.reach;
+  if (!covered) return tv::Physics::OverlapSphereNonAlloc(pos, kScan, collidedObjEnemy, enemylayer);
+  int n = 0;
+  for (int i = 0; i < c.count && n < int(collidedObjEnemy.size()); ++i) {
+    tv::Collider* e = c.colliders[size_t(i)].get();
+    if (!e || !e->isActiveAndEnabled() || e->gameObject()->pendingDestroy()) continue;
+    if (tv::geometry::SphereOverlaps(pos, kScan, e->ComputeWorldShape())) collidedObjEnemy[size_t(n++)] = e;
+  }
+  return n;
 }
 
 void Runner::PlayRunnerDeadSound() {

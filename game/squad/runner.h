@@ -77,10 +77,26 @@ class Runner : public tv::Behaviour<Runner> {
 
   // One pass of the five contact checks (the contact routine runs it every frame).
   void CheckContacts();
+  // The enemy scan's query: the enemies within 40 units, into collidedObjEnemy from slot 0 (slots
+  // past the count keep earlier finds). Same result as a query of its own, at a cost that does not
+  // grow with the crowd (see runner.cpp).
+  int ScanEnemies(const tv::Vec3& pos);
 
   static void ResetStatics();
 
  private:
   tv::Routine ContactRoutine();
+
+  // Enemies within reach of the whole squad, gathered by the first runner to scan in a frame.
+  struct EnemyCandidates {
+    uint64_t frame = UINT64_MAX;
+    int mask = 0;
+    const tv::Transform* parent = nullptr;
+    tv::Vec3 centre{0};
+    float reach = 0;  // the farthest runner from the centre
+    int count = 0;
+    std::array<tv::Ref<tv::Collider>, 1024> colliders{};
+  };
+  static EnemyCandidates enemyCandidates_;
   void DeclareGameOverIfLast(tv::Transform* parent);
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "game/flow/ui_manager.h"
@@ -248,6 +249,42 @@ TEST(Runner, SquadColourRecoloursTheTemplateAndTheLiveRunners) {
   EXPECT_EQ(s.RunnerAt(1)->explodeParticles2->startColor, pink);
   s.AddRunners(1);
   EXPECT_EQ(s.RunnerAt(2)->explodeParticles->startColor, pink);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Runner, SharedEnemyScanFindsWhatAQueryOfItsOwnWould) {
+  RunnerScene s;
+  s.AddRunners(40);
+  s.EnterGame();
+  s.Step(30);  // spread into the spiral
+  // Enemies on a ring around the edge of reach, some in, some out, for the runners on either side.
+  for (int i = 0; i < 60; ++i) {
+    const float a = float(i) * 0.7f, d = 37.0f + float(i % 7);
+    s.AddSphere("Enemy", kEnemy, {std::cos(a) * d, 0.5f, std::sin(a) * d}, 0.4f);
+  }
+  s.Step();
+  Corvane::UIManager::gameState = Corvane::UIManager::GameState::PAUSE;  // hold still
+  s.Step();
+  int differing = 0, found = 0;
+  for (int i = 0; i < s.RunnerCount(); ++i) {
+    Runner* r = s.RunnerAt(i);
+    const tv::Vec3 p = r->transform()->position();
+    std::array<tv::Ref<tv::Collider>, 100> direct{};
+    const int n = tv::Physics::OverlapSphereNonAlloc(p, 40.0f, direct, Mask(kEnemy));
+    const int m = r->ScanEnemies(p);
+    found += m;
+    differing += n != m;
+    for (int k = 0; k < std::min(n, m); ++k) differing += !(direct[size_t(k)] == r->collidedObjEnemy[size_t(k)]);
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(found, 0);
+  // A runner away from its squad still gets its own answer.
+  Runner* stray = s.Place(0, {0, 0, 80});
+  std::array<tv::Ref<tv::Collider>, 100> direct{};
+  EXPECT_EQ(stray->ScanEnemies({0, 0, 80}), tv::Physics::OverlapSphereNonAlloc({0, 0, 80}, 40.0f, direct, Mask(kEnemy)));
 }
 
 }  // namespace

@@ -105,7 +105,7 @@ TEST(SquadController, ReportsProgressToTheBar) {
   Corvane::RoadManager::instance = road;
   std::vector<float> seen;
   UIManager::updateProgressBarDelegate.Add([&](float p) { seen.push_back(p); });
-  s.Step();
+  s.Step(2);  // outside a run the routine waits a frame before reporting
   ASSERT_FALSE(seen.empty());
   EXPECT_FLOAT_EQ(seen.back(), 0.0f);
   s.root->transform()->SetPosition({0, 0, -12});

@@ -99,6 +99,7 @@ TEST(SquadDetection, ADoorPassedUnderTheShieldResizesTheBubble) {
   s.AddRunners(5);
   s.root->transform()->SetPosition({-2.5f, 0, 0});
   s.AddDoorPair(3, Bonus(BT::Multiply, 2), Bonus(BT::Add, 1));
+  s.Step();  // level start clears the shield flag
   Runner::isShieldOn = true;
   s.EnterGame();
   s.Step(90);

@@ -8,6 +8,7 @@
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_detection.h"
 #include "game/squad/squad_formation.h"
+#include "platform/engine/log.h"
 #include "platform/engine/random.h"
 
 namespace {
@@ -118,8 +119,10 @@ class BossGroupDraw : public ::testing::TestWithParam<DrawCase> {};
 TEST_P(BossGroupDraw, ResultsAreExactlyThePossibleOnes) {
   const DrawCase& c = GetParam();
   tv::Random::InitState(1234 + uint64_t(c.n) * 2 + c.hazardLoss);
+  tv::Log::SetEnabled(false);  // every draw logs a line
   std::set<int> seen;
   for (int i = 0; i < 4000; ++i) seen.insert(SquadDetection::DrawBossGroupSize(c.n, c.hazardLoss));
+  tv::Log::SetEnabled(true);
   EXPECT_EQ(seen, c.possible);
 }
 
