@@ -16,10 +16,10 @@ namespace desktop {
 struct Overlay {
   std::string title = "Test Ad";
   std::string body;
+  std::function<void()> onClose;
   std::string closeLabel = "Close";
   // Shown at the top of the panel so nobody mistakes it for a real advertisement.
   std::string badge = "TEST AD";
-  std::function<void()> onClose;
 };
 
 class OverlayStack {

@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include "platform/desktop/meshes.h"
+
+namespace desktop {
+namespace {
+
+class PrimitiveMesh : public ::testing::TestWithParam<Primitive> {};
+
+// Every primitive is a valid indexed triangle list inside the unit box, with unit normals, and its
+// triangles wind counter-clockwise seen from the side the normal points to (so back-face culling
+// keeps the outside).
+TEST_P(PrimitiveMesh, IsClosedToTheUnitBoxAndWoundOutwards) {
+  const MeshData m = BuildPrimitive(GetParam());
+  ASSERT_FALSE(m.vertices.empty());
+  ASSERT_EQ(m.indices.size() % 3, 0u);
+  ASSERT_GT(m.indices.size(), 0u);
+  for (const Vertex& v : m.vertices) {
+    for (int a = 0; a < 3; ++a) {
+      EXPECT_LE(std::abs(v.position[a]), 0.5f + 1e-4f) << PrimitiveName(GetParam());
+    }
+    EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << PrimitiveName(GetParam());
+  }
+  int wrong = 0;
+  for (size_t i = 0; i < m.indices.size(); i += 3) {
+    ASSERT_LT(m.indices[i], m.vertices.size());
+    ASSERT_LT(m.indices[i + 1], m.vertices.size());
+    ASSERT_LT(m.indices[i + 2], m.vertices.size());
+    const Vertex& a = m.vertices[m.indices[i]];
+    const Vertex& b = m.vertices[m.indices[i + 1]];
+    const Vertex& c = m.vertices[m.indices[i + 2]];
+    tv::Vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+    if (glm::length(face) < 1e-7f) continue;  // degenerate slivers at the poles
+    if (glm::dot(face, a.normal + b.normal + c.normal) <= 0) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0) << PrimitiveName(GetParam()) << " has inward-wound triangles";
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PrimitiveMesh,
+                         ::testing::Values(Primitive::Cube, Primitive::Sphere, Primitive::Cylinder, Primitive::Cone,
+                                           Primitive::Plane, Primitive::Disc, Primitive::Saw, Primitive::Torus),
+                         [](const auto& info) { return std::string(PrimitiveName(info.param)); });
+
+}  // namespace
+}  // namespace desktop

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/media/camera.h"
+#include "platform/ui/ui.h"
+#include "tests/platform/desktop/desktop_fixture.h"
+
+namespace desktop {
+namespace {
+
+using test::WindowTest;
+
+struct Picture {
+  std::vector<uint8_t> px;
+  int w = 0, h = 0;
+  Letterbox box;
+  // The colour at a logical point (origin bottom-left).
+  tv::Vec3 At(tv::Vec2 logical) const {
+    int x = int(float(box.x) + logical.x * box.scale);
+    int yTop = int(float(box.drawableHeight - (box.y + box.height)) + (float(box.logicalHeight) - logical.y) * box.scale);
+    x = std::clamp(x, 0, w - 1);
+    yTop = std::clamp(yTop, 0, h - 1);
+    const uint8_t* p = &px[(size_t(yTop) * size_t(w) + size_t(x)) * 3];
+    return {float(p[0]), float(p[1]), float(p[2])};
+  }
+};
+
+class ScreenshotTest : public WindowTest {
+ protected:
+  Picture Take() {
+    frontend->Redraw();
+    Picture p;
+    p.px = frontend->ReadPixels(p.w, p.h);
+    p.box = frontend->window().letterbox();
+    return p;
+  }
+  // Logical screen point of a world point through the main camera.
+  static tv::Vec2 Project(tv::Vec3 world) {
+    tv::Vec3 s = tv::Camera::main()->WorldToScreenPoint(world);
+    return {s.x, s.y};
+  }
+};
+
+TEST_F(ScreenshotTest, TheMenuShowsTheRoadTheCrowdAndTheUiWhereTheyBelong) {
+  LoadDemo({.runners = 200});
+  Frames(10);
+  Picture pic = Take();
+  ASSERT_EQ(pic.w, 540);
+  ASSERT_EQ(pic.h, 960);
+
+  std::set<int> colours;
+  for (size_t i = 0; i < pic.px.size(); i += 3 * 7)
+    colours.insert((pic.px[i] / 16) << 8 | (pic.px[i + 1] / 16) << 4 | (pic.px[i + 2] / 16));
+  EXPECT_GT(colours.size(), 60u) << "not a blank or flat picture";
+
+  // The road ahead of the crowd is a light blue-grey; the ground beside it is green.
+  tv::Vec3 road = pic.At(Project({1.2f, 0, 20}));
+  EXPECT_GT(road.z, road.x) << "road is bluish";
+  EXPECT_GT(road.x, 90) << "and lit";
+  EXPECT_LT(std::abs(road.y - road.z), 60) << "not grass";
+  tv::Vec3 grass = pic.At(Project({-12, 0, 30}));
+  EXPECT_GT(grass.y, grass.x + 30) << "grass is green";
+  EXPECT_GT(grass.y, grass.z + 30);
+
+  // The start button is green where the UI model places it; its label is white at its centre row.
+  tv::GameObject* start = tv::FindObjectByName("DemoStart");
+  ASSERT_NE(start, nullptr);
+  tv::Rect r = start->GetComponent<tv::RectTransform>()->GetScreenRect();
+  tv::Vec3 button = pic.At({r.x + 12, r.center().y});
+  EXPECT_GT(button.y, button.x + 60) << "button is green";
+  EXPECT_GT(button.y, button.z + 60);
+  int white = 0;
+  for (float x = r.x; x < r.xMax(); x += 1) {
+    tv::Vec3 c = pic.At({x, r.center().y});
+    white += c.x > 220 && c.y > 220 && c.z > 220;
+  }
+  EXPECT_GT(white, 15) << "the label's letters are drawn";
+
+  // The title text sits in the upper half and is white with a dark outline.
+  tv::Rect title = tv::FindObjectByName("Title")->GetComponent<tv::RectTransform>()->GetScreenRect();
+  int bright = 0, outlined = 0;
+  for (float x = title.x; x < title.xMax(); x += 1) {
+    tv::Vec3 c = pic.At({x, title.center().y});
+    bright += c.x > 230 && c.y > 230 && c.z > 230;
+    outlined += c.x < 60 && c.y < 80 && c.z < 120;
+  }
+  EXPECT_GT(bright, 40);
+  EXPECT_GT(outlined, 10);
+}
+
+TEST_F(ScreenshotTest, TheSkyIsAGradientAndThePictureIsLetterboxedWhenWide) {
+  LoadDemo({.runners = 50, .running = true});
+  Frames(5);
+  // Look up: the sky fills the top of the picture, lighter towards the horizon.
+  tv::Camera::main()->transform()->SetEulerAngles(tv::Vec3(-5, 0, 0));
+  Picture pic = Take();
+  tv::Vec3 top = pic.At({20, 950}), lower = pic.At({20, 700});
+  EXPECT_GT(top.z, top.x + 40) << "a blue sky";
+  EXPECT_GT(lower.x + lower.y, top.x + top.y) << "lighter towards the horizon";
+
+  SDL_SetWindowSize(frontend->window().sdlWindow(), 1080, 960);
+  for (int i = 0; i < 60 && frontend->window().letterbox().x == 0; ++i) Frames(1);
+  ASSERT_GT(frontend->window().letterbox().x, 0);
+  Picture wide = Take();
+  const uint8_t* bar = &wide.px[(size_t(480) * size_t(wide.w) + 10) * 3];
+  EXPECT_LT(int(bar[0]) + bar[1] + bar[2], 60) << "dark bars beside the picture";
+  tv::Vec3 inside = wide.At({20, 950});
+  EXPECT_GT(inside.z, 120) << "the picture itself is still drawn";
+}
+
+TEST_F(ScreenshotTest, SavesAPngOfTheWindow) {
+  LoadDemo({.runners = 30});
+  Frames(2);
+  auto path = std::filesystem::temp_directory_path() / "tarnvale_screenshot_test.png";
+  std::filesystem::remove(path);
+  ASSERT_TRUE(frontend->SaveScreenshot(path.string()));
+  std::ifstream f(path, std::ios::binary);
+  char sig[8] = {};
+  f.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  EXPECT_GT(std::filesystem::file_size(path), 20000u) << "a real picture, not an empty one";
+  std::filesystem::remove(path);
+  EXPECT_FALSE(frontend->SaveScreenshot("/nonexistent-dir/x.png")) << "a bad path is reported";
+}
+
+}  // namespace
+}  // namespace desktop

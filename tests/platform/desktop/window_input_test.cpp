@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include "platform/engine/input.h"
+#include "platform/ui/ui.h"
+#include "tests/platform/desktop/desktop_fixture.h"
+
+namespace desktop {
+namespace {
+
+using test::WindowTest;
+
+class WindowInputTest : public WindowTest {
+ protected:
+  // Window pixels (top-left origin) for a logical point (bottom-left origin).
+  tv::Vec2 ToWindow(tv::Vec2 logical) {
+    const Letterbox& b = frontend->window().letterbox();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(frontend->window().sdlWindow(), &ww, &wh);
+    float dx = float(b.x) + logical.x * b.scale;
+    float dyTop = float(b.drawableHeight - (b.y + b.height)) + (float(b.logicalHeight) - logical.y) * b.scale;
+    return {dx * float(ww) / float(b.drawableWidth), dyTop * float(wh) / float(b.drawableHeight)};
+  }
+  void Mouse(Uint32 type, tv::Vec2 logical) {
+    tv::Vec2 w = ToWindow(logical);
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.windowID = frontend->window().windowId();
+      e.motion.x = int(std::lround(w.x));
+      e.motion.y = int(std::lround(w.y));
+      e.motion.state = SDL_BUTTON_LMASK;
+    } else {
+      e.button.windowID = frontend->window().windowId();
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+      e.button.clicks = 1;
+      e.button.x = int(std::lround(w.x));
+      e.button.y = int(std::lround(w.y));
+    }
+    SDL_PushEvent(&e);
+  }
+  void WindowEvent(Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = frontend->window().windowId();
+    e.window.event = what;
+    frontend->window().HandleEvent(e, *engine);
+  }
+  tv::Vec2 CentreOf(const char* name) {
+    tv::GameObject* go = tv::FindObjectByName(name);
+    EXPECT_NE(go, nullptr) << name;
+    return go ? go->GetComponent<tv::RectTransform>()->GetScreenRect().center() : tv::Vec2(0);
+  }
+};
+
+TEST_F(WindowInputTest, PressDragAndReleaseReachTheEngineThroughTheLetterbox) {
+  LoadDemo({.runners = 20, .running = true});
+  // Widen the window: the portrait picture gets bars at the sides and pointer positions must be
+  // mapped through them.
+  SDL_SetWindowSize(frontend->window().sdlWindow(), 1080, 960);
+  for (int i = 0; i < 60 && frontend->window().letterbox().x == 0; ++i) Frames(1);
+  ASSERT_GT(frontend->window().letterbox().x, 0) << "the resize did not arrive";
+
+  Mouse(SDL_MOUSEBUTTONDOWN, {135, 480});
+  Frames(1);
+  EXPECT_TRUE(tv::Input::GetMouseButtonDown(0));
+  EXPECT_TRUE(tv::Input::GetMouseButton(0));
+  EXPECT_NEAR(tv::Input::mousePosition().x, 135, 1.5f);
+  EXPECT_NEAR(tv::Input::mousePosition().y, 480, 1.5f);
+
+  Mouse(SDL_MOUSEMOTION, {405, 720});
+  Frames(1);
+  EXPECT_FALSE(tv::Input::GetMouseButtonDown(0));
+  EXPECT_TRUE(tv::Input::GetMouseButton(0)) << "held through the drag";
+  EXPECT_NEAR(tv::Input::mousePosition().x, 405, 1.5f);
+  EXPECT_NEAR(tv::Input::mousePosition().y, 720, 1.5f);
+
+  Mouse(SDL_MOUSEBUTTONUP, {405, 720});
+  Frames(1);
+  EXPECT_TRUE(tv::Input::GetMouseButtonUp(0));
+  EXPECT_FALSE(tv::Input::GetMouseButton(0));
+  Frames(1);
+  EXPECT_FALSE(tv::Input::GetMouseButtonUp(0)) << "an event counts for one frame";
+}
+
+TEST_F(WindowInputTest, ATapOnAButtonClicksItUnlessAnOverlayCoversIt) {
+  LoadDemo({.runners = 20});
+  ASSERT_FALSE(demo::Running());
+  const tv::Vec2 start = CentreOf("DemoStart");
+
+  int closed = 0;
+  frontend->ShowOverlay(Overlay{.title = "Rewarded video", .body = "Test creative", .onClose = [&] { ++closed; }});
+  Mouse(SDL_MOUSEBUTTONDOWN, start);
+  Mouse(SDL_MOUSEBUTTONUP, start);
+  Frames(2);
+  EXPECT_FALSE(demo::Running()) << "the overlay took the tap";
+  EXPECT_FALSE(tv::Input::GetMouseButtonUp(0));
+
+  tv::Vec2 mn, mx;
+  OverlayStack::CloseRect(frontend->window().logicalWidth(), frontend->window().logicalHeight(), mn, mx);
+  Mouse(SDL_MOUSEBUTTONDOWN, (mn + mx) * 0.5f);
+  Mouse(SDL_MOUSEBUTTONUP, (mn + mx) * 0.5f);
+  Frames(1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(frontend->overlays().empty());
+
+  Mouse(SDL_MOUSEBUTTONDOWN, start);
+  Frames(1);
+  EXPECT_TRUE(tv::UI::Module().pressedControl() != nullptr) << "held: the button shows pressed";
+  Mouse(SDL_MOUSEBUTTONUP, start);
+  Frames(2);
+  EXPECT_TRUE(demo::Running()) << "the start button was clicked";
+  EXPECT_FALSE(tv::FindObjectByName("DemoMenu")) << "and hid the menu";
+}
+
+TEST_F(WindowInputTest, BackKeyFocusAndMinimiseReachTheGame) {
+  LoadDemo({.runners = 5});
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.windowID = frontend->window().windowId();
+  key.key.keysym.sym = SDLK_ESCAPE;
+  SDL_PushEvent(&key);
+  Frames(1);
+  EXPECT_TRUE(tv::Input::GetKeyDown(tv::KeyCode::Escape));
+  key.type = SDL_KEYUP;
+  SDL_PushEvent(&key);
+  Frames(1);
+  EXPECT_TRUE(tv::Input::GetKeyUp(tv::KeyCode::Escape));
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_AC_BACK;
+  SDL_PushEvent(&key);
+  Frames(1);
+  EXPECT_TRUE(tv::Input::GetKeyDown(tv::KeyCode::Escape)) << "the Android back button is the back key";
+
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  Frames(1);
+  EXPECT_FALSE(engine->applicationFocused());
+  WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  Frames(1);
+  EXPECT_TRUE(engine->applicationFocused());
+
+  int minimised = 0;
+  frontend->window().onMinimised.Add([&] { ++minimised; });
+  WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  EXPECT_TRUE(frontend->window().minimised());
+  EXPECT_EQ(minimised, 1) << "one home press per minimise";
+  WindowEvent(SDL_WINDOWEVENT_RESTORED);
+  EXPECT_FALSE(frontend->window().minimised());
+}
+
+}  // namespace
+}  // namespace desktop
