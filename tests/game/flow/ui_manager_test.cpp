@@ -102,6 +102,7 @@ struct KeyCase {
   int keys;
   int collected;  // icons shown as collected
 };
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.keys << " keys"; }
 class UIManagerKeyTest : public UIManagerTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(UIManagerKeyTest, KeyIconsShowTheStoredKeysUpToThree) {
@@ -215,6 +216,7 @@ struct RateCase {
   int rated;
   bool shown;
 };
+void PrintTo(const RateCase& c, std::ostream* os) { *os << "level " << c.levelBefore << " rated " << c.rated; }
 class UIManagerRateTest : public UIManagerTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(UIManagerRateTest, RateUsComesAfterEveryFourthLevelUntilRated) {

@@ -8,6 +8,7 @@ struct AmountCase {
   int amount;
   const char* shown;
 };
+void PrintTo(const AmountCase& c, std::ostream* os) { *os << c.amount; }
 
 class FormatAmountTest : public ::testing::TestWithParam<AmountCase> {};
 

@@ -164,6 +164,7 @@ struct DebugCase {
   int levelToPlay;
   bool random;
 };
+void PrintTo(const DebugCase& c, std::ostream* os) { *os << "levelToPlay " << c.levelToPlay; }
 class RoadManagerDebugTest : public RoadManagerTest, public ::testing::WithParamInterface<DebugCase> {};
 
 TEST_P(RoadManagerDebugTest, DebugPlaysTheChosenLevelWhileCompletionsStillCount) {

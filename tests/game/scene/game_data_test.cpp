@@ -37,6 +37,7 @@ struct BadCase {
   json value;              // the new value (null: remove the entry)
   const char* expected;    // the start of the message
 };
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.file << " " << c.pointer; }
 
 class BadDataTest : public ::testing::TestWithParam<BadCase> {};
 
