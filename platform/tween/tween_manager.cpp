@@ -406,8 +406,10 @@ void TweenManager::Layout(Slot& s) {
         break;
     }
   }
-  std::stable_sort(s.items.begin(), s.items.end(),
-                   [](const SeqItem& a, const SeqItem& b) { return a.start < b.start; });
+  // Time order, insertion order among equals (std::sort: stable_sort would allocate a buffer).
+  std::sort(s.items.begin(), s.items.end(), [](const SeqItem& a, const SeqItem& b) {
+    return a.start != b.start ? a.start < b.start : a.order < b.order;
+  });
   s.seqDuration = end;
 }
 
@@ -442,7 +444,7 @@ bool TweenManager::AddToSequence(Tween seq, SeqOp op) {
   return true;
 }
 
-bool TweenManager::Goto(uint32_t index, double newPos, bool fire) {
+bool TweenManager::Goto(uint32_t index, double newPos, bool fire, bool rewind) {
   Slot& s = slots_[index];
   const uint32_t gen = s.generation;
   const double dur = OneLoop(s);
@@ -450,7 +452,7 @@ bool TweenManager::Goto(uint32_t index, double newPos, bool fire) {
   auto alive = [&] { return s.alive && s.generation == gen; };
 
   if (dur <= 0) {
-    if (newPos < s.pos || (s.completed && newPos <= 0 && s.parent != 0)) {
+    if (rewind) {
       // Back to the start of something with no length (a sequence rewinding it).
       s.pos = 0;
       s.completed = false;
@@ -659,8 +661,8 @@ bool TweenManager::RenderSequence(uint32_t index, double local, bool fire) {
       continue;
     }
     double cp = std::clamp(local - item.start, 0.0, item.length) - double(c->delay);
-    if (cp < 0) {
-      if (c->started && (c->pos > 0 || c->completed)) Goto(ci, 0, false);
+    if (cp < 0 || (!forward && cp <= 0)) {
+      if (c->started && (c->pos > 0 || c->completed)) Goto(ci, 0, false, true);
       if (!(s.alive && s.generation == gen)) return false;
       continue;
     }
@@ -683,7 +685,7 @@ void TweenManager::Rewind(uint32_t index) {
     const SeqItem item = s.items[j];
     Slot* c = Resolve(item.child);
     if (!c || !c->started) continue;
-    Goto(item.child.index(), 0, false);
+    Goto(item.child.index(), 0, false, true);
     if (Slot* again = Resolve(item.child)) {
       again->completed = false;
       again->completedLoops = 0;
@@ -765,7 +767,7 @@ void TweenManager::Restart(Tween t) {
   s->playing = true;
   s->delayLeft = s->delay;
   if (s->started) {
-    Goto(index, 0, false);
+    Goto(index, 0, false, true);
     s = Resolve(t);
     if (!s) return;
     if (s->kind == Kind::Sequence) s->seqFresh = true;

@@ -164,7 +164,8 @@ class TweenManager final : public EngineModule {
 
   void Advance(uint32_t index, double dt);
   // Moves a tween's timeline to newPos firing loop and completion callbacks; false if it died.
-  bool Goto(uint32_t index, double newPos, bool fireCallbacks);
+  // rewind: going back to the start (a zero-length tween then shows its start, not its end).
+  bool Goto(uint32_t index, double newPos, bool fireCallbacks, bool rewind = false);
   // Renders loop `loop` at progress t in 0..1 of that loop (before Yoyo mirroring and easing).
   bool RenderLoop(uint32_t index, int64_t loop, double t, bool fireCallbacks);
   bool RenderValue(Slot& s, int64_t loopIndex, float eased);

@@ -149,6 +149,20 @@ TEST_F(Sequences, YoyoPlaysTheWholeSequenceBackwards) {
   EXPECT_NEAR(callbackAt[1], 1.75f, 2 * kFrame);
 }
 
+TEST_F(Sequences, InstantChildrenShowTheirStartWhenPlayedBack) {
+  Transform* t = Make("t");
+  std::vector<Vec3> ends;
+  DOSequence()
+      .Append(DOLocalMoveX(t, 5, 0))
+      .Append(DOLocalMoveY(t, 1, 0.5f))
+      .SetLoops(2, LoopType::Yoyo)
+      .OnStepComplete([&] { ends.push_back(t->localPosition()); });
+  Frames(1);
+  EXPECT_EQ(t->localPosition().x, 5);
+  Seconds(1.2f);
+  EXPECT_THAT(ends, ElementsAre(Vec3(5, 1, 0), Vec3(0, 0, 0)));
+}
+
 TEST_F(Sequences, EaseWarpsTheWholeTimeline) {
   Transform* t = Make("t");
   DOSequence()
