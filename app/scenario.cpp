@@ -59,6 +59,7 @@ namespace {
 using data::DataError;
 using data::JsonReader;
 using nlohmann::json;
+using OJson = nlohmann::ordered_json;
 
 constexpr int kExitBadFile = 2;
 constexpr int kExitExpectation = 3;
@@ -368,7 +369,7 @@ class ScenarioRun {
       }
       while (nextProbe < f_.probes.size() && f_.probes[nextProbe].frame == frame) {
         const ScenarioProbe& p = f_.probes[nextProbe++];
-        json out = Probe(p, game);
+        OJson out = Probe(p, game);
         std::cout << out.dump() << std::endl;
         try {
           Check(p, out);
@@ -422,8 +423,9 @@ class ScenarioRun {
     }
   }
 
-  json Probe(const ScenarioProbe& p, scene::GameBootstrap& game) {
-    json out;
+  // Fields print in the order asked for, after the frame and the label.
+  OJson Probe(const ScenarioProbe& p, scene::GameBootstrap& game) {
+    OJson out = OJson::object();
     out["frame"] = p.frame;
     if (!p.label.empty()) out["label"] = p.label;
     const SquadSnapshot s = TakeSquadSnapshot();
@@ -436,17 +438,17 @@ class ScenarioRun {
       if (field == "sounds") out["sounds"] = s.sounds;
     }
     if (!p.keys.empty()) {
-      json k = json::object();
+      OJson k = OJson::object();
       for (const std::string& key : p.keys) k[key] = game.store().GetInt(key);
       out["keys"] = k;
     }
     if (!p.textKeys.empty()) {
-      json k = json::object();
+      OJson k = OJson::object();
       for (const std::string& key : p.textKeys) k[key] = game.store().GetString(key);
       out["textKeys"] = k;
     }
     if (!p.panels.empty()) {
-      json panels = json::object();
+      OJson panels = OJson::object();
       for (size_t i = 0; i < p.panels.size(); ++i) {
         tv::GameObject* go = tv::FindObjectByName(p.panels[i], true);
         if (!go)
@@ -461,20 +463,20 @@ class ScenarioRun {
 
   static double Round4(float v) { return std::round(double(v) * 10000.0) / 10000.0; }
 
-  void Check(const ScenarioProbe& p, const json& got) {
+  void Check(const ScenarioProbe& p, const OJson& got) {
     if (p.expect.is_null()) return;
     const std::string base = p.path + "/expect";
-    auto fail = [&](const std::string& path, const json& want, const json& have) {
+    auto fail = [&](const std::string& path, const json& want, const OJson& have) {
       throw ExpectationFailed{Where(f_, base + path) + ": expected " + want.dump() + ", got " + have.dump() +
                               " at frame " + std::to_string(p.frame)};
     };
     for (auto it = p.expect.begin(); it != p.expect.end(); ++it) {
       const std::string& key = it.key();
       const json& want = it.value();
-      const json& have = got.at(key);
+      const OJson& have = got.at(key);
       if (key == "keys" || key == "textKeys" || key == "panels") {
         for (auto w = want.begin(); w != want.end(); ++w)
-          if (have.at(w.key()) != w.value()) fail("/" + key + "/" + w.key(), w.value(), have.at(w.key()));
+          if (json(have.at(w.key())) != w.value()) fail("/" + key + "/" + w.key(), w.value(), have.at(w.key()));
       } else if (want.is_object() && (want.contains("min") || want.contains("max"))) {
         double v = have.get<double>();
         if ((want.contains("min") && v < want["min"].get<double>()) ||
@@ -485,13 +487,14 @@ class ScenarioRun {
           if (!want.contains(part)) continue;
           bool mustHave = std::string(part) == "contains";
           for (const auto& item : want[part]) {
-            bool present = std::find(have.begin(), have.end(), item) != have.end();
+            bool present = false;
+            for (const auto& h : have) present = present || (h.is_string() && item.is_string() && h.get<std::string>() == item.get<std::string>());
             if (present != mustHave) fail("/" + key + "/" + part, item, have);
           }
         }
       } else if (want.is_number() && have.is_number()) {
         if (std::abs(want.get<double>() - have.get<double>()) > 1e-4) fail("/" + key, want, have);
-      } else if (want != have) {
+      } else if (want != json(have)) {
         fail("/" + key, want, have);
       }
     }

@@ -1,0 +1,158 @@
+// `tarnvale scenario`, run as a program: every example in examples/ plays to the end with its
+// expectations met, the door-saw-hole example reports the counts at each step, and bad files are
+// refused with the file, the place inside it and the bad-file exit status.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunResult {
+  int status = -1;
+  std::vector<nlohmann::json> probes;
+  std::string errors;
+};
+
+std::string Binary() {
+  const char* bin = std::getenv("TARNVALE_BIN");
+  return bin ? bin : "";
+}
+
+RunResult RunScenario(const std::string& file) {
+  RunResult r;
+  const fs::path err = fs::temp_directory_path() / ("tarnvale_scenario_err_" + std::to_string(::getpid()));
+  const std::string cmd = "'" + Binary() + "' scenario '" + file + "' 2>'" + err.string() + "'";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::string out;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  const int raw = ::pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::istringstream lines(out);
+  std::string line;
+  while (std::getline(lines, line))
+    if (!line.empty()) r.probes.push_back(nlohmann::json::parse(line));
+  std::ifstream e(err);
+  std::stringstream ss;
+  ss << e.rdbuf();
+  r.errors = ss.str();
+  fs::remove(err);
+  return r;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+  const fs::path p = fs::temp_directory_path() / ("tarnvale_" + std::to_string(::getpid()) + "_" + name);
+  std::ofstream(p) << text;
+  return p.string();
+}
+
+class Examples : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Examples, PlayToTheEndWithTheirExpectations) {
+  ASSERT_FALSE(Binary().empty()) << "TARNVALE_BIN is not set";
+  const RunResult r = RunScenario(GetParam());
+  EXPECT_EQ(r.status, 0) << r.errors;
+  nlohmann::json doc = nlohmann::json::parse(std::ifstream(GetParam()));
+  EXPECT_EQ(r.probes.size(), doc["probes"].size());
+}
+
+std::vector<std::string> ExampleFiles() {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator("examples"))
+    if (e.path().extension() == ".json") out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Examples, ::testing::ValuesIn(ExampleFiles()), [](const auto& info) {
+  std::string n = fs::path(info.param).stem().string();
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+});
+
+TEST(ScenarioRun, DoorSawAndHoleCountsStepByStep) {
+  const RunResult r = RunScenario("examples/squad_door_saw_hole.json");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  std::vector<int> counts;
+  for (const auto& p : r.probes) counts.push_back(p["runners"].get<int>());
+  EXPECT_EQ(counts, (std::vector<int>{6, 6, 18, 8, 32, 28}));
+  for (const auto& p : r.probes) EXPECT_EQ(p["state"], "GAME");
+  // The same file gives the same run.
+  const RunResult again = RunScenario("examples/squad_door_saw_hole.json");
+  EXPECT_EQ(again.probes, r.probes);
+}
+
+TEST(ScenarioRun, AFailedExpectationNamesItsPlaceAndSetsTheStatus) {
+  const std::string f = WriteTemp("expect.json", R"({"probes": [{"frame": 3, "fields": ["state"],
+      "expect": {"state": "GAME"}}]})");
+  const RunResult r = RunScenario(f);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.errors.find(f + ": /probes/0/expect/state: expected \"GAME\", got \"MENU\" at frame 3"), std::string::npos)
+      << r.errors;
+  ASSERT_EQ(r.probes.size(), 1u);  // the probe itself still prints
+  fs::remove(f);
+}
+
+struct BadFile {
+  const char* name;
+  const char* text;
+  const char* message;  // after "<file>: "
+};
+
+class BadFiles : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(BadFiles, AreRefusedWithTheirPlace) {
+  const BadFile& c = GetParam();
+  const std::string f = WriteTemp(std::string(c.name) + ".json", c.text);
+  const RunResult r = RunScenario(f);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.errors.find(f + ": " + c.message), std::string::npos) << r.errors;
+  fs::remove(f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, BadFiles,
+    ::testing::Values(
+        BadFile{"UnknownTopField", R"({"seeds": 1, "probes": [{"frame": 1}]})", "/seeds: unknown field"},
+        BadFile{"UnknownProbeField", R"({"probes": [{"frame": 1, "fileds": []}]})", "/probes/0/fileds: unknown field"},
+        BadFile{"UnknownAction", R"({"inputs": [{"frame": 1, "action": "jump"}], "probes": [{"frame": 1}]})",
+                "/inputs/0/action: unknown action \"jump\""},
+        BadFile{"FieldOfAnotherAction", R"({"inputs": [{"frame": 1, "action": "release", "x": 3}], "probes": [{"frame": 1}]})",
+                "/inputs/0/x: unknown field"},
+        BadFile{"FrameZeroInput", R"({"inputs": [{"frame": 0, "action": "back"}], "probes": [{"frame": 1}]})",
+                "/inputs/0/frame: expected an integer in [1, "},
+        BadFile{"NegativeProbe", R"({"probes": [{"frame": -2}]})", "/probes/0/frame: expected an integer in [0, "},
+        BadFile{"BadProbeName", R"({"probes": [{"frame": 1, "fields": ["speed"]}]})",
+                "/probes/0/fields/0: unknown probe field \"speed\""},
+        BadFile{"KeyOfBadType", R"({"keys": {"Coin": 1.5}, "probes": [{"frame": 1}]})",
+                "/keys/Coin: expected an integer or a string, found a number"},
+        BadFile{"LevelTwice", R"({"level": 2, "keys": {"LEVEL": 3}, "probes": [{"frame": 1}]})",
+                "/keys/LEVEL: the level is given twice"},
+        BadFile{"NoProbes", R"({"seed": 4})", "/: no probes"},
+        BadFile{"TooShort", R"({"frames": 5, "probes": [{"frame": 9}]})", "/frames: shorter than the last input or probe"},
+        BadFile{"ExpectUnread", R"({"probes": [{"frame": 1, "fields": ["state"], "expect": {"runners": 1}}]})",
+                "/probes/0/expect/runners: field not read by this probe"},
+        BadFile{"NotJson", "{\"probes\": [", "line 1, column 13: not valid JSON"},
+        BadFile{"MissingButton", R"({"inputs": [{"frame": 2, "action": "button", "name": "NoSuchButton"}], "probes": [{"frame": 3}]})",
+                "/inputs/0/name: no active button named \"NoSuchButton\" at frame 2"},
+        BadFile{"MissingPanel", R"({"probes": [{"frame": 2, "panels": ["NoSuchPanel"]}]})",
+                "/probes/0/panels/0: no object named \"NoSuchPanel\" at frame 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
