@@ -181,7 +181,8 @@ Tween DOScaleZ(Transform* t, float end, float duration);
 
 // Punches shake the value away from its start along `punch` and back: `vibrato` oscillations over
 // the duration with shrinking amplitude; elasticity 0..1 is how far each swing goes past the start
-// to the other side (0: never, 1: as far as the punch). They end exactly at the start.
+// to the other side (0: never, 1: as far as the punch). They end exactly at the start. Their motion
+// is already shaped, so they start with Linear easing; an ease set on one warps its time.
 // DOPunchPosition moves the local position; DOPunchRotation adds Euler degrees to the local rotation.
 Tween DOPunchPosition(Transform* t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
 Tween DOPunchRotation(Transform* t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
