@@ -1,9 +1,12 @@
 // A run with 500 runners on a road with hazards, enemies ahead, a key and a door pair further on,
-// steered by a held finger: once warmed up, a frame allocates nothing.
+// steered by a held finger: once warmed up, a frame allocates nothing. Once on a small squad scene
+// of its own, once in the real gameplay scene (road, animated hazards, interface, services).
 
 #include <gtest/gtest.h>
 
 #include "game/flow/ui_manager.h"
+#include "game/scene/game_bootstrap.h"
+#include "game/squad/squad_detection.h"
 #include "game/squad/door.h"
 #include "game/squad/runner.h"
 #include "game/squad/slide_input.h"
@@ -11,6 +14,8 @@
 #include "game/squad/squad_formation.h"
 #include "game/squad/squad_links.h"
 #include "platform/engine/input.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
 #include "support/squad_fixture.h"
 #include "tests/alloc/counting_allocator.h"
 
@@ -58,6 +63,36 @@ TEST(SquadFrameAllocation, FiveHundredRunnersOnAHazardRoadAllocateNothing) {
   EXPECT_EQ(s.RunnerCount(), 500);  // nothing was touched in the counted stretch
   EXPECT_GT(s.root->transform()->position().z, 30.0f);
   EXPECT_EQ(sounds, 0);
+}
+
+TEST(SquadFrameAllocation, FiveHundredRunnersInTheGameplaySceneAllocateNothing) {
+  tv::Engine engine(tv::EngineConfig{.seed = 5});
+  scene::GameSetup setup;
+  setup.memoryStore = true;
+  setup.loadScene = false;
+  scene::GameBootstrap game(engine, setup);
+  game.store().SetInt("LEVEL", 1);           // the second level: doors, then sliding spikes
+  game.store().SetInt("PlayerCount", 499);  // 499 bought runners and the one placed in the scene
+  game.LoadGameplayScene();
+  engine.StepFrames(5);
+  ASSERT_TRUE(tv::UI::FindButton("PlayButton"));
+  tv::UI::FindButton("PlayButton")->Press();
+  engine.StepFrames(5);
+  ASSERT_TRUE(tv::UI::FindButton("StartButton"));
+  tv::UI::FindButton("StartButton")->Press();
+  tv::Input::QueuePointerDown({270, 300}, true);
+  engine.StepFrames(60);
+  ASSERT_EQ(Corvane::UIManager::gameState, Corvane::UIManager::GameState::GAME);
+  ASSERT_EQ(SquadDetection::Instance->RunnerCount(), 500);
+
+  ScopedAllocationCounter count;
+  for (int f = 0; f < 60; ++f) {
+    tv::Input::QueuePointerMove({270.0f + (f % 20 < 10 ? 120.0f : -120.0f), 300});
+    engine.Step();
+  }
+  EXPECT_EQ(count.allocations(), 0u);
+  EXPECT_EQ(SquadDetection::Instance->RunnerCount(), 500);
+  scene::GameBootstrap::ResetGameStatics();
 }
 
 }  // namespace
