@@ -7,10 +7,12 @@
 // exits, so tests and people can see the game under Xvfb. --demo plays the front-end's built-in demo
 // scene instead of the game (the draw benchmark uses it with --running --report-fps).
 
+#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/commands.h"
 
@@ -20,6 +22,7 @@
 #include "platform/desktop/demo_scene.h"
 #include "platform/desktop/frontend.h"
 #include "platform/engine/engine.h"
+#include "platform/ui/ui.h"
 #endif
 
 namespace app {
@@ -37,7 +40,25 @@ struct PlayOptions {
   bool running = false;
   bool reportFps = false;
   bool mute = false;
+  std::vector<std::string> taps;  // "FRAME,X,Y" in logical pixels, origin bottom-left
 };
+
+struct Tap {
+  int frame;
+  float x, y;
+};
+
+std::vector<Tap> ParseTaps(const std::vector<std::string>& specs) {
+  std::vector<Tap> taps;
+  for (const std::string& s : specs) {
+    Tap t{};
+    char extra = 0;
+    if (std::sscanf(s.c_str(), "%d,%f,%f%c", &t.frame, &t.x, &t.y, &extra) != 3 || t.frame < 0)
+      throw std::invalid_argument("--tap wants FRAME,X,Y (e.g. 30,270,200), not '" + s + "'");
+    taps.push_back(t);
+  }
+  return taps;
+}
 
 #ifdef TARNVALE_HAS_DESKTOP
 void Play(const PlayOptions& o, const CommonOptions& common) {
@@ -46,6 +67,7 @@ void Play(const PlayOptions& o, const CommonOptions& common) {
                  "'tarnvale scenario "
               << o.script << "'. Playing without it.\n";
   if (!o.screenshot.empty() && o.frames <= 0) throw std::invalid_argument("--screenshot needs --frames N (N > 0)");
+  const std::vector<Tap> taps = ParseTaps(o.taps);
 
   tv::Engine engine({.seed = o.seed});
   desktop::FrontendOptions fo;
@@ -69,13 +91,15 @@ void Play(const PlayOptions& o, const CommonOptions& common) {
     while (toastsShown < SquadController::toastLog.size()) frontend.ShowToast(SquadController::toastLog[toastsShown++]);
   };
 
-  if (o.frames > 0) {
-    for (int i = 0; i < o.frames; ++i) {
-      if (!frontend.RunOnce()) break;
-      pumpToasts();
-    }
-  } else {
-    while (frontend.RunOnce()) pumpToasts();
+  // Taps are queued before the frame they name (frame 0 is the first pass of the loop).
+  auto queueTaps = [&](uint64_t frame) {
+    for (const Tap& t : taps)
+      if (uint64_t(t.frame) == frame) tv::UI::QueueTap({t.x, t.y});
+  };
+  for (uint64_t frame = 0; o.frames <= 0 || frame < uint64_t(o.frames); ++frame) {
+    queueTaps(frame);
+    if (!frontend.RunOnce()) break;
+    pumpToasts();
   }
   if (o.reportFps) {
     const auto& s = frontend.stats();
@@ -106,6 +130,7 @@ CLI::App* AddPlayCommand(CLI::App& app, CommonOptions& common) {
   cmd->add_flag("--running", opts->running, "demo: skip the menu, the crowd runs at once");
   cmd->add_flag("--report-fps", opts->reportFps, "step unpaced and print frames per second at the end");
   cmd->add_flag("--mute", opts->mute, "open no audio device");
+  cmd->add_option("--tap", opts->taps, "tap the screen: FRAME,X,Y in window pixels from the bottom-left (repeatable)");
   cmd->callback([opts, &common] {
 #ifdef TARNVALE_HAS_DESKTOP
     Play(*opts, common);

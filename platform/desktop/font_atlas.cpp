@@ -116,6 +116,37 @@ tv::Vec2 FontAtlas::Measure(std::string_view text, float size, bool bold) const 
   return {widest, LineHeight(size) * float(lines)};
 }
 
+void FontAtlas::Wrap(std::string_view text, float size, bool bold, float maxWidth, std::string& out) const {
+  out.clear();
+  size_t lineStart = 0;  // in out
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\n') ++end;
+    std::string_view word = text.substr(i, end - i);
+    bool lineEmpty = out.size() == lineStart;
+    if (!lineEmpty) {
+      std::string_view candidate(out.data() + lineStart, out.size() - lineStart);
+      float width = Measure(candidate, size, bold).x + Measure(" ", size, bold).x +
+                    Measure(word, size, bold).x;
+      if (width > maxWidth) {
+        out += '\n';
+        lineStart = out.size();
+      } else {
+        out += ' ';
+      }
+    }
+    out.append(word);
+    if (end < text.size() && text[end] == '\n') {
+      out += '\n';
+      lineStart = out.size();
+    }
+    i = end + 1;
+    // Runs of spaces collapse into one break point.
+    while (i < text.size() && text[i] == ' ') ++i;
+  }
+}
+
 void FontAtlas::Upload() {
   if (texture_) return;
   GLuint t = 0;

@@ -36,6 +36,9 @@ class FontAtlas {
   // Quads for one line starting at the origin on its baseline, y up, at pixel size `size`.
   // Returns the advance. Unknown characters draw as '?'.
   float LayoutLine(std::string_view line, float size, bool bold, std::vector<GlyphQuad>& out) const;
+  // Breaks `text` into lines no wider than maxWidth at spaces, into `out` (a word longer than the
+  // width keeps a line of its own). Existing line breaks stay; runs of spaces collapse.
+  void Wrap(std::string_view text, float size, bool bold, float maxWidth, std::string& out) const;
   // Ascent above the baseline, as a fraction of the size.
   float ascent() const { return ascent_; }
 

@@ -289,6 +289,11 @@ void Painter2D::Text(std::string_view text, tv::Vec2 mn, tv::Vec2 mx, float size
   TextRun(text, mn, mx, size, color, h, v, bold, {0, 0});
 }
 
+std::string_view Painter2D::Wrap(std::string_view text, float size, bool bold, float maxWidth) {
+  font_.Wrap(text, size, bold, maxWidth, wrapped_);
+  return wrapped_;
+}
+
 void Painter2D::TextAt(std::string_view text, tv::Vec2 c, float size, const tv::Color& color, bool bold,
                        float outline, const tv::Color& outlineColor) {
   Text(text, c, c, size, color, HAlign::Center, VAlign::Middle, bold, outline, outlineColor);

@@ -7,6 +7,7 @@
 // coordinates and lands rotated and scaled on screen. Inside a frame, a fill (horizontal, vertical
 // or radial, with origin and direction) clips what is drawn, as an image's fill amount does.
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -62,6 +63,10 @@ class Painter2D {
   void Text(std::string_view text, tv::Vec2 boxMin, tv::Vec2 boxMax, float size, const tv::Color& color,
             HAlign h, VAlign v, bool bold = false, float outline = 0,
             const tv::Color& outlineColor = tv::Colors::Black);
+  // Breaks `text` into lines no wider than maxWidth at spaces (a word longer than the width keeps
+  // its own line). Existing line breaks stay. Returns a view of an internal buffer, valid until the
+  // next call.
+  std::string_view Wrap(std::string_view text, float size, bool bold, float maxWidth);
   // Text centred on a point.
   void TextAt(std::string_view text, tv::Vec2 centre, float size, const tv::Color& color, bool bold = false,
               float outline = 0, const tv::Color& outlineColor = tv::Colors::Black);
@@ -87,6 +92,7 @@ class Painter2D {
   size_t capacity_ = 0;
   std::vector<V> vertices_;
   std::vector<GlyphQuad> glyphs_;
+  std::string wrapped_;
   tv::Mat4 projection_{1};
   bool depthTest_ = false;
   bool framed_ = false;

@@ -76,8 +76,9 @@ void main() {
     float mortar = step(f.x, 0.05) + step(f.y, 0.08);
     base.rgb = mix(base.rgb, base.rgb * 0.7, clamp(mortar, 0.0, 1.0));
   } else if (pattern == 7) {
-    float n = fract(sin(dot(floor(vWorld.xz * 0.5), vec2(12.9898, 78.233))) * 43758.5453);
-    base.rgb *= 0.92 + 0.1 * n;
+    // Soft meadow: broad light and dark patches, no visible tiles.
+    float n = sin(vWorld.x * 0.13 + sin(vWorld.z * 0.07) * 2.0) * sin(vWorld.z * 0.11 + vWorld.x * 0.03);
+    base.rgb *= 0.95 + 0.07 * n;
   }
   if (pattern == 4) {
     fragColor = base;

@@ -231,6 +231,23 @@ void ScenePainter::DrawMesh(std::string_view mesh, const Mat4& world, const Colo
     Part(Primitive::Cube, m * T(0, -0.35f, -0.02f) * S(0.26f, 0.3f, 0.3f), Color(0.12f, 0.08f, 0.06f, 1));
     return;
   }
+  if (mesh == "cannon") {
+    Part(Primitive::Cylinder, m * T(0, 0.1f, 0.05f) * RX(75) * S(0.36f, 0.9f, 0.36f), Color(0.25f, 0.25f, 0.3f, 1));
+    Part(Primitive::Torus, m * T(0, 0.1f, 0.48f) * RX(75) * S(0.42f, 1.2f, 0.42f), Color(0.2f, 0.2f, 0.24f, 1));
+    for (int side = -1; side <= 1; side += 2)
+      Part(Primitive::Cylinder, m * T(0.3f * float(side), -0.28f, -0.1f) * RZ(90) * S(0.44f, 0.1f, 0.44f),
+           Color(0.55f, 0.35f, 0.2f, 1));
+    Part(Primitive::Cube, m * T(0, -0.3f, -0.1f) * S(0.5f, 0.2f, 0.6f), c);
+    return;
+  }
+  if (mesh == "breakable" || mesh == "crate") {
+    Part(Primitive::Cube, m, c);
+    for (int i = -1; i <= 1; i += 2) {
+      Part(Primitive::Cube, m * T(0, 0.42f * float(i), 0) * S(1.02f, 0.12f, 1.02f), Shade(c, 0.7f));
+      Part(Primitive::Cube, m * T(0.42f * float(i), 0, 0) * S(0.12f, 1.02f, 1.02f), Shade(c, 0.7f));
+    }
+    return;
+  }
   if (mesh == "gate") {
     Part(Primitive::Cube, m, c);
     for (int i = -1; i <= 1; ++i)
@@ -296,6 +313,12 @@ SceneStats ScenePainter::Draw(int w, int h, float time) {
     }
   r3_.Begin(view, proj, eye, light);
   r3_.DrawSky();
+  // The world's floor: a wide meadow below the road, following the camera and fading into the
+  // horizon, so a scene made only of a road still sits in a landscape.
+  if (groundHeight > -1e5f) {
+    Mat4 g = T(eye.x, groundHeight, eye.z + farClip * 0.3f) * S(farClip * 2.5f, 1, farClip * 2.5f);
+    r3_.Add(Primitive::Plane, g, groundColor, Pattern::Grass);
+  }
 
   const Vec3 fwd = tv::Normalized(forward);
   for (tv::Renderer* r : tv::Renderer::Active()) {

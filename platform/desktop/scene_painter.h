@@ -5,7 +5,7 @@
 // game classes.
 //
 // Composite kinds (runner, enemy, boss, door, saw, spike, hammer, roller, hole, key, fortress, gate,
-// flag, arrow, rocket, coin) are authored in the unit box and fitted to the kind's local bounds
+// flag, arrow, rocket, coin, cannon, breakable) are authored in the unit box and fitted to the kind's local bounds
 // (tv::Renderer::MeshLocalBounds), so what is drawn matches what the game measures. Figures take
 // their pose from an Animator on the same object or above it: a name containing "run", "dance",
 // "kick" or "punch" (any case) picks that pose; anything else stands.
@@ -37,6 +37,10 @@ struct SceneStats {
 class ScenePainter {
  public:
   ScenePainter(Renderer3D& renderer, Painter2D& painter) : r3_(renderer), p2_(painter) {}
+
+  // The meadow drawn under everything (set groundHeight to -1e6 for none).
+  float groundHeight = -3.0f;
+  tv::Color groundColor{0.5f, 0.82f, 0.42f, 1};
 
   // Draws the whole scene into the current viewport (logical size w × h for the aspect).
   SceneStats Draw(int logicalWidth, int logicalHeight, float timeSeconds);

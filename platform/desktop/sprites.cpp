@@ -36,6 +36,8 @@ SpriteKind SpriteKindFor(std::string_view name) {
   if (Has(s, "close") || Has(s, "cross")) return SpriteKind::Close;
   if (Has(s, "setting") || Has(s, "gear")) return SpriteKind::Settings;
   if (Has(s, "heart") || Has(s, "life")) return SpriteKind::Heart;
+  if (Has(s, "hand") || Has(s, "finger") || Has(s, "tutorial")) return SpriteKind::Hand;
+  if (Has(s, "pill")) return SpriteKind::Pill;
   if (Has(s, "bar") || Has(s, "progress") || Has(s, "fill")) return SpriteKind::Bar;
   if (Has(s, "ring")) return SpriteKind::Ring;
   if (Has(s, "circle") || Has(s, "dot") || Has(s, "round")) return SpriteKind::Circle;
@@ -219,6 +221,37 @@ void DrawSprite(Painter2D& p, SpriteKind kind, const Color& tint, float aspect) 
         line(Vec2(0.5f) + d * 0.26f, Vec2(0.5f) + d * 0.44f, 0.12f, white);
       }
       break;
+    case SpriteKind::Hand: {
+      // A pointing hand: palm, index finger up, thumb, with a soft outline.
+      Color skin(1.0f, 0.86f, 0.72f, 1), edge(0.35f, 0.25f, 0.2f, 0.9f);
+      for (int pass = 0; pass < 2; ++pass) {
+        float g = pass ? 0.0f : 0.03f;
+        Color col = pass ? skin : edge;
+        rect(0.3f - g, 0.12f - g, 0.74f + g, 0.5f + g, col);
+        circle(0.52f, 0.5f, 0.22f + g, col);
+        rect(0.42f - g, 0.5f, 0.56f + g, 0.86f + g, col);
+        circle(0.49f, 0.86f, 0.07f + g, col);
+        rect(0.2f - g, 0.3f - g, 0.34f, 0.46f + g, col);
+      }
+      break;
+    }
+    case SpriteKind::Pill: {
+      float r = 0.5f;
+      // A capsule across the frame: round ends in pixels come from the aspect.
+      float rx = aspect >= 1 ? r / aspect : r;
+      p.Rect({rx, 0}, {1 - rx, 1}, tint);
+      const int n = 16;
+      for (int side = 0; side < 2; ++side) {
+        Vec2 centre(side ? 1 - rx : rx, 0.5f);
+        for (int i = 0; i < n; ++i) {
+          float a0 = (side ? -1.5707963f : 1.5707963f) + float(i) / n * 3.14159265f;
+          float a1 = (side ? -1.5707963f : 1.5707963f) + float(i + 1) / n * 3.14159265f;
+          p.Triangle(centre, centre + Vec2(std::cos(a0) * rx, std::sin(a0) * 0.5f),
+                     centre + Vec2(std::cos(a1) * rx, std::sin(a1) * 0.5f), tint);
+        }
+      }
+      break;
+    }
     case SpriteKind::Heart:
       circle(0.36f, 0.6f, 0.18f, red);
       circle(0.64f, 0.6f, 0.18f, red);

@@ -1,7 +1,7 @@
 #pragma once
 // Named UI sprites drawn procedurally in the unit square of their frame (see Painter2D::SetFrame):
 // key, coin, sound on/off, vibration on/off, rocket, arrow, shield, gift box, wheel, lock, star,
-// play, close, settings, heart, and plain shapes (circle, ring). An unknown name draws a rounded
+// play, close, settings, heart, the tutorial hand, pills, and plain shapes (circle, ring). An unknown name draws a rounded
 // panel in the image's colour, which is what backgrounds and buttons are.
 
 #include <string_view>
@@ -12,7 +12,7 @@ namespace desktop {
 
 enum class SpriteKind {
   Panel, Circle, Ring, Key, Coin, SoundOn, SoundOff, VibrateOn, VibrateOff, Rocket, Arrow, Shield,
-  Gift, Wheel, Lock, Star, Play, Close, Settings, Heart, Bar
+  Gift, Wheel, Lock, Star, Play, Close, Settings, Heart, Bar, Hand, Pill
 };
 
 SpriteKind SpriteKindFor(std::string_view spriteName);

@@ -86,8 +86,12 @@ void PaintUI(Painter2D& p, const std::vector<tv::UIDrawItem>& items) {
       case tv::Graphic::Kind::Text: {
         if (it.text.empty()) break;
         tv::Vec2 mn = it.rect.min(), mx = it.rect.max();
-        // Rotated texts (a spinning label) draw upright in their bounding box.
-        p.Text(it.text, mn, mx, it.fontSize, color, HorizontalOf(it.alignment), VerticalOf(it.alignment), it.bold,
+        // UI texts wrap at the rectangle's width, as the engine's text does; rotated texts (a
+        // spinning label) draw upright in their bounding box.
+        std::string_view shown = it.text;
+        if (p.font().Measure(shown, it.fontSize, it.bold).x > it.rect.width + 0.5f)
+          shown = p.Wrap(shown, it.fontSize, it.bold, it.rect.width);
+        p.Text(shown, mn, mx, it.fontSize, color, HorizontalOf(it.alignment), VerticalOf(it.alignment), it.bold,
                it.outline ? it.outlineWidth : 0, it.outlineColor);
         break;
       }

@@ -71,3 +71,28 @@ TEST(FontAtlas, AMissingFontFileIsReportedByName) {
 
 }  // namespace
 }  // namespace desktop
+
+namespace desktop {
+namespace {
+
+TEST(FontAtlas, WrapsAtSpacesToFitAWidth) {
+  FontAtlas& f = Font();
+  std::string out;
+  const std::string text = "By playing you accept the Terms of Use and the Privacy Policy";
+  const float width = f.Measure("By playing you accept", 30, false).x + 1;
+  f.Wrap(text, 30, false, width, out);
+  EXPECT_EQ(out, "By playing you accept\nthe Terms of Use and\nthe Privacy Policy");
+  for (size_t start = 0; start < out.size();) {
+    size_t end = std::min(out.find('\n', start), out.size());
+    EXPECT_LE(f.Measure(std::string_view(out).substr(start, end - start), 30, false).x, width);
+    start = end + 1;
+  }
+  // Breaks that are there stay; a word wider than the box keeps a line of its own.
+  f.Wrap("Level\ncomplete", 30, false, 1000, out);
+  EXPECT_EQ(out, "Level\ncomplete");
+  f.Wrap("Congratulations you won", 30, false, 10, out);
+  EXPECT_EQ(out, "Congratulations\nyou\nwon");
+}
+
+}  // namespace
+}  // namespace desktop
