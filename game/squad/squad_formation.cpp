@@ -117,5 +117,9 @@ void SquadFormation::RunnerShieldBubble() {
   tv::GameObject* bubble = shieldBubble.get();
   if (!bubble) return;
   bubble->SetActive(true);
-  squad_media::ScaleTo(bubble->transform(), ShieldBubbleScale(RunnerCount()), 0.5f);
+  // Sized for the crowd as it will be: runners a door has just removed leave only at the end of
+  // the frame, but the bubble is meant for the count after the door.
+  int count = 0;
+  for (const tv::Transform* t : transform()->children()) count += t->gameObject()->pendingDestroy() ? 0 : 1;
+  squad_media::ScaleTo(bubble->transform(), ShieldBubbleScale(count), 0.5f);
 }

@@ -91,21 +91,39 @@ TEST(Door, LabelsShowTheBonusesAndRandomPairsDrawFromTheTables) {
   EXPECT_NE(random->rightBonus.value, 1);
 }
 
-TEST(SquadDetection, ADoorPassedUnderTheShieldResizesTheBubble) {
+struct BubbleCase {
+  const char* name;
+  int runners;
+  Bonus bonus;
+  int after;
+  float scale;
+};
+
+class ShieldedDoor : public ::testing::TestWithParam<BubbleCase> {};
+
+TEST_P(ShieldedDoor, ResizesTheBubbleToTheNewCount) {
+  const BubbleCase& c = GetParam();
   SquadScene s;
   tv::GameObject* bubble = tv::GameObject::Create("Bubble", s.root->transform());
-  bubble->transform()->SetLocalScale(tv::Vec3(0.6f));
+  bubble->transform()->SetLocalScale(tv::Vec3(0.9f));
   s.formation->shieldBubble = bubble;
-  s.AddRunners(5);
+  s.AddRunners(c.runners);
   s.root->transform()->SetPosition({-2.5f, 0, 0});
-  s.AddDoorPair(3, Bonus(BT::Multiply, 2), Bonus(BT::Add, 1));
+  s.AddDoorPair(6, c.bonus, Bonus(BT::Add, 1));
   s.Step();  // level start clears the shield flag
   Runner::isShieldOn = true;
   s.EnterGame();
   s.Step(90);
-  ASSERT_EQ(s.RunnerCount(), 15);
-  EXPECT_FLOAT_EQ(bubble->transform()->localScale().x, 0.7f);
+  ASSERT_EQ(s.RunnerCount(), c.after);
+  EXPECT_FLOAT_EQ(bubble->transform()->localScale().x, c.scale);
 }
+
+INSTANTIATE_TEST_SUITE_P(Doors, ShieldedDoor,
+                         ::testing::Values(BubbleCase{"Grows", 5, {BT::Multiply, 2}, 15, 0.7f},
+                                           // The removed runners still count until the frame ends;
+                                           // the bubble is sized for the 35 left, not the 60.
+                                           BubbleCase{"Shrinks", 60, {BT::Minus, 25}, 35, 0.7f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The fortress side, recorded.
 struct FortressScene : SquadScene {
