@@ -132,4 +132,6 @@ void PlayerManager::CoinEarnedGameOver(int count) {
   if (NativeAds* native = NativeAds::instance.get()) native->CoinEarnedGameOver();
 }
 
+// The platform layer reports no reachability of its own yet, so the network counts as reachable;
+// the services layer answers this once it can tell.
 bool PlayerManager::InternetStatus() { return true; }
