@@ -119,6 +119,15 @@ TEST_F(RoadManagerTest, PastTheLastLevelARandomSequenceIsDrawnAndRemembered) {
   EXPECT_GT(drawn.size(), 5u);  // a draw, not a fixed pick
 }
 
+// Stored values are never validated; a negative index must not reach the sequence list.
+TEST_F(RoadManagerTest, ANegativeStoredLevelBuildsAValidSequence) {
+  store.SetInt("LEVEL", -3);
+  RoadManager* rm = Make(Levels(4));
+  EXPECT_GE(RoadManager::randomLevelno, 0);
+  EXPECT_LT(RoadManager::randomLevelno, 4);
+  EXPECT_EQ(rm->transform()->childCount(), 1);
+}
+
 TEST_F(RoadManagerTest, AfterAGameOverPastTheLastLevelTheSameSequenceIsReplayed) {
   store.SetInt("LEVEL", 25);
   RoadManager* rm = Make(Levels(20));
