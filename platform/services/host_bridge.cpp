@@ -1,0 +1,94 @@
+#include "platform/services/host_bridge.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/engine/log.h"
+
+extern char** environ;
+
+namespace tv {
+namespace {
+
+struct State {
+  std::vector<std::string> toasts;
+  Event<const std::string&> toastShown;
+  bool homePressed = false;
+  bool reachable = true;
+  Links::Mode linkMode = Links::Mode::Record;
+  std::vector<std::string> opened;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+void HostBridge::ShowToast(const std::string& text) {
+  S().toasts.push_back(text);
+  Log::Info("toast: {}", text);
+  S().toastShown(text);
+}
+const std::vector<std::string>& HostBridge::Toasts() { return S().toasts; }
+Event<const std::string&>& HostBridge::toastShown() { return S().toastShown; }
+void HostBridge::SetHomeButtonPressed(bool pressed) { S().homePressed = pressed; }
+bool HostBridge::IsHomeButtonPressed() { return S().homePressed; }
+void HostBridge::ResetForTests() {
+  S().toasts.clear();
+  S().toastShown.Clear();
+  S().homePressed = false;
+  S().reachable = true;
+}
+
+NetworkReachability Network::reachability() {
+  return S().reachable ? NetworkReachability::ReachableViaLocalArea : NetworkReachability::NotReachable;
+}
+void Network::SetReachable(bool reachable) { S().reachable = reachable; }
+
+void Links::SetMode(Mode mode) { S().linkMode = mode; }
+
+bool Links::IsAllowed(const std::string& url) {
+  if (url.empty() || url.size() > 2048) return false;
+  if (std::any_of(url.begin(), url.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) return false;
+  auto colon = url.find(':');
+  if (colon == std::string::npos) return false;
+  std::string scheme = url.substr(0, colon);
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  if (scheme == "market") return url.size() > colon + 1;
+  if (scheme == "http" || scheme == "https") return url.compare(colon, 3, "://") == 0 && url.size() > colon + 3;
+  return false;
+}
+
+bool Links::OpenURL(const std::string& url) {
+  if (!IsAllowed(url)) {
+    Log::Warn("refusing to open '{}': only http, https and market addresses are opened", url);
+    return false;
+  }
+  S().opened.push_back(url);
+  if (S().linkMode == Mode::Record) return true;
+  // The opener gets the address as one argument; no shell ever sees it.
+  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+  pid_t pid = 0;
+  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+  if (rc != 0) {
+    Log::Warn("could not start xdg-open for '{}'", url);
+    return false;
+  }
+  // Reap it without waiting for the browser.
+  int status = 0;
+  waitpid(pid, &status, WNOHANG);
+  return true;
+}
+
+const std::vector<std::string>& Links::Opened() { return S().opened; }
+void Links::ResetForTests() {
+  S().opened.clear();
+  S().linkMode = Mode::Record;
+}
+
+}  // namespace tv

@@ -1,1 +1,0 @@
-// The services module's sources live in this folder.
