@@ -511,6 +511,8 @@ CLI::App* AddScenarioCommand(CLI::App& app, CommonOptions& common) {
   CLI::App* cmd = app.add_subcommand("scenario", "run a scripted headless scenario and print probes as JSON");
   static std::string file;
   cmd->add_option("file", file, "the scenario file (JSON)")->required();
+  // The shared options (--data-dir) may come after the file too.
+  cmd->fallthrough();
   cmd->callback([&common] {
     int status = 0;
     try {

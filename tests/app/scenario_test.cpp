@@ -31,10 +31,11 @@ std::string Binary() {
   return bin ? bin : "";
 }
 
-RunResult RunScenario(const std::string& file) {
+// `env` and `args` go before and after the command (VAR=value …, --data-dir …).
+RunResult RunScenario(const std::string& file, const std::string& args = "", const std::string& env = "") {
   RunResult r;
   const fs::path err = fs::temp_directory_path() / ("tarnvale_scenario_err_" + std::to_string(::getpid()));
-  const std::string cmd = "'" + Binary() + "' scenario '" + file + "' 2>'" + err.string() + "'";
+  const std::string cmd = env + " '" + Binary() + "' scenario '" + file + "' " + args + " 2>'" + err.string() + "'";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
   std::string out;
@@ -107,6 +108,31 @@ TEST(ScenarioRun, AFailedExpectationNamesItsPlaceAndSetsTheStatus) {
       << r.errors;
   ASSERT_EQ(r.probes.size(), 1u);  // the probe itself still prints
   fs::remove(f);
+}
+
+TEST(ScenarioRun, KeysStayInMemoryUnlessADataDirIsGiven) {
+  const fs::path home = fs::temp_directory_path() / ("tarnvale_home_" + std::to_string(::getpid()));
+  const fs::path data = home / "data";
+  fs::create_directories(home);
+  const std::string env = "HOME='" + home.string() + "' XDG_DATA_HOME='" + (home / "xdg").string() + "'";
+  const std::string seed = WriteTemp("seed.json", R"({"keys": {"Coin": 777}, "probes": [{"frame": 1, "fields": [],
+      "keys": ["Coin"], "expect": {"keys": {"Coin": 777}}}]})");
+  const std::string read = WriteTemp("read.json", R"({"probes": [{"frame": 1, "fields": [], "keys": ["Coin", "Keys"]}]})");
+  // Without --data-dir nothing is written anywhere, and the next run starts fresh.
+  ASSERT_EQ(RunScenario(seed, "", env).status, 0);
+  EXPECT_TRUE(fs::is_empty(home));
+  RunResult fresh = RunScenario(read, "", env);
+  ASSERT_EQ(fresh.status, 0) << fresh.errors;
+  EXPECT_EQ(fresh.probes.at(0)["keys"]["Coin"], 100);  // the first-launch seed
+  // With it the keys persist to the next run.
+  ASSERT_EQ(RunScenario(seed, "--data-dir '" + data.string() + "'", env).status, 0);
+  RunResult kept = RunScenario(read, "--data-dir '" + data.string() + "'", env);
+  ASSERT_EQ(kept.status, 0) << kept.errors;
+  EXPECT_EQ(kept.probes.at(0)["keys"]["Coin"], 777);
+  EXPECT_TRUE(fs::exists(data / "prefs.db"));
+  fs::remove_all(home);
+  fs::remove(seed);
+  fs::remove(read);
 }
 
 struct BadFile {
