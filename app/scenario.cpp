@@ -50,6 +50,7 @@
 #include "game/squad/squad_probe.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
+#include "platform/services/host_bridge.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
 
@@ -418,7 +419,7 @@ class ScenarioRun {
         engine.SetApplicationFocus(in.on);
         break;
       case A::Network:
-        NetworkSwitch::SetReachable(in.on);
+        tv::Network::SetReachable(in.on);
         break;
     }
   }

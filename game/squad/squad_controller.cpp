@@ -10,6 +10,7 @@
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
+#include "platform/services/host_bridge.h"
 
 using Corvane::UIManager;
 
@@ -117,5 +118,5 @@ void SquadController::GetSlideValue(tv::Vec2 slideInput) {
 
 void SquadController::ShowToastMessage(const std::string& message) {
   toastLog.push_back(message);
-  SquadLinks::ShowToast(message);
+  tv::HostBridge::ShowToast(message);
 }

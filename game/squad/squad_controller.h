@@ -28,12 +28,12 @@ class SquadController : public tv::Behaviour<SquadController> {
   // Normal forward speed; other parts of the game lower it (charges, the boss) and restore it.
   static constexpr float kRunSpeed = 12;
 
-  // Every toast asked for since the process started, oldest first. The host bridge shows them; tests
-  // and scenario probes read them here.
-  static std::vector<std::string> toastLog;
-
   void Awake() override;
   void Start() override;
+
+  // Every toast asked for since the process started, oldest first; each is also handed to the host
+  // (tv::HostBridge), which shows it.
+  static std::vector<std::string> toastLog;
 
   void ShowToastMessage(const std::string& message);
   void StoreClickedPosition();

@@ -1,6 +1,5 @@
 #include "game/squad/squad_links.h"
 
-#include "platform/engine/log.h"
 
 namespace {
 std::vector<tv::Ref<tv::Collider>>& OwnArrowTargets() {
@@ -27,22 +26,12 @@ void SquadLinks::PlaySound(const char* name) {
   if (playSound) playSound(name);
 }
 
-void SquadLinks::ShowToast(const std::string& message) {
-  if (showToast) {
-    showToast(message);
-  } else {
-    // Headless: the toast is a log line.
-    tv::Log::Info("toast: {}", message);
-  }
-}
-
 void SquadLinks::ClearBossFightDetection() {
   if (clearBossFightDetection) clearBossFightDetection();
 }
 
 void SquadLinks::ResetStatics() {
   playSound = nullptr;
-  showToast = nullptr;
   assignKeysValues = nullptr;
   hasFortress = nullptr;
   doorsOpenFort = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // What the squad asks of the parts of the game around it that it does not own: the fortress and its
 // boss group, the boss fighters, the arrow booster's target list, the enemies' splash burst, the
-// booster controls, the sound manager, the key counter and the host's toast.
+// booster controls, the sound manager and the key counter.
 //
 // Each owner fills in its entries when it exists (its scene set-up or its Awake); an entry left
 // empty means "not in this level" and the squad skips the call, as the game does for a level
@@ -22,8 +22,6 @@ class GameObject;
 struct SquadLinks {
   // Sound manager: play a sound by its name ("RunnerDead", "DoorOpen", …).
   static inline std::function<void(const char*)> playSound;
-  // Host bridge: show a short toast. Empty off a host that can show one.
-  static inline std::function<void(const std::string&)> showToast;
   // Key counter: one key picked up on the road.
   static inline std::function<void()> assignKeysValues;
 
@@ -54,7 +52,6 @@ struct SquadLinks {
   static bool SplashParticlesPlayed();
 
   static void PlaySound(const char* name);
-  static void ShowToast(const std::string& message);
   static void ClearBossFightDetection();
 
   static void ResetStatics();

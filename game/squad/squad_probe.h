@@ -18,12 +18,3 @@ SquadSnapshot TakeSquadSnapshot();
 
 // The name of a game state as the state machine spells it.
 const char* GameStateName(int state);
-
-class NetworkSwitch {
- public:
-  static bool Reachable() { return reachable_; }
-  static void SetReachable(bool on) { reachable_ = on; }
-
- private:
-  static inline bool reachable_ = true;
-};

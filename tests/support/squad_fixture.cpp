@@ -8,6 +8,7 @@
 #include "game/squad/squad_formation.h"
 #include "game/squad/squad_links.h"
 #include "platform/engine/input.h"
+#include "platform/services/host_bridge.h"
 #include "platform/media/animator.h"
 #include "platform/media/material.h"
 #include "platform/media/particle_system.h"
@@ -23,6 +24,7 @@ void ResetSquadStatics() {
   SquadDetection::ResetStatics();
   SquadLinks::ResetStatics();
   tv::Physics::ResetSettings();
+  tv::HostBridge::ResetForTests();
 }
 
 SquadScene::SquadScene(uint64_t seed) {

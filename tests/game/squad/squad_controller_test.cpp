@@ -11,6 +11,7 @@
 #include "game/squad/slide_input.h"
 #include "game/squad/squad_formation.h"
 #include "platform/engine/input.h"
+#include "platform/services/host_bridge.h"
 #include "support/squad_fixture.h"
 
 using Corvane::UIManager;
@@ -227,7 +228,9 @@ TEST(SquadController, ToastsAreRecordedAndNeedNoHost) {
   SquadScene s;
   s.controller->ShowToastMessage("Not enough coins");
   s.controller->ShowToastMessage("No internet");
-  EXPECT_EQ(SquadController::toastLog, (std::vector<std::string>{"Not enough coins", "No internet"}));
+  const std::vector<std::string> both{"Not enough coins", "No internet"};
+  EXPECT_EQ(SquadController::toastLog, both);
+  EXPECT_EQ(tv::HostBridge::Toasts(), both);  // handed to the host, which shows them
 }
 
 }  // namespace
