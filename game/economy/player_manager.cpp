@@ -11,6 +11,7 @@
 #include "game/squad/runner.h"
 #include "game/squad/squad_formation.h"
 #include "platform/engine/time.h"
+#include "platform/services/host_bridge.h"
 #include "platform/store/player_prefs.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/graphic.h"
@@ -132,6 +133,6 @@ void PlayerManager::CoinEarnedGameOver(int count) {
   if (NativeAds* native = NativeAds::instance.get()) native->CoinEarnedGameOver();
 }
 
-// The platform layer reports no reachability of its own yet, so the network counts as reachable;
-// the services layer answers this once it can tell.
-bool PlayerManager::InternetStatus() { return true; }
+bool PlayerManager::InternetStatus() {
+  return tv::Network::reachability() != tv::NetworkReachability::NotReachable;
+}

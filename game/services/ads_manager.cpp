@@ -1,5 +1,6 @@
 #include "game/services/ads_manager.h"
 
+#include "game/economy/player_manager.h"
 #include "game/flow/prefs_manager.h"
 #include "game/services/shop_manager.h"
 #include "platform/engine/time.h"
@@ -26,7 +27,15 @@ void AdsManager::Awake() {
 
 void AdsManager::Start() {
   if (instance.get() != this) return;
-  if (tv::PlayerPrefs::GetInt(Corvane::Keys::kTerms) == 1) ActivateTimer();
+  const bool accepted = tv::PlayerPrefs::GetInt(Corvane::Keys::kTerms) == 1;
+  if (PlayerManager::InternetStatus()) {
+    // Online: wait for a launch ad, at most the countdown.
+    if (accepted) ActivateTimer();
+  } else if (accepted) {
+    // Offline no launch ad can come: the launch phase is over at once.
+    isLaunchAdShown = true;
+    if (ShopManager* shop = ShopManager::instance.get()) shop->HideLoadingPanel();
+  }
 }
 
 void AdsManager::OnDestroy() {

@@ -1,6 +1,7 @@
 #include "support/game_fixture.h"
 
 #include "platform/engine/game_object.h"
+#include "platform/services/host_bridge.h"
 #include "platform/ui/button.h"
 
 namespace testsupport {
@@ -20,6 +21,7 @@ void GameSceneTest::TearDown() {
   engine.reset();
   game.reset();
   scene::GameBootstrap::ResetGameStatics();
+  tv::Network::SetReachable(true);
 }
 
 tv::GameObject* GameSceneTest::Find(const std::string& name) {

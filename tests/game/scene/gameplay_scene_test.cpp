@@ -6,6 +6,7 @@
 #include "game/services/native_ads.h"
 #include "game/services/remote_config_controller.h"
 #include "game/services/shop_manager.h"
+#include "platform/services/host_bridge.h"
 #include "platform/ui/graphic.h"
 #include "support/game_fixture.h"
 
@@ -133,6 +134,16 @@ TEST_F(GameplaySceneTest, ALaunchWithTheTermsAcceptedClosesTheStartUpScreenAfter
   StepSeconds(9.5f);
   EXPECT_TRUE(IsActive("LoadingPanel"));
   StepSeconds(1.0f);
+  EXPECT_FALSE(IsActive("LoadingPanel"));
+  EXPECT_TRUE(AdsManager::isLaunchAdShown);
+}
+
+TEST_F(GameplaySceneTest, AnOfflineLaunchWithTheTermsAcceptedSkipsTheWait) {
+  SetInt("Terms", 1);
+  tv::Network::SetReachable(false);
+  StartGame();
+  FirstFrame();
+  tv::Network::SetReachable(true);
   EXPECT_FALSE(IsActive("LoadingPanel"));
   EXPECT_TRUE(AdsManager::isLaunchAdShown);
 }
