@@ -1,5 +1,6 @@
 #include "platform/desktop/demo_scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -85,14 +86,15 @@ class DemoCrowd final : public tv::Behaviour<DemoCrowd> {
       p.x = 2.2f * std::sin(float(tv::Time::time()) * 0.7f);
     }
     transform()->SetLocalPosition(p);
-    if (tv::Transform* cam = cameraRig.get()) cam->SetPosition(Vec3(p.x * 0.5f, 14.5f, p.z - 13.0f));
+    if (tv::Transform* cam = cameraRig.get()) cam->SetPosition(Vec3(p.x * 0.5f, 11.5f, p.z - 13.5f));
   }
 };
 
 void BuildCrowd(tv::Transform* root, int count, std::shared_ptr<tv::Material> mat,
                 std::shared_ptr<const tv::AnimatorController> controller) {
   const float golden = 137.50776f * tv::kDeg2Rad;
-  const float spacing = 0.42f;
+  // Tighter packing for big crowds, so they stay on the road.
+  const float spacing = std::min(0.42f, 4.4f / std::sqrt(float(std::max(1, count))));
   for (int i = 0; i < count; ++i) {
     float r = spacing * std::sqrt(float(i) + 0.5f);
     float a = float(i) * golden;
@@ -131,7 +133,7 @@ void BuildScene(const DemoOptions& o) {
   camera->fieldOfView = 60;
   camera->farClip = 220;
   cam->transform()->SetPosition(Vec3(0, 14.5f, -5));
-  cam->transform()->SetEulerAngles(Vec3(38, 0, 0));
+  cam->transform()->SetEulerAngles(Vec3(27, 0, 0));
 
   // The road: a plane 10 wide in chunks, kerbs, and grass on both sides.
   for (int i = 0; i < 13; ++i) {

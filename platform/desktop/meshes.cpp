@@ -101,7 +101,7 @@ MeshData Plane() {
   return m;
 }
 
-MeshData Disc(int segments = 24) {
+MeshData Disc(int segments = 14) {
   MeshData m;
   Vec3 n(0, 1, 0);
   m.vertices.push_back({Vec3(0), n, {0, 0}});
@@ -182,13 +182,16 @@ MeshData BuildPrimitive(Primitive p) {
     case Primitive::Disc: return Disc();
     case Primitive::Saw: return Saw();
     case Primitive::Torus: return Torus();
+    // Crowd parts: every vertex counts when hundreds of figures go through a software rasteriser.
+    case Primitive::Ball: return Sphere(5, 8);
+    case Primitive::Limb: return Lathe(0.5f, 0.5f, 5, false);
     case Primitive::Count: break;
   }
   return {};
 }
 
 const char* PrimitiveName(Primitive p) {
-  static const char* names[] = {"cube", "sphere", "cylinder", "cone", "plane", "disc", "saw", "torus"};
+  static const char* names[] = {"cube", "sphere", "cylinder", "cone", "plane", "disc", "saw", "torus", "ball", "limb"};
   return p < Primitive::Count ? names[int(p)] : "?";
 }
 

@@ -19,6 +19,8 @@ enum class Primitive {
   Disc,      // XZ disc facing +Y, diameter 1
   Saw,       // toothed blade in the XY plane (axis Z), diameter 1, thickness 0.1
   Torus,     // ring in the XZ plane, outer diameter 1, tube diameter 0.2
+  Ball,      // low-poly sphere for crowds (figure parts)
+  Limb,      // low-poly cylinder for crowds (arms and legs)
   Count
 };
 

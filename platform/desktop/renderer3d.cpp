@@ -25,7 +25,10 @@ void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  // Rotation-and-scale models: dividing by the squared axis lengths gives the inverse transpose
+  // without an inverse per vertex.
+  vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
+  vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
   vUV = aUV;
   vColor = iColor;
   vParams = iParams;

@@ -117,20 +117,17 @@ void ScenePainter::Figure(const Mat4& m, const Color& c, Pose pose, float phase,
   const Color skin = c;
   const Color dark = Shade(c, 0.72f);
   const float hipY = -0.1f, legLen = 0.4f;
-  // Legs pivot at the hips.
-  Part(Primitive::Cylinder, m * T(-0.1f, hipY + bob, 0) * RX(leftLeg) * T(0, -legLen / 2, 0) * S(0.15f, legLen, 0.15f), dark);
-  Part(Primitive::Cylinder, m * T(0.1f, hipY + bob, 0) * RX(rightLeg) * T(0, -legLen / 2, 0) * S(0.15f, legLen, 0.15f), dark);
-  Part(Primitive::Sphere, m * T(-0.1f, hipY + bob, 0) * RX(leftLeg) * T(0, -legLen, 0.03f) * S(0.16f, 0.1f, 0.2f), dark);
-  Part(Primitive::Sphere, m * T(0.1f, hipY + bob, 0) * RX(rightLeg) * T(0, -legLen, 0.03f) * S(0.16f, 0.1f, 0.2f), dark);
+  // Legs pivot at the hips; crowds use the low-poly parts, so hundreds of figures stay cheap.
+  Part(Primitive::Limb, m * T(-0.1f, hipY + bob, 0) * RX(leftLeg) * T(0, -legLen / 2, 0) * S(0.15f, legLen, 0.15f), dark);
+  Part(Primitive::Limb, m * T(0.1f, hipY + bob, 0) * RX(rightLeg) * T(0, -legLen / 2, 0) * S(0.15f, legLen, 0.15f), dark);
   const Mat4 body = m * T(0, hipY + bob, 0) * RX(lean) * RY(twist);
-  Part(Primitive::Sphere, body * T(0, 0.2f, 0) * S(0.36f, 0.46f, 0.28f), skin);
-  Part(Primitive::Sphere, body * T(0, 0.5f, 0) * S(0.27f), skin);
+  Part(Primitive::Ball, body * T(0, 0.2f, 0) * S(0.36f, 0.46f, 0.28f), skin);
+  Part(Primitive::Ball, body * T(0, 0.5f, 0) * S(0.27f), skin);
   // Arms pivot at the shoulders.
   for (int side = -1; side <= 1; side += 2) {
     float swing = side < 0 ? leftArm : rightArm;
     Mat4 arm = body * T(0.2f * float(side), 0.34f, 0) * RZ(armSpread * float(side)) * RX(swing) * T(0, -0.15f, 0);
-    Part(Primitive::Cylinder, arm * S(0.1f, 0.3f, 0.1f), skin);
-    Part(Primitive::Sphere, arm * T(0, -0.16f, 0) * S(0.12f), skin);
+    Part(Primitive::Limb, arm * S(0.1f, 0.32f, 0.1f), skin);
   }
   if (variant == 1) {
     // Enemies wear a dark helmet.

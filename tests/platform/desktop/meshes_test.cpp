@@ -38,7 +38,8 @@ TEST_P(PrimitiveMesh, IsClosedToTheUnitBoxAndWoundOutwards) {
 
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveMesh,
                          ::testing::Values(Primitive::Cube, Primitive::Sphere, Primitive::Cylinder, Primitive::Cone,
-                                           Primitive::Plane, Primitive::Disc, Primitive::Saw, Primitive::Torus),
+                                           Primitive::Plane, Primitive::Disc, Primitive::Saw, Primitive::Torus,
+                                           Primitive::Ball, Primitive::Limb),
                          [](const auto& info) { return std::string(PrimitiveName(info.param)); });
 
 }  // namespace
