@@ -37,6 +37,8 @@ struct GameSetup {
   bool loadScene = true;
 };
 
+// Keep the bootstrap alive as long as the engine may load scene 0: the registered builder reads the
+// data it owns.
 class GameBootstrap {
  public:
   GameBootstrap(tv::Engine& engine, GameSetup setup);
