@@ -52,6 +52,15 @@ INSTANTIATE_TEST_SUITE_P(Bonuses, DoorPass,
                                            DoorCase{"MinusAll", 10, {BT::Minus, 25}, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SquadDetection, ACrowdTouchingBothDoorsTakesTheFirstInPhysicsOrder) {
+  SquadScene s;
+  s.AddRunners(10);  // radius 0.95 at x = 0: both doors are in reach at once
+  s.AddDoorPair(6, Bonus(BT::Add, 5), Bonus(BT::Multiply, 4));  // left door created first
+  s.EnterGame();
+  s.Step(60);
+  EXPECT_EQ(s.RunnerCount(), 15);
+}
+
 TEST(Door, RightOfCentreTakesTheRightBonusCentreCountsAsLeft) {
   SquadScene s;
   Door* door = s.AddDoorPair(6, Bonus(BT::Add, 10), Bonus(BT::Multiply, 3));
