@@ -98,6 +98,53 @@ TEST_F(LevelAnimationsTest, SpinsLoopForeverAndUnknownKindsDoNothing) {
   EXPECT_NEAR(std::abs(glm::dot(T(none)->localRotation(), tv::QuatIdentity())), 1, 1e-6f);
 }
 
+// Each turning kind spins towards its own target angles: halfway through a cycle the object holds
+// half of them.
+struct TurnCase {
+  Kind kind;
+  tv::Vec3 target;
+};
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << "kind " << int(c.kind); }
+class LevelAnimationsTurnTest : public LevelAnimationsTest, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(LevelAnimationsTurnTest, HalfACycleIsHalfTheTargetAngles) {
+  LevelAnimations* a = Make(GetParam().kind, 2.0f);
+  engine->Step();
+  engine->StepSeconds(1.0f - 1.0f / 60);
+  const tv::Quat expected = tv::EulerToQuat(GetParam().target * 0.5f);
+  EXPECT_NEAR(std::abs(glm::dot(T(a)->localRotation(), expected)), 1, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LevelAnimationsTurnTest,
+                         ::testing::Values(TurnCase{Kind::CircleSawMove, {0, 0, 360}},
+                                           TurnCase{Kind::CircleSawRotateY, {90, 360, 0}},
+                                           TurnCase{Kind::SpinStickSpike, {0, 360, 0}},
+                                           TurnCase{Kind::CyclinderRoll, {360, 90, 0}},
+                                           TurnCase{Kind::CyclinderRollY, {0, 360, 90}},
+                                           TurnCase{Kind::CubeRotate, {0, 0, 360}},
+                                           TurnCase{Kind::KeyRotate, {25, 360, 0}}));
+
+TEST_F(LevelAnimationsTest, SpikeJumpRisesToTheEndThenTheStartHeight) {
+  LevelAnimations* a = Make(Kind::SpikeJump, 0.5f, tv::Vec3(1, -1, 4));
+  a->MovePosEndY = 0.5f;
+  a->MovePosStartY = -1;
+  engine->Step();
+  engine->StepSeconds(0.5f - 1.0f / 60);
+  EXPECT_NEAR(T(a)->localPosition().y, 0.5f, 0.02f);
+  engine->StepSeconds(0.5f);
+  EXPECT_NEAR(T(a)->localPosition().y, -1, 0.02f);
+  EXPECT_FLOAT_EQ(T(a)->localPosition().x, 1);
+}
+
+TEST_F(LevelAnimationsTest, ButtonScalePulsesBackAndForth) {
+  LevelAnimations* a = Make(Kind::ButtonScaleAnimate, 1.0f);
+  engine->Step();
+  engine->StepSeconds(0.5f - 1.0f / 60);
+  EXPECT_NEAR(T(a)->localScale().x, 1.1f, 1e-3f);
+  engine->StepSeconds(0.5f);
+  EXPECT_NEAR(T(a)->localScale().x, 1.0f, 1e-3f);
+}
+
 TEST_F(LevelAnimationsTest, StopAnimationRotationPinsTheRotationAtZero) {
   LevelAnimations* a = Make(Kind::CubeRotate, 2.0f);
   engine->Step();
