@@ -61,7 +61,8 @@ struct SquadScene {
   // Trigger volumes and hazards at a world position.
   tv::GameObject* AddBox(const std::string& name, int layer, tv::Vec3 position, tv::Vec3 size);
   tv::GameObject* AddSphere(const std::string& name, int layer, tv::Vec3 position, float radius);
-  // A door pair at road z: left door centred at x = -leftX... both doors are boxes on kDoor.
+  // A door pair across the road at z: two 4.8-wide trigger boxes on kDoor centred at x = -doorX
+  // (left, created first) and +doorX (right).
   Door* AddDoorPair(float z, Bonus left, Bonus right, float doorX = 2.5f);
 
   // Enters GAME through the state machine's state field (no UIManager in this scene).
