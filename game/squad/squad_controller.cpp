@@ -8,7 +8,6 @@
 #include "game/squad/squad_formation.h"
 #include "game/squad/squad_links.h"
 #include "platform/engine/input.h"
-#include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/services/host_bridge.h"
 

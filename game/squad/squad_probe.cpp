@@ -6,7 +6,6 @@
 #include "game/squad/squad_detection.h"
 #include "platform/media/audio_bus.h"
 #include "platform/media/audio_source.h"
-#include "platform/services/host_bridge.h"
 
 const char* GameStateName(int state) {
   static const char* kNames[] = {"MENU", "GAME", "LEVELCOMPLETE", "GAMEOVER", "SETTINGS", "SHOP", "PAUSE"};
