@@ -120,6 +120,6 @@ void BM_SquadFrame(benchmark::State& state) {
   state.counters["per_runner"] = benchmark::Counter(double(state.iterations()) * runners,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SquadFrame)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SquadFrame)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
