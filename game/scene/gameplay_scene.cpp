@@ -269,10 +269,10 @@ void BuildNativeAds(const GameConfig& cfg) {
 
   // Coins earned: child 0 the earned row (the parent of the earned label), child 1 the pulsing icon.
   tv::GameObject* display = U::MakeRect("CoinDisplay", ot, U::kCenter, tv::Vec2(0, 120), tv::Vec2(800, 300));
-  tv::GameObject* row = U::MakeRect("EarnedRow", display->transform(), U::kCenter, tv::Vec2(60, 0), tv::Vec2(600, 120));
-  na->coinEarnedLevelTxt = U::MakeText("CoinEarnedText", row->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(600, 120),
+  tv::GameObject* row = U::MakeRect("EarnedRow", display->transform(), U::kCenter, tv::Vec2(70, 0), tv::Vec2(300, 120));
+  na->coinEarnedLevelTxt = U::MakeText("CoinEarnedText", row->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(300, 120),
                                        "0", 90, kGold, true);
-  U::MakeImage("CoinEarnedIcon", display->transform(), U::kCenter, tv::Vec2(-250, 0), tv::Vec2(120, 120), "coin");
+  U::MakeImage("CoinEarnedIcon", display->transform(), U::kCenter, tv::Vec2(-120, 0), tv::Vec2(120, 120), "coin");
   tv::GameObject* doubleRow =
       U::MakeRect("DoubleCoinsRow", display->transform(), U::kCenter, tv::Vec2(0, -150), tv::Vec2(600, 80));
   na->coinDoubleEarnedTxt = U::MakeText("CoinDoubleText", doubleRow->transform(), U::kCenter, tv::Vec2(0),
