@@ -1,12 +1,254 @@
-#include <iostream>
+// `tarnvale sim`: a bot plays levels of the real game headless and reports how each one went.
+//
+//   tarnvale sim [--levels N] [--bot steady|greedy|random] [--seed S] [--data-dir DIR | --memory]
+//                [--json] [--max-seconds T] [--assets-dir DIR]
+//
+// The bot plays through the game's own input path only (a finger's press, drags and release, and
+// taps on the controls); see bot_player.h. Output, on stdout: one line per level and a summary line,
+// or with --json one JSON object per level and a summary object. On a terminal a progress bar is
+// redrawn in place on stderr. The same seed and stored keys give the same output.
+//
+// Exit status: 0 the run finished (stalled levels included: they are reported, not failures of the
+// run); 2 bad arguments; 1 the game could not start (a bad data file, the store).
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/bot.h"
+#include "app/bot_player.h"
 #include "app/commands.h"
+#include "game/data/json_reader.h"
+#include "platform/engine/log.h"
 
 namespace app {
+namespace {
+
+constexpr int kExitBadArguments = 2;
+constexpr int kExitStartFailed = 1;
+
+struct SimOptions {
+  int levels = 1;
+  std::string bot = "steady";
+  uint64_t seed = 1;
+  std::string dataDir;
+  std::string assetsDir;
+  bool memory = false;
+  bool json = false;
+  double maxSeconds = 120;
+};
+
+// A usage error from the sim's own parser; main turns it into the exit status.
+struct UsageError {
+  std::string message;
+};
+
+std::string OneDecimal(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.1f", v);
+  return buf;
+}
+
+std::string SignedInt(int v) { return (v > 0 ? "+" : "") + std::to_string(v); }
+
+// Round to 1/1000 so the printed figures do not depend on the last bits of a float.
+double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+std::string LevelLine(const LevelResult& r) {
+  std::ostringstream out;
+  char head[48];
+  std::snprintf(head, sizeof head, "level %3d  ", r.level);
+  out << head;
+  if (r.outcome == LevelResult::Outcome::Stalled) {
+    out << "stalled in " << r.stalledState << " " << r.stalledWhere << " (x " << OneDecimal(r.x) << ", z "
+        << OneDecimal(r.z) << ")";
+  } else {
+    out << (r.outcome == LevelResult::Outcome::Complete ? "complete" : "game over");
+  }
+  out << "  runners " << r.runners << "  coins " << SignedInt(r.coins) << "  " << OneDecimal(r.seconds) << " s  "
+      << r.frames << " frames";
+  return out.str();
+}
+
+nlohmann::ordered_json LevelJson(const LevelResult& r) {
+  nlohmann::ordered_json j;
+  j["level"] = r.level;
+  j["result"] = OutcomeName(r.outcome);
+  j["runners"] = r.runners;
+  j["coins"] = r.coins;
+  j["coinBalance"] = r.coinBalance;
+  j["seconds"] = Round3(r.seconds);
+  j["frames"] = r.frames;
+  if (r.outcome == LevelResult::Outcome::Stalled) {
+    j["stalledState"] = r.stalledState;
+    j["stalledAt"] = r.stalledWhere;
+    j["x"] = Round3(r.x);
+    j["z"] = Round3(r.z);
+  }
+  return j;
+}
+
+struct Summary {
+  int levels = 0, complete = 0, gameover = 0, stalled = 0;
+  int coins = 0;
+  int lastLevel = 0;
+};
+
+// The progress bar: one line on stderr, redrawn in place, only when a person watches stdout.
+class ProgressBar {
+ public:
+  ProgressBar(bool on, int levels) : on_(on), levels_(levels) {}
+  ~ProgressBar() { Clear(); }
+
+  void Draw(int levelIndex, const BotProgress& p, uint64_t frame) {
+    if (!on_ || frame % 15 != 0) return;
+    constexpr int kWidth = 30;
+    const double done = (double(levelIndex) + std::clamp(double(p.road), 0.0, 1.0)) / double(levels_);
+    const int filled = std::clamp(int(done * kWidth), 0, kWidth);
+    std::string bar(size_t(filled), '#');
+    bar.append(size_t(kWidth - filled), '.');
+    std::fprintf(stderr, "\r[%s] level %d/%d  %-13s road %3d%%", bar.c_str(), levelIndex + 1, levels_, p.state,
+                 int(std::clamp(double(p.road), 0.0, 1.0) * 100));
+    std::fflush(stderr);
+    drawn_ = true;
+  }
+  // Wipes the bar so a result line prints on a clean line.
+  void Clear() {
+    if (!drawn_) return;
+    std::fprintf(stderr, "\r\033[K");
+    std::fflush(stderr);
+    drawn_ = false;
+  }
+
+ private:
+  bool on_;
+  int levels_;
+  bool drawn_ = false;
+};
+
+int RunSim(const SimOptions& o) {
+  BotPlayerSetup setup;
+  setup.botName = o.bot;
+  setup.seed = o.seed;
+  setup.memoryStore = o.memory;
+  setup.assetsDir = o.assetsDir;
+  setup.stallSeconds = o.maxSeconds;
+  // Debug lines of the game would mix with the report; errors still reach stderr.
+  tv::Log::SetEnabled(false);
+  std::unique_ptr<BotPlayer> player;
+  try {
+    if (!o.memory) setup.dataDir = ResolveDataDir(o.dataDir).string();
+    player = std::make_unique<BotPlayer>(setup);
+  } catch (const std::exception& e) {
+    std::cerr << "tarnvale sim: cannot start the game"
+              << (o.assetsDir.empty() ? std::string() : " with the data files in " + o.assetsDir) << ": " << e.what()
+              << "\n";
+    return kExitStartFailed;
+  }
+
+  ProgressBar bar(::isatty(STDOUT_FILENO) == 1, o.levels);
+  Summary sum;
+  for (int i = 0; i < o.levels; ++i) {
+    const LevelResult r = player->PlayLevel([&](const BotProgress& p) { bar.Draw(i, p, player->totalFrames()); });
+    bar.Clear();
+    ++sum.levels;
+    sum.coins += r.coins;
+    sum.lastLevel = r.level;
+    switch (r.outcome) {
+      case LevelResult::Outcome::Complete: ++sum.complete; break;
+      case LevelResult::Outcome::GameOver: ++sum.gameover; break;
+      case LevelResult::Outcome::Stalled: ++sum.stalled; break;
+    }
+    if (o.json) {
+      std::cout << LevelJson(r).dump() << std::endl;
+    } else {
+      std::cout << LevelLine(r) << std::endl;
+    }
+  }
+
+  if (o.json) {
+    nlohmann::ordered_json j;
+    j["summary"] = true;
+    j["bot"] = o.bot;
+    j["seed"] = o.seed;
+    j["levels"] = sum.levels;
+    j["complete"] = sum.complete;
+    j["gameover"] = sum.gameover;
+    j["stalled"] = sum.stalled;
+    j["coins"] = sum.coins;
+    j["seconds"] = Round3(player->totalSeconds());
+    j["frames"] = player->totalFrames();
+    std::cout << j.dump() << std::endl;
+  } else {
+    std::cout << sum.levels << (sum.levels == 1 ? " level" : " levels") << " with the " << o.bot << " bot (seed "
+              << o.seed << "): " << sum.complete << " complete, " << sum.gameover << " game over, " << sum.stalled
+              << " stalled; coins " << SignedInt(sum.coins) << "; " << OneDecimal(player->totalSeconds())
+              << " s of game time in " << player->totalFrames() << " frames" << std::endl;
+  }
+  return 0;
+}
+
+// The sim's options are parsed by a parser of its own so that every usage mistake, whatever CLI11
+// calls it, ends with the same exit status.
+SimOptions ParseSimOptions(std::vector<std::string> args, const CommonOptions& common, bool* helpShown) {
+  SimOptions o;
+  o.dataDir = common.dataDir;
+  CLI::App p{"Let a bot play levels of the game headless and report each level's result.", "tarnvale sim"};
+  p.add_option("--levels", o.levels, "levels to play (default 1)")->check(CLI::Range(1, 1000000));
+  std::string botList;
+  for (const std::string& n : BotNames()) botList += (botList.empty() ? "" : ", ") + n;
+  p.add_option("--bot", o.bot, "the bot: " + botList + " (default steady)")->check(CLI::IsMember(BotNames()));
+  p.add_option("--seed", o.seed, "random seed of the game and the bot (default 1)");
+  auto* dataDir = p.add_option("--data-dir", o.dataDir,
+                               "play on the saved game in this directory (default: $XDG_DATA_HOME/tarnvale)");
+  p.add_flag("--memory", o.memory, "keep the stored keys in memory: start from a first launch, save nothing")
+      ->excludes(dataDir);
+  p.add_option("--assets-dir", o.assetsDir, "read game.json and levels.json from here (default: the game's own)")
+      ->check(CLI::ExistingDirectory);
+  p.add_flag("--json", o.json, "one JSON object per level and a summary object");
+  p.add_option("--max-seconds", o.maxSeconds,
+               "a level whose state does not change for this many seconds of game time is reported as stalled "
+               "(default 120)")
+      ->check(CLI::Range(0.1, 86400.0));
+  std::reverse(args.begin(), args.end());
+  try {
+    p.parse(args);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << p.help();
+    *helpShown = true;
+  } catch (const CLI::ParseError& e) {
+    throw UsageError{e.what()};
+  }
+  return o;
+}
+
+}  // namespace
 
 CLI::App* AddSimCommand(CLI::App& app, CommonOptions& common) {
-  CLI::App* cmd = app.add_subcommand("sim", "sim (not built yet)");
-  cmd->callback([] { throw std::runtime_error("'sim' is not built yet"); });
+  CLI::App* cmd = app.add_subcommand("sim", "let a bot play levels headless and report the results (see sim --help)");
+  // Everything after "sim" goes to the sim's own parser (see ParseSimOptions), --help included.
+  cmd->prefix_command();
+  cmd->set_help_flag();
+  cmd->callback([cmd, &common] {
+    int status = 0;
+    try {
+      bool help = false;
+      SimOptions o = ParseSimOptions(cmd->remaining(), common, &help);
+      if (!help) status = RunSim(o);
+    } catch (const UsageError& e) {
+      std::cerr << "tarnvale sim: " << e.message << "\nRun 'tarnvale sim --help' for the options.\n";
+      status = kExitBadArguments;
+    }
+    if (status != 0) throw CLI::RuntimeError(status);
+  });
   return cmd;
 }
 

@@ -1,0 +1,206 @@
+#include "app/bot_player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "game/flow/ui_manager.h"
+#include "game/scene/game_bootstrap.h"
+#include "game/squad/runner.h"
+#include "game/squad/squad_formation.h"
+#include "game/squad/squad_probe.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "platform/engine/log.h"
+#include "platform/engine/time.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui.h"
+
+namespace app {
+namespace {
+
+using Corvane::UIManager;
+using State = UIManager::GameState;
+
+// Panels that can open over the menu or the result screens, by their close control. The first one
+// is the consent view of the start-up screen, taken by "Play".
+constexpr const char* kOverlayCloses[] = {
+    "PlayButton", "RateUsPanelClose", "SurpriseGiftBoxPanelClose", "KeyRewardBoxPanelClose", "BoosterShopPanelClose",
+    "SettingsCloseButton",
+};
+
+// The engine steps a fixed 1/60 s headless.
+constexpr double kStep = 1.0 / 60.0;
+
+}  // namespace
+
+const char* OutcomeName(LevelResult::Outcome o) {
+  switch (o) {
+    case LevelResult::Outcome::Complete: return "complete";
+    case LevelResult::Outcome::GameOver: return "gameover";
+    case LevelResult::Outcome::Stalled: return "stalled";
+  }
+  return "unknown";
+}
+
+BotPlayer::BotPlayer(BotPlayerSetup setup) : setup_(std::move(setup)), bot_(MakeBot(setup_.botName, setup_.seed)) {
+  if (setup_.memoryStore) memoryStore_ = std::make_unique<tv::MemoryStore>();
+  Launch();
+}
+
+BotPlayer::~BotPlayer() { Shutdown(); }
+
+void BotPlayer::Launch() {
+  // Every launch is a fresh process as far as the game can tell: new engine, statics cleared. Later
+  // launches draw from their own seeds, as a real restart would not replay the same luck.
+  const uint64_t seed = setup_.seed + uint64_t(launches_) * 7919u;
+  ++launches_;
+  engine_ = std::make_unique<tv::Engine>(tv::EngineConfig{.seed = seed});
+  tv::Input::Reset();
+  scene::GameSetup gs;
+  if (memoryStore_) {
+    gs.store = memoryStore_.get();
+  } else {
+    gs.dataDir = setup_.dataDir;
+  }
+  if (!setup_.assetsDir.empty()) gs.assetsDir = setup_.assetsDir;
+  gs.seed = seed;
+  try {
+    game_ = std::make_unique<scene::GameBootstrap>(*engine_, gs);
+  } catch (...) {
+    engine_.reset();
+    throw;
+  }
+  hand_ = BotHand{};
+}
+
+void BotPlayer::Shutdown() {
+  game_.reset();
+  engine_.reset();
+}
+
+tv::Store& BotPlayer::store() { return game_->store(); }
+
+void BotPlayer::Step() {
+  engine_->Step();
+  ++totalFrames_;
+  totalSeconds_ += double(tv::Time::deltaTime());
+}
+
+bool BotPlayer::CloseOverlay() {
+  for (const char* name : kOverlayCloses)
+    if (hand_.TapButton(name) == BotHand::Tap::Done) return true;
+  return false;
+}
+
+LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& onFrame) {
+  LevelResult r;
+  Phase phase = Phase::Menu;
+  const uint64_t stallFrames = uint64_t(std::max(1.0, std::ceil(setup_.stallSeconds / kStep)));
+  State last = UIManager::gameState;
+  uint64_t still = 0;  // frames since the state last changed
+  bool levelKnown = false;
+  int coinsBefore = 0;
+  uint64_t runStartFrame = 0;
+  double runStartTime = 0;
+  int loadsBefore = 0;
+  std::string blocker;  // what covers the control the player needs
+
+  for (;;) {
+    const State s = UIManager::gameState;
+    if (s != last) {
+      last = s;
+      still = 0;
+    }
+    switch (phase) {
+      case Phase::Menu:
+        if (s == State::GAME && levelKnown) {
+          phase = Phase::Run;
+          runStartFrame = totalFrames_;
+          runStartTime = tv::Time::time();
+          eyes_.Scan();
+          blocker.clear();
+        } else if (s == State::MENU || s == State::SETTINGS) {
+          hand_.Release();
+          if (!levelKnown && s == State::MENU) {
+            r.level = store().GetInt("LEVEL") + 1;
+            coinsBefore = store().GetInt("Coin");
+            levelKnown = true;
+          }
+          if (s == State::MENU && hand_.TapButton("StartButton", &blocker) == BotHand::Tap::Done) break;
+          CloseOverlay();
+        }
+        break;
+      case Phase::Run: {
+        const bool steerable = s == State::GAME && !Runner::isAttacking && !SquadFormation::isRunnerPointEnd;
+        if (steerable) {
+          const BotView view = eyes_.Look(tv::Time::time() - runStartTime);
+          const float tx = std::clamp(bot_->TargetX(view), -std::max(view.limit, 0.0f), std::max(view.limit, 0.0f));
+          hand_.Steer(tx);
+        } else if (s != State::GAME) {
+          hand_.Release();
+        }
+        if (s == State::LEVELCOMPLETE || s == State::GAMEOVER) {
+          r.outcome = s == State::LEVELCOMPLETE ? LevelResult::Outcome::Complete : LevelResult::Outcome::GameOver;
+          r.runners = eyes_.Runners();
+          r.seconds = tv::Time::time() - runStartTime;
+          r.frames = totalFrames_ - runStartFrame;
+          phase = Phase::Result;
+        }
+        break;
+      }
+      case Phase::Result: {
+        hand_.Release();
+        const char* control = r.outcome == LevelResult::Outcome::Complete ? "NextButton" : "RetryButton";
+        if (hand_.TapButton(control, &blocker) == BotHand::Tap::Done) {
+          phase = Phase::Leaving;
+          loadsBefore = engine_->sceneLoadCount();
+        } else {
+          CloseOverlay();
+        }
+        break;
+      }
+      case Phase::Leaving:
+        // Next and retry go back to the menu and reload the scene; the level is over once the new
+        // scene has run its first frame.
+        if (engine_->sceneLoadCount() > loadsBefore && s == State::MENU && UIManager::instance) {
+          r.coinBalance = store().GetInt("Coin");
+          r.coins = r.coinBalance - coinsBefore;
+          return r;
+        }
+        break;
+    }
+
+    if (still >= stallFrames) {
+      r.outcome = LevelResult::Outcome::Stalled;
+      r.stalledState = GameStateName(int(s));
+      r.stalledWhere = eyes_.Where();
+      if (!blocker.empty() && phase != Phase::Run) r.stalledWhere += ", its control covered by " + blocker;
+      r.runners = eyes_.Runners();
+      r.x = eyes_.SquadX();
+      r.z = eyes_.SquadZ();
+      if (phase == Phase::Run) {
+        r.seconds = tv::Time::time() - runStartTime;
+        r.frames = totalFrames_ - runStartFrame;
+      }
+      if (!levelKnown) r.level = store().GetInt("LEVEL") + 1;
+      r.coinBalance = store().GetInt("Coin");
+      r.coins = levelKnown ? r.coinBalance - coinsBefore : 0;
+      hand_.Release();
+      Shutdown();
+      Launch();
+      return r;
+    }
+
+    Step();
+    ++still;
+    if (onFrame) {
+      BotProgress p;
+      p.state = GameStateName(int(UIManager::gameState));
+      if (const UIManager* ui = UIManager::instance.get())
+        if (const tv::Image* bar = ui->progressBar.get()) p.road = float(bar->fillAmount);
+      onFrame(p);
+    }
+  }
+}
+
+}  // namespace app
