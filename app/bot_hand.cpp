@@ -87,6 +87,7 @@ void BotHand::Release() {
 }
 
 BotHand::Tap BotHand::TapButton(std::string_view name, std::string* coveredBy) {
+  if (coveredBy) coveredBy->clear();
   tv::Button* button = tv::UI::FindButton(name);
   if (!button || !button->IsInteractable()) return Tap::Missing;
   const tv::RectTransform* rect = button->gameObject()->GetComponent<tv::RectTransform>();
@@ -101,6 +102,7 @@ BotHand::Tap BotHand::TapButton(std::string_view name, std::string* coveredBy) {
   }
   // One finger: a slide in progress ends before the tap.
   if (holding_) {
+    if (coveredBy) *coveredBy = "the bot's own slide";
     Release();
     return Tap::Covered;
   }

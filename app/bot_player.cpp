@@ -171,10 +171,23 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
     }
 
     if (still >= stallFrames) {
+      const bool won = r.outcome == LevelResult::Outcome::Complete;
       r.outcome = LevelResult::Outcome::Stalled;
       r.stalledState = GameStateName(int(s));
-      r.stalledWhere = eyes_.Where();
-      if (!blocker.empty() && phase != Phase::Run) r.stalledWhere += ", its control covered by " + blocker;
+      switch (phase) {
+        case Phase::Menu:
+          r.stalledWhere = blocker.empty() ? "with no start control" : "with the start control covered by " + blocker;
+          break;
+        case Phase::Run:
+          r.stalledWhere = eyes_.Where();
+          r.onRoad = true;
+          break;
+        case Phase::Result:
+          r.stalledWhere = won ? "with no next control" : "with no retry control";
+          if (!blocker.empty()) r.stalledWhere = (won ? "with the next control covered by " : "with the retry control covered by ") + blocker;
+          break;
+        case Phase::Leaving: r.stalledWhere = "waiting for the scene to reload"; break;
+      }
       r.runners = eyes_.Runners();
       r.x = eyes_.SquadX();
       r.z = eyes_.SquadZ();

@@ -49,6 +49,7 @@ struct LevelResult {
   // Stalled only: the state it stood in, where the squad was, what was in the way.
   std::string stalledState;
   std::string stalledWhere;
+  bool onRoad = false;  // stalled during the run: x and z say where the squad stood
   float x = 0, z = 0;
 };
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -68,8 +69,8 @@ std::string LevelLine(const LevelResult& r) {
   std::snprintf(head, sizeof head, "level %3d  ", r.level);
   out << head;
   if (r.outcome == LevelResult::Outcome::Stalled) {
-    out << "stalled in " << r.stalledState << " " << r.stalledWhere << " (x " << OneDecimal(r.x) << ", z "
-        << OneDecimal(r.z) << ")";
+    out << "stalled in " << r.stalledState << " " << r.stalledWhere;
+    if (r.onRoad) out << " (x " << OneDecimal(r.x) << ", z " << OneDecimal(r.z) << ")";
   } else {
     out << (r.outcome == LevelResult::Outcome::Complete ? "complete" : "game over");
   }
@@ -90,8 +91,10 @@ nlohmann::ordered_json LevelJson(const LevelResult& r) {
   if (r.outcome == LevelResult::Outcome::Stalled) {
     j["stalledState"] = r.stalledState;
     j["stalledAt"] = r.stalledWhere;
-    j["x"] = Round3(r.x);
-    j["z"] = Round3(r.z);
+    if (r.onRoad) {
+      j["x"] = Round3(r.x);
+      j["z"] = Round3(r.z);
+    }
   }
   return j;
 }
@@ -108,8 +111,12 @@ class ProgressBar {
   ProgressBar(bool on, int levels) : on_(on), levels_(levels) {}
   ~ProgressBar() { Clear(); }
 
-  void Draw(int levelIndex, const BotProgress& p, uint64_t frame) {
-    if (!on_ || frame % 15 != 0) return;
+  void Draw(int levelIndex, const BotProgress& p) {
+    if (!on_) return;
+    // Redrawn ten times a second of wall time: a headless run steps thousands of frames a second.
+    const auto now = std::chrono::steady_clock::now();
+    if (drawn_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
     constexpr int kWidth = 30;
     const double done = (double(levelIndex) + std::clamp(double(p.road), 0.0, 1.0)) / double(levels_);
     const int filled = std::clamp(int(done * kWidth), 0, kWidth);
@@ -132,6 +139,7 @@ class ProgressBar {
   bool on_;
   int levels_;
   bool drawn_ = false;
+  std::chrono::steady_clock::time_point last_{};
 };
 
 int RunSim(const SimOptions& o) {
@@ -157,7 +165,7 @@ int RunSim(const SimOptions& o) {
   ProgressBar bar(::isatty(STDOUT_FILENO) == 1, o.levels);
   Summary sum;
   for (int i = 0; i < o.levels; ++i) {
-    const LevelResult r = player->PlayLevel([&](const BotProgress& p) { bar.Draw(i, p, player->totalFrames()); });
+    const LevelResult r = player->PlayLevel([&](const BotProgress& p) { bar.Draw(i, p); });
     bar.Clear();
     ++sum.levels;
     sum.coins += r.coins;

@@ -1,0 +1,252 @@
+// `tarnvale sim`, run as a program: each bot plays short runs to the end with one result per level,
+// a seed replays the same run, a level that goes nowhere is reported where it stood and the next one
+// still plays, and bad arguments or bad data files are refused with their own exit statuses.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::string Binary() {
+  const char* bin = std::getenv("TARNVALE_BIN");
+  return bin ? bin : "";
+}
+
+struct SimRun {
+  int status = -1;
+  std::string out, err;
+  std::vector<std::string> lines;  // stdout, non-empty lines
+
+  std::vector<json> Objects() const {
+    std::vector<json> v;
+    for (const std::string& l : lines) v.push_back(json::parse(l));
+    return v;
+  }
+};
+
+fs::path TempPath(const std::string& name) {
+  return fs::temp_directory_path() / ("tarnvale_sim_" + std::to_string(::getpid()) + "_" + name);
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// `env` goes before the command (VAR=value …).
+SimRun Sim(const std::string& args, const std::string& env = "") {
+  SimRun r;
+  const fs::path err = TempPath("stderr");
+  const std::string cmd = env + "'" + Binary() + "' sim " + args + " 2>'" + err.string() + "'";
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int raw = ::pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::istringstream lines(r.out);
+  std::string line;
+  while (std::getline(lines, line))
+    if (!line.empty()) r.lines.push_back(line);
+  r.err = ReadFile(err);
+  fs::remove(err);
+  return r;
+}
+
+// Checks the shape every --json run has: `levels` level objects, then the summary adding them up.
+void ExpectJsonRun(const SimRun& r, int levels) {
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<json> objs = r.Objects();
+  ASSERT_EQ(objs.size(), size_t(levels) + 1) << r.out;
+  int complete = 0, gameover = 0, stalled = 0;
+  uint64_t frames = 0;
+  for (int i = 0; i < levels; ++i) {
+    const json& o = objs[size_t(i)];
+    SCOPED_TRACE(o.dump());
+    EXPECT_FALSE(o.contains("summary"));
+    EXPECT_GE(o.at("level").get<int>(), 1);
+    EXPECT_GE(o.at("runners").get<int>(), 0);
+    // Frames and seconds count the run from the start tap: none for a level stalled on its menu.
+    if (o.at("result") != "stalled" || o.at("stalledState") != "MENU") {
+      EXPECT_GT(o.at("frames").get<uint64_t>(), 0u);
+      EXPECT_GT(o.at("seconds").get<double>(), 0.0);
+    }
+    frames += o.at("frames").get<uint64_t>();
+    const std::string result = o.at("result");
+    if (result == "complete") {
+      ++complete;
+    } else if (result == "gameover") {
+      ++gameover;
+    } else {
+      ASSERT_EQ(result, "stalled");
+      ++stalled;
+      EXPECT_FALSE(o.at("stalledState").get<std::string>().empty());
+      EXPECT_FALSE(o.at("stalledAt").get<std::string>().empty());
+    }
+  }
+  const json& s = objs.back();
+  EXPECT_EQ(s.at("summary"), true);
+  EXPECT_EQ(s.at("levels"), levels);
+  EXPECT_EQ(s.at("complete"), complete);
+  EXPECT_EQ(s.at("gameover"), gameover);
+  EXPECT_EQ(s.at("stalled"), stalled);
+  // The whole run also steps the menus and result screens between the levels' runs.
+  EXPECT_GT(s.at("frames").get<uint64_t>(), frames);
+}
+
+class SimBots : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SimBots, ShortRunGivesOneResultPerLevelAndASummary) {
+  ASSERT_FALSE(Binary().empty()) << "TARNVALE_BIN is not set";
+  const SimRun r = Sim(std::string("--levels 2 --bot ") + GetParam() + " --seed 3 --memory --json --max-seconds 8");
+  ExpectJsonRun(r, 2);
+  // Nothing but the report on stdout; no progress bar when stdout is not a terminal.
+  EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachBot, SimBots, ::testing::Values("steady", "greedy", "random"));
+
+TEST(SimRuns, SameSeedSameOutputAndTheSeedMatters) {
+  const std::string base = "--levels 2 --bot random --memory --json --max-seconds 5 --seed ";
+  const SimRun a = Sim(base + "4"), b = Sim(base + "4"), c = Sim(base + "5");
+  ASSERT_EQ(a.status, 0) << a.err;
+  ASSERT_EQ(c.status, 0) << c.err;
+  EXPECT_EQ(a.out, b.out);
+  // The random bot's slides come from the seed: another seed ends the squad elsewhere.
+  EXPECT_NE(a.out, c.out);
+}
+
+TEST(SimRuns, TextReportHasALinePerLevelAndASummaryLine) {
+  const SimRun r = Sim("--levels 2 --bot steady --seed 1 --memory --max-seconds 5");
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 3u) << r.out;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(r.lines[size_t(i)].rfind("level ", 0), 0u) << r.lines[size_t(i)];
+    EXPECT_NE(r.lines[size_t(i)].find(" frames"), std::string::npos) << r.lines[size_t(i)];
+  }
+  EXPECT_NE(r.lines[2].find("2 levels with the steady bot (seed 1)"), std::string::npos) << r.lines[2];
+}
+
+TEST(SimRuns, StallIsReportedWithStateAndPlaceAndTheNextLevelStillPlays) {
+  // A second without a state change is a stall; the first run is still on the road by then.
+  const SimRun r = Sim("--levels 2 --bot steady --seed 1 --memory --json --max-seconds 1");
+  ExpectJsonRun(r, 2);
+  const json first = json::parse(r.lines[0]), second = json::parse(r.lines[1]);
+  EXPECT_EQ(first.at("result"), "stalled");
+  EXPECT_EQ(first.at("stalledState"), "GAME");
+  EXPECT_NE(first.at("stalledAt").get<std::string>().find("before the finish line"), std::string::npos) << first;
+  EXPECT_NEAR(first.at("z").get<double>(), 12.0, 1.0) << first;  // a second at the running speed
+  EXPECT_EQ(first.at("frames"), 60);
+  // The game is started again after the stall: the level was not won, so it is the same level.
+  EXPECT_EQ(second.at("level"), 1);
+}
+
+TEST(SimRuns, SavesOnlyWhereTold) {
+  // The player's own saved game (the default data directory) is never touched by --memory or by a
+  // run pointed at another directory.
+  const fs::path home = TempPath("home"), dir = TempPath("data");
+  fs::remove_all(home);
+  fs::remove_all(dir);
+  fs::create_directories(home);
+  const std::string env = "HOME='" + home.string() + "' XDG_DATA_HOME='" + (home / "share").string() + "' ";
+  const std::string args = "--levels 1 --seed 2 --json --max-seconds 1";
+  SimRun r = Sim(args + " --memory", env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Sim(args + " --data-dir '" + dir.string() + "'", env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "prefs.db"));
+  EXPECT_FALSE(fs::exists(home / "share" / "tarnvale"));
+  // Without either, the run plays on the default saved game.
+  r = Sim(args, env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(home / "share" / "tarnvale" / "prefs.db"));
+  fs::remove_all(home);
+  fs::remove_all(dir);
+}
+
+struct BadArgs {
+  const char* name;
+  const char* args;
+  const char* mentions;
+};
+
+class SimBadArguments : public ::testing::TestWithParam<BadArgs> {};
+
+TEST_P(SimBadArguments, ExitTwoWithAMessageNamingTheProblem) {
+  const SimRun r = Sim(GetParam().args);
+  EXPECT_EQ(r.status, 2) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_EQ(r.err.rfind("tarnvale sim: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(GetParam().mentions), std::string::npos) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimBadArguments,
+    ::testing::Values(BadArgs{"ZeroLevels", "--levels 0 --memory", "--levels"},
+                      BadArgs{"NegativeLevels", "--levels -3 --memory", "--levels"},
+                      BadArgs{"LevelsNotANumber", "--levels many --memory", "--levels"},
+                      BadArgs{"UnknownBot", "--bot clever --memory", "steady,greedy,random"},
+                      BadArgs{"MemoryAndDataDir", "--memory --data-dir /tmp/x", "--data-dir"},
+                      BadArgs{"UnknownOption", "--memory --fast", "--fast"},
+                      BadArgs{"MissingValue", "--memory --levels", "--levels"},
+                      BadArgs{"ZeroStallLimit", "--memory --max-seconds 0", "--max-seconds"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimStartup, BadDataFileExitsOneWithTheLocatedError) {
+  const fs::path dir = TempPath("assets");
+  fs::create_directories(dir);
+  for (const char* f : {"game.json", "levels.json"}) fs::copy_file(fs::path(TARNVALE_ASSETS_DIR) / f, dir / f,
+                                                                  fs::copy_options::overwrite_existing);
+  json game = json::parse(std::ifstream(dir / "game.json"));
+  game["player"]["totalRunnerLimit"] = "lots";
+  std::ofstream(dir / "game.json") << game.dump(2);
+  const SimRun r = Sim("--memory --assets-dir '" + dir.string() + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_NE(r.err.find("game.json: /player/totalRunnerLimit: expected an integer"), std::string::npos) << r.err;
+  fs::remove_all(dir);
+}
+
+TEST(SimStartup, UnusableDataDirectoryExitsOne) {
+  const fs::path file = TempPath("not_a_dir");
+  std::ofstream(file) << "x";
+  const SimRun r = Sim("--data-dir '" + (file / "sub").string() + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("cannot start the game"), std::string::npos) << r.err;
+  fs::remove(file);
+}
+
+TEST(SimProgress, BarIsDrawnOnStderrWhenStdoutIsATerminal) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to give the run a terminal";
+  const fs::path err = TempPath("tty_stderr");
+  // script(1) runs the command on a pseudo-terminal, so stdout is a terminal; stderr goes to a file.
+  const std::string cmd = "script -qec \"'" + Binary() + "' sim --levels 1 --memory --max-seconds 2 2>'" +
+                          err.string() + "'\" /dev/null >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string text = ReadFile(err);
+  EXPECT_NE(text.find("\r["), std::string::npos) << text;
+  EXPECT_NE(text.find("level 1/1"), std::string::npos) << text;
+  // The bar is wiped before the report line goes out.
+  EXPECT_NE(text.find("\r\033[K"), std::string::npos) << text;
+  fs::remove(err);
+}
+
+}  // namespace
