@@ -40,9 +40,11 @@ struct PlayOptions {
   bool running = false;
   bool reportFps = false;
   bool mute = false;
+  int msaa = -1;  // -1: the window's default
   std::vector<std::string> taps;  // "FRAME,X,Y" in logical pixels, origin bottom-left
 };
 
+#ifdef TARNVALE_HAS_DESKTOP
 struct Tap {
   int frame;
   float x, y;
@@ -60,7 +62,6 @@ std::vector<Tap> ParseTaps(const std::vector<std::string>& specs) {
   return taps;
 }
 
-#ifdef TARNVALE_HAS_DESKTOP
 void Play(const PlayOptions& o, const CommonOptions& common) {
   if (!o.script.empty())
     std::cerr << "tarnvale play: scenario scripts are not available in the window yet; run it headless with "
@@ -74,6 +75,10 @@ void Play(const PlayOptions& o, const CommonOptions& common) {
   fo.window.width = o.width;
   fo.window.height = o.height;
   fo.window.fullscreen = o.fullscreen;
+  if (o.msaa >= 0) {
+    fo.window.multisample = o.msaa;
+    fo.window.multisampleInSoftware = true;
+  }
   fo.audio = !o.mute && o.screenshot.empty();
   fo.unpaced = !o.screenshot.empty() || o.reportFps;
   desktop::Frontend frontend(engine, fo);
@@ -91,13 +96,15 @@ void Play(const PlayOptions& o, const CommonOptions& common) {
     while (toastsShown < SquadController::toastLog.size()) frontend.ShowToast(SquadController::toastLog[toastsShown++]);
   };
 
-  // Taps are queued before the frame they name (frame 0 is the first pass of the loop).
-  auto queueTaps = [&](uint64_t frame) {
-    for (const Tap& t : taps)
-      if (uint64_t(t.frame) == frame) tv::UI::QueueTap({t.x, t.y});
-  };
-  for (uint64_t frame = 0; o.frames <= 0 || frame < uint64_t(o.frames); ++frame) {
-    queueTaps(frame);
+  // Frames are engine steps. A tap is queued before the first pass at or after the frame it names
+  // (a paced pass may run more than one step after a stall).
+  std::vector<bool> tapped(taps.size(), false);
+  while (o.frames <= 0 || frontend.stats().frames < uint64_t(o.frames)) {
+    for (size_t i = 0; i < taps.size(); ++i)
+      if (!tapped[i] && frontend.stats().frames >= uint64_t(taps[i].frame)) {
+        tapped[i] = true;
+        tv::UI::QueueTap({taps[i].x, taps[i].y});
+      }
     if (!frontend.RunOnce()) break;
     pumpToasts();
   }
@@ -130,6 +137,8 @@ CLI::App* AddPlayCommand(CLI::App& app, CommonOptions& common) {
   cmd->add_flag("--running", opts->running, "demo: skip the menu, the crowd runs at once");
   cmd->add_flag("--report-fps", opts->reportFps, "step unpaced and print frames per second at the end");
   cmd->add_flag("--mute", opts->mute, "open no audio device");
+  cmd->add_option("--msaa", opts->msaa, "anti-aliasing samples, also on a software renderer (default: 4 on a GPU, none in software)")
+      ->check(CLI::Range(0, 16));
   cmd->add_option("--tap", opts->taps, "tap the screen: FRAME,X,Y in window pixels from the bottom-left (repeatable)");
   cmd->callback([opts, &common] {
 #ifdef TARNVALE_HAS_DESKTOP

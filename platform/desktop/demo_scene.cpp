@@ -83,7 +83,7 @@ class DemoCrowd final : public tv::Behaviour<DemoCrowd> {
     if (gRunning) {
       p.z += speed * tv::Time::deltaTime();
       if (p.z > kRoadLength - 40) p.z = 8;  // loop back to the start so the demo runs forever
-      p.x = 2.2f * std::sin(float(tv::Time::time()) * 0.7f);
+      p.x = 1.2f * std::sin(float(tv::Time::time()) * 0.7f);
     }
     transform()->SetLocalPosition(p);
     if (tv::Transform* cam = cameraRig.get()) cam->SetPosition(Vec3(p.x * 0.5f, 11.5f, p.z - 13.5f));

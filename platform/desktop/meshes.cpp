@@ -101,7 +101,7 @@ MeshData Plane() {
   return m;
 }
 
-MeshData Disc(int segments = 14) {
+MeshData Disc(int segments = 10) {
   MeshData m;
   Vec3 n(0, 1, 0);
   m.vertices.push_back({Vec3(0), n, {0, 0}});
@@ -183,8 +183,8 @@ MeshData BuildPrimitive(Primitive p) {
     case Primitive::Saw: return Saw();
     case Primitive::Torus: return Torus();
     // Crowd parts: every vertex counts when hundreds of figures go through a software rasteriser.
-    case Primitive::Ball: return Sphere(5, 8);
-    case Primitive::Limb: return Lathe(0.5f, 0.5f, 5, false);
+    case Primitive::Ball: return Sphere(5, 7);
+    case Primitive::Limb: return Lathe(0.5f, 0.5f, 4, false);
     case Primitive::Count: break;
   }
   return {};

@@ -2,7 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 
 #include "platform/desktop/gl_api.h"
 #include "platform/engine/input.h"
@@ -22,32 +24,48 @@ Window::Window(WindowOptions o) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                             o.height, flags);
+  auto open = [&](int samples) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                               flags);
+    if (window_) context_ = SDL_GL_CreateContext(window_);
+    if (window_ && !context_) {
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+    }
+  };
+  samples_ = std::max(0, o.multisample);
+  open(samples_);
+  if (!window_ && samples_ > 0) open(samples_ = 0);
+  if (window_) {
+    std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    software_ = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
+                renderer.find("swrast") != std::string::npos;
+    if (software_ && samples_ > 0 && !o.multisampleInSoftware) {
+      SDL_GL_DeleteContext(context_);
+      SDL_DestroyWindow(window_);
+      context_ = nullptr;
+      window_ = nullptr;
+      open(samples_ = 0);
+    }
+  }
   if (!window_) {
     std::string err = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw std::runtime_error("SDL: cannot open the window: " + err);
-  }
-  context_ = SDL_GL_CreateContext(window_);
-  if (!context_) {
-    std::string err = SDL_GetError();
-    SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw std::runtime_error("SDL: no OpenGL 3.3 core context: " + err);
+    throw std::runtime_error("SDL: cannot open a window with an OpenGL 3.3 core context: " + err);
   }
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   box_.logicalWidth = o.width;
   box_.logicalHeight = o.height;
   RefreshLetterbox();
   tv::Screen::SetSize(o.width, o.height);
-  tv::Log::Info("desktop: window {}x{} (drawable {}x{}), GL {}, {}", o.width, o.height,
-              box_.drawableWidth, box_.drawableHeight,
+  tv::Log::Info("desktop: window {}x{} (drawable {}x{}, {} samples), GL {}, {}", o.width, o.height,
+              box_.drawableWidth, box_.drawableHeight, samples_,
               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }

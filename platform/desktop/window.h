@@ -25,6 +25,10 @@ struct WindowOptions {
   bool fullscreen = false;
   bool hidden = false;  // tests
   bool vsync = false;   // the front-end paces frames itself
+  // Anti-aliasing samples; none when the driver refuses, and none on a software rasteriser
+  // (llvmpipe), where 4 samples halve the frame rate, unless multisampleInSoftware is set.
+  int multisample = 4;
+  bool multisampleInSoftware = false;
 };
 
 class Window {
@@ -48,6 +52,8 @@ class Window {
   uint32_t windowId() const;
 
   bool minimised() const { return minimised_; }
+  int multisampleSamples() const { return samples_; }
+  bool softwareRenderer() const { return software_; }
   bool closeRequested() const { return closeRequested_; }
   tv::Event<> onMinimised;
   tv::Event<> onRestored;
@@ -65,6 +71,8 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   Letterbox box_;
+  int samples_ = 0;
+  bool software_ = false;
   bool minimised_ = false;
   bool closeRequested_ = false;
   bool mouseDown_ = false;

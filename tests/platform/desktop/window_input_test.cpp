@@ -153,3 +153,43 @@ TEST_F(WindowInputTest, BackKeyFocusAndMinimiseReachTheGame) {
 
 }  // namespace
 }  // namespace desktop
+
+namespace desktop {
+namespace {
+
+TEST_F(WindowInputTest, TheFirstTouchIsThePointerAndCountsAsATouch) {
+  LoadDemo({.runners = 5, .running = true});
+  auto finger = [&](Uint32 type, SDL_FingerID id, tv::Vec2 logical) {
+    tv::Vec2 w = ToWindow(logical);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(frontend->window().sdlWindow(), &ww, &wh);
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = w.x / float(ww);
+    e.tfinger.y = w.y / float(wh);
+    SDL_PushEvent(&e);
+  };
+  finger(SDL_FINGERDOWN, 7, {100, 300});
+  Frames(1);
+  EXPECT_TRUE(tv::Input::GetMouseButtonDown(0));
+  EXPECT_EQ(tv::Input::touchCount(), 1);
+  EXPECT_NEAR(tv::Input::mousePosition().x, 100, 1.5f);
+  EXPECT_NEAR(tv::Input::mousePosition().y, 300, 1.5f);
+
+  // A second finger does not move the pointer; the first one does.
+  finger(SDL_FINGERDOWN, 8, {500, 900});
+  finger(SDL_FINGERMOTION, 7, {200, 320});
+  Frames(1);
+  EXPECT_NEAR(tv::Input::mousePosition().x, 200, 1.5f);
+  EXPECT_TRUE(tv::Input::GetMouseButton(0));
+  finger(SDL_FINGERUP, 8, {500, 900});
+  Frames(1);
+  EXPECT_TRUE(tv::Input::GetMouseButton(0)) << "lifting the second finger releases nothing";
+  finger(SDL_FINGERUP, 7, {200, 320});
+  Frames(1);
+  EXPECT_TRUE(tv::Input::GetMouseButtonUp(0));
+}
+
+}  // namespace
+}  // namespace desktop
