@@ -64,9 +64,17 @@ void BotPlayer::Launch() {
   }
   if (!setup_.assetsDir.empty()) gs.assetsDir = setup_.assetsDir;
   gs.seed = seed;
+  // The level to start from is stored before the scene exists, as a saved game would hold it.
+  const bool storeLevel = launches_ == 1 && setup_.startLevel > 0;
+  gs.loadScene = !storeLevel;
   try {
     game_ = std::make_unique<scene::GameBootstrap>(*engine_, gs);
+    if (storeLevel) {
+      game_->store().SetInt("LEVEL", setup_.startLevel - 1);
+      game_->LoadGameplayScene();
+    }
   } catch (...) {
+    game_.reset();
     engine_.reset();
     throw;
   }

@@ -35,6 +35,7 @@ struct BotPlayerSetup {
   bool memoryStore = false;
   std::string assetsDir;  // empty: the game's own assets
   double stallSeconds = 120;
+  int startLevel = 0;  // > 0: store "LEVEL" = startLevel - 1 before the first launch
 };
 
 struct LevelResult {

@@ -1,6 +1,6 @@
 // `tarnvale sim`: a bot plays levels of the real game headless and reports how each one went.
 //
-//   tarnvale sim [--levels N] [--bot steady|greedy|random] [--seed S] [--data-dir DIR | --memory]
+//   tarnvale sim [--levels N] [--level L] [--bot steady|greedy|random] [--seed S] [--data-dir DIR | --memory]
 //                [--json] [--max-seconds T] [--assets-dir DIR]
 //
 // The bot plays through the game's own input path only (a finger's press, drags and release, and
@@ -9,7 +9,8 @@
 // redrawn in place on stderr. The same seed and stored keys give the same output.
 //
 // Exit status: 0 the run finished (stalled levels included: they are reported, not failures of the
-// run); 2 bad arguments; 1 the game could not start (a bad data file, the store).
+// run); 2 bad arguments; 1 the game could not start (a bad data file, the store) or failed during
+// the run.
 
 #include <unistd.h>
 
@@ -35,9 +36,11 @@ namespace {
 
 constexpr int kExitBadArguments = 2;
 constexpr int kExitStartFailed = 1;
+constexpr int kExitGameFailed = 1;
 
 struct SimOptions {
   int levels = 1;
+  int startLevel = 0;  // 1-based as the menu shows it; 0: the stored level
   std::string bot = "steady";
   uint64_t seed = 1;
   std::string dataDir;
@@ -148,6 +151,7 @@ int RunSim(const SimOptions& o) {
   setup.seed = o.seed;
   setup.memoryStore = o.memory;
   setup.assetsDir = o.assetsDir;
+  setup.startLevel = o.startLevel;
   setup.stallSeconds = o.maxSeconds;
   // Debug lines of the game would mix with the report; errors still reach stderr.
   tv::Log::SetEnabled(false);
@@ -165,7 +169,14 @@ int RunSim(const SimOptions& o) {
   ProgressBar bar(::isatty(STDOUT_FILENO) == 1, o.levels);
   Summary sum;
   for (int i = 0; i < o.levels; ++i) {
-    const LevelResult r = player->PlayLevel([&](const BotProgress& p) { bar.Draw(i, p); });
+    LevelResult r;
+    try {
+      r = player->PlayLevel([&](const BotProgress& p) { bar.Draw(i, p); });
+    } catch (const std::exception& e) {
+      bar.Clear();
+      std::cerr << "tarnvale sim: the game failed during level " << (i + 1) << " of the run: " << e.what() << "\n";
+      return kExitGameFailed;
+    }
     bar.Clear();
     ++sum.levels;
     sum.coins += r.coins;
@@ -213,6 +224,9 @@ SimOptions ParseSimOptions(std::vector<std::string> args, const CommonOptions& c
   p.add_option("--levels", o.levels, "levels to play (default 1)")->check(CLI::Range(1, 1000000));
   std::string botList;
   for (const std::string& n : BotNames()) botList += (botList.empty() ? "" : ", ") + n;
+  p.add_option("--level", o.startLevel,
+               "start at this level (1 is the first), stored before the game starts (default: the stored level)")
+      ->check(CLI::Range(1, 1000000));
   p.add_option("--bot", o.bot, "the bot: " + botList + " (default steady)")->check(CLI::IsMember(BotNames()));
   p.add_option("--seed", o.seed, "random seed of the game and the bot (default 1)");
   auto* dataDir = p.add_option("--data-dir", o.dataDir,

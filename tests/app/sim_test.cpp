@@ -182,6 +182,20 @@ TEST(SimRuns, SavesOnlyWhereTold) {
   fs::remove_all(dir);
 }
 
+TEST(SimRuns, StartsAtTheGivenLevelAndTheSavedGameKeepsIt) {
+  const fs::path dir = TempPath("level_data");
+  fs::remove_all(dir);
+  const std::string args = " --seed 2 --json --max-seconds 1 --data-dir '" + dir.string() + "'";
+  const SimRun first = Sim("--level 5" + args);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(json::parse(first.lines.at(0)).at("level"), 5);
+  // Not won, so the saved game still stands at level 5 for the next run.
+  const SimRun second = Sim(args);
+  ASSERT_EQ(second.status, 0) << second.err;
+  EXPECT_EQ(json::parse(second.lines.at(0)).at("level"), 5);
+  fs::remove_all(dir);
+}
+
 struct BadArgs {
   const char* name;
   const char* args;
@@ -207,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArgs{"MemoryAndDataDir", "--memory --data-dir /tmp/x", "--data-dir"},
                       BadArgs{"UnknownOption", "--memory --fast", "--fast"},
                       BadArgs{"MissingValue", "--memory --levels", "--levels"},
-                      BadArgs{"ZeroStallLimit", "--memory --max-seconds 0", "--max-seconds"}),
+                      BadArgs{"ZeroStallLimit", "--memory --max-seconds 0", "--max-seconds"},
+                      BadArgs{"LevelZero", "--memory --level 0", "--level"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimStartup, BadDataFileExitsOneWithTheLocatedError) {
