@@ -2,6 +2,9 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace desktop {
 namespace {
 
@@ -50,7 +53,9 @@ uniform vec3 uFog;
 uniform vec2 uFogRange;
 out vec4 fragColor;
 void main() {
-  int pattern = int(vParams.x + 0.5);
+  int code = int(vParams.x + 0.5);
+  int pattern = code % 16;
+  int variant = code / 16;
   vec4 base = vColor;
   vec2 uv = vec2(vUV.x, vUV.y * vParams.w) + vParams.yz;
   if (pattern == 5) {
@@ -67,11 +72,12 @@ void main() {
     c = mix(c, vec3(1.0), clamp(edge + dash * 0.8, 0.0, 1.0));
     base.rgb = c;
   } else if (pattern == 2) {
-    vec2 g = floor(uv * vec2(10.0, 2.0));
+    vec2 g = floor(uv * vec2(10.0, 2.0 + float(variant)));
     base.rgb = mod(g.x + g.y, 2.0) < 1.0 ? vec3(0.97) : vec3(0.08);
   } else if (pattern == 3) {
-    float s = step(0.5, fract((vUV.x + vUV.y) * 3.0 + vParams.y));
-    base.rgb = mix(base.rgb, vec3(0.1), s);
+    float s = step(0.5, fract((uv.x + uv.y) * (3.0 + float(variant))));
+    vec3 other = variant == 1 ? vec3(0.97) : variant == 2 ? base.rgb * 0.55 : variant == 3 ? vec3(1.0, 0.8, 0.1) : vec3(0.1);
+    base.rgb = mix(base.rgb, other, s);
   } else if (pattern == 6) {
     vec2 b = vec2(vWorld.x + vWorld.z, vWorld.y) * vec2(1.0, 2.0);
     b.x += step(1.0, mod(floor(b.y), 2.0)) * 0.5;
@@ -206,7 +212,8 @@ void Renderer3D::Begin(const tv::Mat4& view, const tv::Mat4& projection, const t
 
 void Renderer3D::Add(Primitive p, const tv::Mat4& model, const tv::Color& color, Pattern pattern,
                      tv::Vec4 params) {
-  params.x = float(int(pattern));
+  // x carries the pattern and, above it, the variant the caller put there (0..3).
+  params.x = float(int(pattern)) + 16.0f * std::clamp(std::floor(params.x), 0.0f, 3.0f);
   auto& list = (color.w < 0.999f || pattern == Pattern::Shadow) ? blended_[size_t(p)] : opaque_[size_t(p)];
   list.push_back(Instance{model, color, params});
   ++instances_;

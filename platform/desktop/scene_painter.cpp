@@ -64,6 +64,21 @@ Pattern PatternForTexture(std::string_view t) {
   return Pattern::Plain;
 }
 
+int PatternVariant(std::string_view t) {
+  // A suffix after the last '_' tells variants apart: a letter ("stripe_b") or a number ("road_2").
+  size_t cut = t.rfind('_');
+  if (cut == std::string_view::npos || cut + 1 >= t.size()) return 0;
+  std::string_view suffix = t.substr(cut + 1);
+  if (suffix.size() == 1 && std::isalpha(static_cast<unsigned char>(suffix[0])))
+    return (std::tolower(static_cast<unsigned char>(suffix[0])) - 'a') % 4;
+  int n = 0;
+  for (char c : suffix) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    n = (n * 10 + (c - '0')) % 1000;
+  }
+  return n % 4;
+}
+
 void ScenePainter::Part(Primitive p, const Mat4& m, const Color& c, Pattern pat, tv::Vec4 params) {
   r3_.Add(p, m, c, pat, params);
 }
@@ -190,7 +205,7 @@ void ScenePainter::DrawMesh(std::string_view mesh, const Mat4& world, const Colo
     return;
   }
   if (mesh == "roller") {
-    Part(Primitive::Cylinder, m * RZ(90) * S(0.6f, 1, 0.6f), c, Pattern::Stripes, {0, time * 0.0f, 0, 1});
+    Part(Primitive::Cylinder, m * RZ(90) * S(0.6f, 1, 0.6f), c, Pattern::Stripes);
     for (int i = 0; i < 8; ++i)
       for (int k = -1; k <= 1; ++k)
         Part(Primitive::Cone, m * T(0.3f * float(k), 0, 0) * RX(45.0f * float(i)) * T(0, 0.36f, 0) * S(0.12f, 0.16f, 0.12f),
@@ -332,6 +347,7 @@ SceneStats ScenePainter::Draw(int w, int h, float time) {
     const tv::Material* mat = r->sharedMaterial.get();
     Color color = mat ? mat->color : Color(0.8f, 0.8f, 0.8f, 1);
     Pattern pattern = mat ? PatternForTexture(mat->mainTexture) : Pattern::Plain;
+    int variant = mat ? PatternVariant(mat->mainTexture) : 0;
     tv::Vec4 params(0, 0, 0, 1);
     Mat4 world = tr->localToWorldMatrix();
     if (mat) {
@@ -361,6 +377,7 @@ SceneStats ScenePainter::Draw(int w, int h, float time) {
       float width = glm::length(Vec3(world[0])) * std::max(0.5f, fb.size().x);
       r3_.AddShadow(feet, width * 0.9f);
     }
+    params.x = float(variant);
     DrawMesh(mesh, world, color, pattern, params, pose, phase, time);
     ++stats.renderers;
   }

@@ -29,6 +29,9 @@ Pose PoseForState(std::string_view animatorState);
 // A pattern for a material's texture name ("road*" scrolls with lane lines, "finish"/"checker",
 // "stripes"/"hazard", "brick"/"fort*", "grass"); plain colour for anything else.
 Pattern PatternForTexture(std::string_view textureName);
+// A variant 0..3 of the pattern picked from the name (so switching between "stripe_a" and
+// "stripe_b" visibly changes the stripes).
+int PatternVariant(std::string_view textureName);
 
 struct SceneStats {
   int renderers = 0, particles = 0, labels = 0;

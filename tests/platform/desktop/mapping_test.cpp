@@ -27,6 +27,10 @@ TEST(PatternForTexture, PicksAPatternFromTheTextureName) {
   EXPECT_EQ(PatternForTexture("fort_0"), Pattern::Brick);
   EXPECT_EQ(PatternForTexture("grass"), Pattern::Grass);
   EXPECT_EQ(PatternForTexture("runner_1"), Pattern::Plain);
+  // Switching a material between variants of one texture changes how it looks.
+  EXPECT_NE(PatternVariant("stripe_a"), PatternVariant("stripe_b"));
+  EXPECT_NE(PatternVariant("stripe_b"), PatternVariant("stripe_c"));
+  EXPECT_EQ(PatternVariant("road"), PatternVariant("road_0"));
 }
 
 TEST(SpriteKindFor, NamesTheGameUsesDrawTheirIcon) {
