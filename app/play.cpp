@@ -99,7 +99,15 @@ void Play(const PlayOptions& o, const CommonOptions& common) {
   // Frames are engine steps. A tap is queued before the first pass at or after the frame it names
   // (a paced pass may run more than one step after a stall).
   std::vector<bool> tapped(taps.size(), false);
+  // The frame rate is measured after a short warm-up, so building the scene does not count.
+  constexpr uint64_t kWarmUp = 30;
+  uint64_t warmFrames = 0;
+  double warmSeconds = 0;
   while (o.frames <= 0 || frontend.stats().frames < uint64_t(o.frames)) {
+    if (frontend.stats().frames == kWarmUp) {
+      warmFrames = frontend.stats().frames;
+      warmSeconds = frontend.stats().seconds;
+    }
     for (size_t i = 0; i < taps.size(); ++i)
       if (!tapped[i] && frontend.stats().frames >= uint64_t(taps[i].frame)) {
         tapped[i] = true;
@@ -110,7 +118,10 @@ void Play(const PlayOptions& o, const CommonOptions& common) {
   }
   if (o.reportFps) {
     const auto& s = frontend.stats();
-    std::cout << "frames " << s.frames << " seconds " << s.seconds << " fps " << s.fps() << " renderers "
+    const uint64_t frames = s.frames - warmFrames;
+    const double seconds = s.seconds - warmSeconds;
+    std::cout << "frames " << frames << " seconds " << seconds << " fps " << (seconds > 0 ? double(frames) / seconds : 0.0)
+              << " renderers "
               << s.scene.renderers << " instances " << s.instances << " draw calls " << s.drawCalls << "\n";
   }
   if (!o.screenshot.empty()) {
