@@ -87,6 +87,18 @@ bool Frontend::RunOnce() {
   uint64_t now = SDL_GetPerformanceCounter();
   double real = double(now - lastCounter_) / double(SDL_GetPerformanceFrequency());
   lastCounter_ = now;
+  if (window_->minimised()) {
+    // In the background: one step hands the pause to the game, then the game waits.
+    if (!pauseDelivered_) {
+      Step(false);
+      pauseDelivered_ = true;
+    }
+    accumulator_ = 0;
+    mixer_->Update();
+    if (!options_.unpaced) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return !engine_.quitRequested();
+  }
+  pauseDelivered_ = false;
   if (options_.unpaced) {
     Step(true);
     stats_.seconds += real;
@@ -114,9 +126,7 @@ bool Frontend::RunOnce() {
   if (!options_.unpaced) {
     // Pace to the target frame rate; sleep most of the wait and let the accumulator absorb the rest.
     int fps = std::max(1, tv::Time::targetFrameRate() > 0 ? tv::Time::targetFrameRate() : 60);
-    auto target = passStart + std::chrono::microseconds(1000000 / fps);
-    if (window_->minimised()) target = passStart + std::chrono::milliseconds(50);
-    std::this_thread::sleep_until(target);
+    std::this_thread::sleep_until(passStart + std::chrono::microseconds(1000000 / fps));
   }
   return true;
 }

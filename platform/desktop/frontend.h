@@ -5,7 +5,8 @@
 // The loop: fixed simulation steps (the engine's fixed delta) paced to Time::targetFrameRate in
 // real time, catching up at most kMaxCatchUp steps after a stall; the picture is drawn in the
 // engine's render phase of the last step of each loop pass, then shown. Window focus goes to the
-// engine's focus event (the game pauses its time there); while minimised, nothing is drawn.
+// engine's focus event (the game pauses its time there). Minimising pauses the application: one more
+// step delivers the pause to the game, then the game does not step (nor draw) until it is restored.
 
 #include <memory>
 #include <string>
@@ -86,6 +87,7 @@ class Frontend {
   FrameStats stats_;
   bool drawThisStep_ = false;
   bool drewSinceSwap_ = false;
+  bool pauseDelivered_ = false;
   double accumulator_ = 0;
   uint64_t lastCounter_ = 0;
   std::function<void()> previousRender_;

@@ -128,6 +128,7 @@ void Window::HandleEvent(const SDL_Event& e, tv::Engine& engine) {
         case SDL_WINDOWEVENT_MINIMIZED:
           if (!minimised_) {
             minimised_ = true;
+            engine.SetApplicationPause(true);
             onMinimised.Invoke();
           }
           break;
@@ -135,6 +136,7 @@ void Window::HandleEvent(const SDL_Event& e, tv::Engine& engine) {
         case SDL_WINDOWEVENT_MAXIMIZED:
           if (minimised_) {
             minimised_ = false;
+            engine.SetApplicationPause(false);
             onRestored.Invoke();
           }
           RefreshLetterbox();

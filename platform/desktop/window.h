@@ -5,7 +5,8 @@
 //     synthetic mouse events for touches are dropped, so a tap counts once);
 //   - Escape and the Android back button -> tv::KeyCode::Escape;
 //   - focus gained / lost -> Engine::SetApplicationFocus (the game pauses its time on that event);
-//   - minimise -> minimised() and onMinimised (the host's home button); restore clears it.
+//   - minimise -> minimised() and onMinimised (the host's home button) and the engine's application
+//     pause; restoring lifts both.
 
 #include <functional>
 #include <string>

@@ -11,6 +11,12 @@ namespace {
 
 using test::WindowTest;
 
+class PauseProbe final : public tv::Behaviour<PauseProbe> {
+ public:
+  std::vector<bool> pauses;
+  void OnApplicationPause(bool paused) override { pauses.push_back(paused); }
+};
+
 class WindowInputTest : public WindowTest {
  protected:
   // Window pixels (top-left origin) for a logical point (bottom-left origin).
@@ -141,14 +147,23 @@ TEST_F(WindowInputTest, BackKeyFocusAndMinimiseReachTheGame) {
   Frames(1);
   EXPECT_TRUE(engine->applicationFocused());
 
+  auto* probe = tv::GameObject::Create("Probe")->AddComponent<PauseProbe>();
   int minimised = 0;
   frontend->window().onMinimised.Add([&] { ++minimised; });
   WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
   WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
   EXPECT_TRUE(frontend->window().minimised());
   EXPECT_EQ(minimised, 1) << "one home press per minimise";
+  const uint64_t before = frontend->stats().frames;
+  Frames(5);
+  EXPECT_EQ(frontend->stats().frames, before + 1) << "one step delivers the pause, then the game waits";
+  EXPECT_EQ(probe->pauses, (std::vector<bool>{true}));
+
   WindowEvent(SDL_WINDOWEVENT_RESTORED);
   EXPECT_FALSE(frontend->window().minimised());
+  Frames(2);
+  EXPECT_EQ(frontend->stats().frames, before + 3) << "restored: stepping again";
+  EXPECT_EQ(probe->pauses, (std::vector<bool>{true, false}));
 }
 
 }  // namespace
