@@ -150,7 +150,7 @@ CLI::App* AddPlayCommand(CLI::App& app, CommonOptions& common) {
   cmd->add_flag("--mute", opts->mute, "open no audio device");
   cmd->add_option("--msaa", opts->msaa, "anti-aliasing samples, also on a software renderer (default: 4 on a GPU, none in software)")
       ->check(CLI::Range(0, 16));
-  cmd->add_option("--tap", opts->taps, "tap the screen: FRAME,X,Y in window pixels from the bottom-left (repeatable)");
+  cmd->add_option("--tap", opts->taps, "tap the screen before frame FRAME at X,Y in game pixels from the bottom-left (repeatable)");
   cmd->callback([opts, &common] {
 #ifdef TARNVALE_HAS_DESKTOP
     Play(*opts, common);
