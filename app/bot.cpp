@@ -25,10 +25,30 @@ int RunnersAfterDoor(int runners, const Bonus& bonus) {
   return runners + BonusManager::GetRunnersAmountToAdd(runners, bonus);
 }
 
-int RunnersAfterPair(const BotDoorPair& pair, int runners, float x, float radius) {
-  for (const BotDoor& d : pair.doors)
-    if (x - radius < d.xMax && x + radius > d.xMin) return RunnersAfterDoor(runners, d.bonus);
-  return runners;
+namespace {
+
+// How far a squad runs in one frame at the normal speed.
+constexpr float kFrameRun = 12.0f / 60.0f;
+
+}  // namespace
+
+int RunnersAfterPair(const BotDoorPair& pair, int runners, float x, float radius, float sameFrame) {
+  // The game finds doors with a sphere around the squad's centre moving forward: the sphere meets a
+  // door's plane sqrt(r² - dx²) before the centre reaches it, dx being how far the centre is from
+  // the door across the road. The door met first counts; two met within one frame's run go by the
+  // order the game lists them in.
+  const BotDoor* first = nullptr;
+  float firstReach = 0;
+  for (const BotDoor& d : pair.doors) {
+    const float dx = x < d.xMin ? d.xMin - x : (x > d.xMax ? x - d.xMax : 0.0f);
+    if (dx >= radius) continue;
+    const float reach = std::sqrt(radius * radius - dx * dx);
+    if (!first || reach > firstReach + sameFrame) {
+      first = &d;
+      firstReach = reach;
+    }
+  }
+  return first ? RunnersAfterDoor(runners, first->bonus) : runners;
 }
 
 float DangerLoss(const BotView& view, float x) {
@@ -42,10 +62,29 @@ float DangerLoss(const BotView& view, float x) {
   return loss;
 }
 
-float GreedyBot::TargetX(const BotView& view) {
+BotView GreedyBot::Focus(const BotView& view) {
+  // Dangers come first when they lie between the squad and the doors: the squad slides across the
+  // road in a fraction of a second, so it can dodge a hole and still make the door behind it. Once
+  // the doors are close (or nothing lies in between) the door counts, with the dangers up to it.
+  constexpr float kCommit = 10;
+  BotView v = view;
+  if (!v.doors) return v;
+  const float doorZ = v.doors->z;
+  bool between = false;
+  for (const BotDanger& d : v.dangers) between = between || d.zMin < doorZ;
+  if (between && doorZ - v.z > kCommit) {
+    v.doors.reset();
+    return v;
+  }
+  std::erase_if(v.dangers, [&](const BotDanger& d) { return d.zMin > doorZ; });
+  return v;
+}
+
+float GreedyBot::TargetX(const BotView& seen) {
   // Every spot across the road is scored in runners: those a door would cost against the best door
   // of the pair, plus those the hazards ahead would take. Small pulls toward where the squad is and
   // toward the middle break ties without making it wander.
+  const BotView view = Focus(seen);
   constexpr int kSamples = 48;
   const float limit = std::max(view.limit, 0.0f);
   int best = std::numeric_limits<int>::min();
@@ -60,9 +99,12 @@ float GreedyBot::TargetX(const BotView& view) {
     if (view.doors) {
       // Scored at its worst within half a unit, so the squad aims well inside the door it wants
       // instead of on the edge between two.
+      // Whether two doors met close together fall in the same frame depends on where the frame
+      // boundaries lie, so both readings are taken.
       int worst = std::numeric_limits<int>::max();
       for (float dx : {-0.5f, 0.0f, 0.5f})
-        worst = std::min(worst, RunnersAfterPair(*view.doors, view.runners, x + dx, view.radius));
+        for (float sameFrame : {0.0f, 2 * kFrameRun})
+          worst = std::min(worst, RunnersAfterPair(*view.doors, view.runners, x + dx, view.radius, sameFrame));
       cost += float(best - worst);
     }
     if (cost < bestCost) {

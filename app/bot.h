@@ -63,9 +63,10 @@ std::unique_ptr<Bot> MakeBot(std::string_view name, uint64_t seed);
 // Runners left after the squad of `runners` walks through a door with this bonus, by the game's own
 // arithmetic (BonusManager).
 int RunnersAfterDoor(int runners, const Bonus& bonus);
-// Runners after meeting the pair with the squad centred at x: the first door it touches counts; a
-// squad that touches none keeps its runners.
-int RunnersAfterPair(const BotDoorPair& pair, int runners, float x, float radius);
+// Runners after meeting the pair with the squad (a sphere of `radius`) centred at x: the first door
+// it touches counts; a squad that touches none keeps its runners. Doors met within `sameFrame` units
+// of run of each other are taken as met in the same frame (the first listed counts).
+int RunnersAfterPair(const BotDoorPair& pair, int runners, float x, float radius, float sameFrame = 0.2f);
 // Expected runners lost to the dangers for a squad centred at x (share of the squad's width that
 // overlaps each danger).
 float DangerLoss(const BotView& view, float x);
@@ -78,6 +79,8 @@ class SteadyBot final : public Bot {
 class GreedyBot final : public Bot {
  public:
   float TargetX(const BotView& view) override;
+  // The part of the view the choice is made on (see bot.cpp).
+  static BotView Focus(const BotView& view);
 };
 
 class RandomBot final : public Bot {

@@ -56,7 +56,22 @@ void BotEyes::Scan() {
   });
 }
 
-BotDanger BotEyes::Reach(const Hazard& h) {
+namespace {
+
+// A back-and-forth slide between a and b at `speed` units a second, from x going `direction`:
+// where it is t seconds later.
+float SlideAt(float a, float b, float x, float direction, float speed, float t) {
+  const float span = b - a;
+  if (span <= 0) return a;
+  // Unfold the bounces onto a line of period 2·span, walk along it and fold back.
+  float u = (direction >= 0 ? x - a : 2 * span - (x - a)) + speed * t;
+  u = std::fmod(u, 2 * span);
+  return a + (u <= span ? u : 2 * span - u);
+}
+
+}  // namespace
+
+BotDanger BotEyes::Reach(Hazard& h, const Squad& squad) {
   const tv::Collider* c = h.collider.get();
   const tv::Bounds b = c->bounds();
   BotDanger d{b.min.x, b.max.x, b.min.z, b.max.z};
@@ -70,11 +85,36 @@ BotDanger BotEyes::Reach(const Hazard& h) {
   const tv::Vec3 base = t->parent() ? t->parent()->position() : tv::Vec3(0);
   switch (a->ObjectAnimate) {
     case Kind::SpikeMove:
-    case Kind::CircleSawMove:
-      // Slides across the road between its two targets.
-      d.xMin = base.x + std::min(a->MovePosStartX, a->MovePosEndX) - half.x;
-      d.xMax = base.x + std::max(a->MovePosStartX, a->MovePosEndX) + half.x;
+    case Kind::CircleSawMove: {
+      // Slides across the road between its two targets at a steady speed. Once its direction is
+      // known, the danger is the stretch it covers while the squad runs past it; until then, all
+      // of its track.
+      const float lo = base.x + std::min(a->MovePosStartX, a->MovePosEndX);
+      const float hi = base.x + std::max(a->MovePosStartX, a->MovePosEndX);
+      const float x = b.center().x;
+      if (h.seen && std::abs(x - h.lastX) > 1e-4f) h.direction = x > h.lastX ? 1.0f : -1.0f;
+      h.lastX = x;
+      h.seen = true;
+      d.xMin = lo - half.x;
+      d.xMax = hi + half.x;
+      if (h.direction == 0 || a->moveSpeed <= 0 || squad.speed <= 0) break;
+      const float speed = (hi - lo) / a->moveSpeed;
+      // From the squad's front touching the hazard to its back leaving it, with a little slack for
+      // the frame the direction was read in.
+      const float t0 = std::max(0.0f, (d.zMin - (squad.z + squad.radius)) / squad.speed) - 0.1f;
+      const float t1 = std::max(0.0f, (d.zMax - (squad.z - squad.radius)) / squad.speed) + 0.1f;
+      float from = x, to = x;
+      constexpr int kSteps = 8;
+      for (int i = 0; i <= kSteps; ++i) {
+        const float t = std::max(0.0f, t0 + (t1 - t0) * float(i) / kSteps);
+        const float p = SlideAt(lo, hi, std::clamp(x, lo, hi), h.direction, speed, t);
+        from = i == 0 ? p : std::min(from, p);
+        to = i == 0 ? p : std::max(to, p);
+      }
+      d.xMin = from - half.x - 0.3f;
+      d.xMax = to + half.x + 0.3f;
       break;
+    }
     case Kind::SpikeMoveZ:
       d.zMin = base.z + std::min(a->MovePosStartX, a->MovePosEndX) - half.z;
       d.zMax = base.z + std::max(a->MovePosStartX, a->MovePosEndX) + half.z;
@@ -119,7 +159,7 @@ float BotEyes::SquadZ() const {
   return c ? c->transform()->position().z : 0;
 }
 
-BotView BotEyes::Look(double runTime) const {
+BotView BotEyes::Look(double runTime) {
   BotView v;
   v.time = runTime;
   const SquadController* ctl = SquadController::instance.get();
@@ -148,10 +188,11 @@ BotView BotEyes::Look(double runTime) const {
     if (!live || pair.z < behind || pair.z > v.z + kDoorSight) continue;
     if (!v.doors || pair.z < v.doors->z) v.doors = std::move(pair);
   }
-  for (const Hazard& h : hazards_) {
+  const Squad squad{v.z, v.radius, ctl->moveSpeed};
+  for (Hazard& h : hazards_) {
     const tv::Collider* c = h.collider.get();
     if (!c || !c->enabled() || !c->gameObject()->activeInHierarchy()) continue;
-    const BotDanger d = Reach(h);
+    const BotDanger d = Reach(h, squad);
     if (d.zMax < behind || d.zMin > v.z + kDangerSight) continue;
     v.dangers.push_back(d);
   }

@@ -28,7 +28,8 @@ class BotEyes {
   // Finds the road's doors, hazards, holes, breakables and the fortress.
   void Scan();
   // The view for this frame; runTime is the game seconds since the run started.
-  BotView Look(double runTime) const;
+  // Sliding hazards are watched from frame to frame, so a call per frame keeps their direction.
+  BotView Look(double runTime);
   // A phrase for where the squad is: "at the boss area", "on the road, 42 units before the finish
   // line", "with no squad".
   std::string Where() const;
@@ -42,12 +43,19 @@ class BotEyes {
   struct Hazard {
     tv::Ref<tv::Collider> collider;
     tv::Ref<LevelAnimations> animation;
+    float lastX = 0;  // sliding hazards: centre at the last look, and which way it was going
+    float direction = 0;
+    bool seen = false;
+  };
+  struct Squad {
+    float z, radius, speed;
   };
   struct Area {
     std::string name;
     tv::Ref<tv::Transform> transform;
   };
-  static BotDanger Reach(const Hazard& h);
+  // Where a hazard can hurt the squad while the squad passes it.
+  static BotDanger Reach(Hazard& h, const Squad& squad);
 
   std::vector<tv::Ref<Door>> doors_;
   std::vector<Hazard> hazards_;

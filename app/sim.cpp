@@ -68,8 +68,8 @@ double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
 
 std::string LevelLine(const LevelResult& r) {
   std::ostringstream out;
-  char head[48];
-  std::snprintf(head, sizeof head, "level %3d  ", r.level);
+  char head[32];
+  std::snprintf(head, sizeof head, "level %3d: ", r.level);
   out << head;
   if (r.outcome == LevelResult::Outcome::Stalled) {
     out << "stalled in " << r.stalledState << " " << r.stalledWhere;
@@ -77,8 +77,8 @@ std::string LevelLine(const LevelResult& r) {
   } else {
     out << (r.outcome == LevelResult::Outcome::Complete ? "complete" : "game over");
   }
-  out << "  runners " << r.runners << "  coins " << SignedInt(r.coins) << "  " << OneDecimal(r.seconds) << " s  "
-      << r.frames << " frames";
+  out << "; " << r.runners << (r.runners == 1 ? " runner" : " runners") << ", coins " << SignedInt(r.coins) << ", "
+      << OneDecimal(r.seconds) << " s, " << r.frames << " frames";
   return out.str();
 }
 
@@ -212,6 +212,9 @@ int RunSim(const SimOptions& o) {
               << " stalled; coins " << SignedInt(sum.coins) << "; " << OneDecimal(player->totalSeconds())
               << " s of game time in " << player->totalFrames() << " frames" << std::endl;
   }
+  if (sum.stalled > 0)
+    std::cerr << "tarnvale sim: a stalled level showed no state change for " << OneDecimal(o.maxSeconds)
+              << " s of game time (--max-seconds); the game was closed and started again after it\n";
   return 0;
 }
 

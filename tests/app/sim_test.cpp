@@ -139,7 +139,7 @@ TEST(SimRuns, TextReportHasALinePerLevelAndASummaryLine) {
   ASSERT_EQ(r.status, 0) << r.err;
   ASSERT_EQ(r.lines.size(), 3u) << r.out;
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(r.lines[size_t(i)].rfind("level ", 0), 0u) << r.lines[size_t(i)];
+    EXPECT_EQ(r.lines[size_t(i)].rfind("level   1: ", 0), 0u) << r.lines[size_t(i)];
     EXPECT_NE(r.lines[size_t(i)].find(" frames"), std::string::npos) << r.lines[size_t(i)];
   }
   EXPECT_NE(r.lines[2].find("2 levels with the steady bot (seed 1)"), std::string::npos) << r.lines[2];
