@@ -30,6 +30,7 @@ constexpr const char* kOverlayCloses[] = {
 
 // The engine steps a fixed 1/60 s headless.
 constexpr double kStep = 1.0 / 60.0;
+constexpr uint64_t kLevelCapFactor = 10;
 
 }  // namespace
 
@@ -106,6 +107,10 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
   const uint64_t stallFrames = uint64_t(std::max(1.0, std::ceil(setup_.stallSeconds / kStep)));
   State last = UIManager::gameState;
   uint64_t still = 0;  // frames since the state last changed
+  // A level whose state keeps changing without ever reaching a result is cut off too, at ten times
+  // the stall limit.
+  const uint64_t levelStart = totalFrames_;
+  const uint64_t levelCap = stallFrames * kLevelCapFactor;
   bool levelKnown = false;
   int coinsBefore = 0;
   uint64_t runStartFrame = 0;
@@ -178,7 +183,8 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
         break;
     }
 
-    if (still >= stallFrames) {
+    const bool capped = totalFrames_ - levelStart >= levelCap;
+    if (still >= stallFrames || capped) {
       const bool won = r.outcome == LevelResult::Outcome::Complete;
       r.outcome = LevelResult::Outcome::Stalled;
       r.stalledState = GameStateName(int(s));
@@ -196,6 +202,8 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
           break;
         case Phase::Leaving: r.stalledWhere = "waiting for the scene to reload"; break;
       }
+      if (capped && still < stallFrames)
+        r.stalledWhere += ", no result after " + std::to_string(std::lround(double(levelCap) * kStep)) + " s of play";
       r.runners = eyes_.Runners();
       r.x = eyes_.SquadX();
       r.z = eyes_.SquadZ();

@@ -124,6 +124,24 @@ TEST_P(SimBots, ShortRunGivesOneResultPerLevelAndASummary) {
 
 INSTANTIATE_TEST_SUITE_P(EachBot, SimBots, ::testing::Values("steady", "greedy", "random"));
 
+TEST(SimBotChoices, GreedyKeepsMoreRunnersThanStayingInTheMiddle) {
+  // Over the early levels' door pairs and hazards, choosing doors and dodging must pay off against
+  // the bot that never moves. Twelve seconds take each of these levels past two door pairs.
+  auto runners = [](const char* bot) {
+    int total = 0;
+    for (int level = 2; level <= 7; ++level) {
+      const SimRun r = Sim("--level " + std::to_string(level) + " --bot " + bot +
+                           " --seed 1 --memory --json --max-seconds 12");
+      EXPECT_EQ(r.status, 0) << r.err;
+      if (r.lines.empty()) return -1;
+      total += json::parse(r.lines[0]).at("runners").get<int>();
+    }
+    return total;
+  };
+  const int steady = runners("steady"), greedy = runners("greedy");
+  EXPECT_GT(greedy, steady + 30) << "greedy " << greedy << ", steady " << steady;
+}
+
 TEST(SimRuns, SameSeedSameOutputAndTheSeedMatters) {
   const std::string base = "--levels 2 --bot random --memory --json --max-seconds 5 --seed ";
   const SimRun a = Sim(base + "4"), b = Sim(base + "4"), c = Sim(base + "5");
