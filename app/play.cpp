@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "platform/services/host_bridge.h"
 
 #ifdef TARNVALE_HAS_DESKTOP
 #include "game/scene/game_bootstrap.h"
-#include "game/squad/squad_controller.h"
 #include "platform/desktop/demo_scene.h"
 #include "platform/desktop/frontend.h"
 #include "platform/engine/engine.h"
@@ -90,11 +90,12 @@ void Play(const PlayOptions& o, const CommonOptions& common) {
     game.emplace(engine, scene::GameSetup{.dataDir = ResolveDataDir(common.dataDir).string(), .seed = o.seed});
   }
 
-  // Toasts the game asks for show in the window.
-  size_t toastsShown = SquadController::toastLog.size();
-  auto pumpToasts = [&] {
-    while (toastsShown < SquadController::toastLog.size()) frontend.ShowToast(SquadController::toastLog[toastsShown++]);
-  };
+  // Toasts the game asks the host for show in the window.
+  tv::EventToken toastToken = tv::HostBridge::toastShown().Add([&](const std::string& text) { frontend.ShowToast(text); });
+  struct ToastListener {
+    tv::EventToken token;
+    ~ToastListener() { tv::HostBridge::toastShown().Remove(token); }
+  } toastListener{toastToken};
 
   // Frames are engine steps. A tap is queued before the first pass at or after the frame it names
   // (a paced pass may run more than one step after a stall).
@@ -114,7 +115,6 @@ void Play(const PlayOptions& o, const CommonOptions& common) {
         tv::UI::QueueTap({taps[i].x, taps[i].y});
       }
     if (!frontend.RunOnce()) break;
-    pumpToasts();
   }
   if (o.reportFps) {
     const auto& s = frontend.stats();
