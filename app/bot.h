@@ -42,9 +42,9 @@ struct BotDanger {
 struct BotView {
   double time = 0;  // game seconds since the run started
   int runners = 0;
-  float x = 0, z = 0;   // squad centre
-  float radius = 0;     // squad radius
-  float limit = 5;      // the squad centre can go from -limit to +limit
+  float x = 0, z = 0;                // squad centre
+  float radius = 0;                  // squad radius
+  float limit = 5;                   // the squad centre can go from -limit to +limit
   std::optional<BotDoorPair> doors;  // the nearest pair ahead, if any is in sight
   std::vector<BotDanger> dangers;    // hazards and holes ahead, in sight
 };

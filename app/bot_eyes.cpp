@@ -23,8 +23,9 @@ struct AreaName {
   const char* words;
 };
 constexpr AreaName kFortressAreas[] = {
-    {"FinishLine", "the finish line"}, {"EndTrigger", "the fortress's end trigger"}, {"BossArea", "the boss area"},
-    {"Gates", "the fortress gates"},   {"DanceArea", "the dance area"},              {"Keep", "the keep"},
+    {"FinishLine", "the finish line"}, {"EndTrigger", "the fortress's end trigger"},
+    {"BossArea", "the boss area"},     {"Gates", "the fortress gates"},
+    {"DanceArea", "the dance area"},   {"Keep", "the keep"},
 };
 
 std::string Format(const char* fmt, double a) {
@@ -48,12 +49,12 @@ void BotEyes::Scan() {
       hazards_.push_back({tv::Ref<tv::Collider>(c), tv::Ref<LevelAnimations>(go->GetComponent<LevelAnimations>())});
     } else if (p->kind == "fortress") {
       for (const AreaName& a : kFortressAreas)
-        if (tv::Transform* t = go->transform()->Find(a.object)) fortress_.push_back({a.words, tv::Ref<tv::Transform>(t)});
+        if (tv::Transform* t = go->transform()->Find(a.object))
+          fortress_.push_back({a.words, tv::Ref<tv::Transform>(t)});
     }
   }
-  std::stable_sort(fortress_.begin(), fortress_.end(), [](const Area& a, const Area& b) {
-    return a.transform->position().z < b.transform->position().z;
-  });
+  std::stable_sort(fortress_.begin(), fortress_.end(),
+                   [](const Area& a, const Area& b) { return a.transform->position().z < b.transform->position().z; });
 }
 
 namespace {

@@ -24,7 +24,11 @@ using State = UIManager::GameState;
 // Panels that can open over the menu or the result screens, by their close control. The first one
 // is the consent view of the start-up screen, taken by "Play".
 constexpr const char* kOverlayCloses[] = {
-    "PlayButton", "RateUsPanelClose", "SurpriseGiftBoxPanelClose", "KeyRewardBoxPanelClose", "BoosterShopPanelClose",
+    "PlayButton",
+    "RateUsPanelClose",
+    "SurpriseGiftBoxPanelClose",
+    "KeyRewardBoxPanelClose",
+    "BoosterShopPanelClose",
     "SettingsCloseButton",
 };
 
@@ -198,7 +202,9 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
           break;
         case Phase::Result:
           r.stalledWhere = won ? "with no next control" : "with no retry control";
-          if (!blocker.empty()) r.stalledWhere = (won ? "with the next control covered by " : "with the retry control covered by ") + blocker;
+          if (!blocker.empty())
+            r.stalledWhere =
+                (won ? "with the next control covered by " : "with the retry control covered by ") + blocker;
           break;
         case Phase::Leaving: r.stalledWhere = "waiting for the scene to reload"; break;
       }

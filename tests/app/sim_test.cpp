@@ -130,8 +130,8 @@ TEST(SimBotChoices, GreedyKeepsMoreRunnersThanStayingInTheMiddle) {
   auto runners = [](const char* bot) {
     int total = 0;
     for (int level = 2; level <= 7; ++level) {
-      const SimRun r = Sim("--level " + std::to_string(level) + " --bot " + bot +
-                           " --seed 1 --memory --json --max-seconds 12");
+      const SimRun r =
+          Sim("--level " + std::to_string(level) + " --bot " + bot + " --seed 1 --memory --json --max-seconds 12");
       EXPECT_EQ(r.status, 0) << r.err;
       if (r.lines.empty()) return -1;
       total += json::parse(r.lines[0]).at("runners").get<int>();
@@ -230,24 +230,23 @@ TEST_P(SimBadArguments, ExitTwoWithAMessageNamingTheProblem) {
   EXPECT_NE(r.err.find(GetParam().mentions), std::string::npos) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SimBadArguments,
-    ::testing::Values(BadArgs{"ZeroLevels", "--levels 0 --memory", "--levels"},
-                      BadArgs{"NegativeLevels", "--levels -3 --memory", "--levels"},
-                      BadArgs{"LevelsNotANumber", "--levels many --memory", "--levels"},
-                      BadArgs{"UnknownBot", "--bot clever --memory", "steady,greedy,random"},
-                      BadArgs{"MemoryAndDataDir", "--memory --data-dir /tmp/x", "--data-dir"},
-                      BadArgs{"UnknownOption", "--memory --fast", "--fast"},
-                      BadArgs{"MissingValue", "--memory --levels", "--levels"},
-                      BadArgs{"ZeroStallLimit", "--memory --max-seconds 0", "--max-seconds"},
-                      BadArgs{"LevelZero", "--memory --level 0", "--level"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SimBadArguments,
+                         ::testing::Values(BadArgs{"ZeroLevels", "--levels 0 --memory", "--levels"},
+                                           BadArgs{"NegativeLevels", "--levels -3 --memory", "--levels"},
+                                           BadArgs{"LevelsNotANumber", "--levels many --memory", "--levels"},
+                                           BadArgs{"UnknownBot", "--bot clever --memory", "steady,greedy,random"},
+                                           BadArgs{"MemoryAndDataDir", "--memory --data-dir /tmp/x", "--data-dir"},
+                                           BadArgs{"UnknownOption", "--memory --fast", "--fast"},
+                                           BadArgs{"MissingValue", "--memory --levels", "--levels"},
+                                           BadArgs{"ZeroStallLimit", "--memory --max-seconds 0", "--max-seconds"},
+                                           BadArgs{"LevelZero", "--memory --level 0", "--level"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimStartup, BadDataFileExitsOneWithTheLocatedError) {
   const fs::path dir = TempPath("assets");
   fs::create_directories(dir);
-  for (const char* f : {"game.json", "levels.json"}) fs::copy_file(fs::path(TARNVALE_ASSETS_DIR) / f, dir / f,
-                                                                  fs::copy_options::overwrite_existing);
+  for (const char* f : {"game.json", "levels.json"})
+    fs::copy_file(fs::path(TARNVALE_ASSETS_DIR) / f, dir / f, fs::copy_options::overwrite_existing);
   json game = json::parse(std::ifstream(dir / "game.json"));
   game["player"]["totalRunnerLimit"] = "lots";
   std::ofstream(dir / "game.json") << game.dump(2);
