@@ -5,14 +5,13 @@
 
 void TextureMover::RemapRefs(const tv::CloneMap& map) { map.Remap(rend); }
 
-void TextureMover::Start() {
-  rend = GetComponent<tv::Renderer>();
-  startTime_ = tv::Time::time();
-}
+void TextureMover::Start() { rend = GetComponent<tv::Renderer>(); }
 
 void TextureMover::Update() {
   tv::Renderer* r = rend.get();
   if (!r) return;
-  const float offset = float((tv::Time::time() - startTime_) * double(scrollSpeed));
+  // Game time since the game started, not since this object did: every scroller of a kind keeps
+  // the same phase, whenever its road piece was spawned.
+  const float offset = float(tv::Time::time() * double(scrollSpeed));
   r->material()->mainTextureOffset = tv::Vec2(0, offset);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Scrolls the main texture of the renderer on the same object along v, `scrollSpeed` texture
-// offsets per second of game time, so it stops at time scale 0.
+// Scrolls the main texture of the renderer on the same object along v: the offset is the game time
+// since the game started times `scrollSpeed`, so it stops at time scale 0.
 
 #include "platform/engine/game_object.h"
 
@@ -16,7 +16,4 @@ class TextureMover : public tv::Behaviour<TextureMover> {
   void Start() override;
   void Update() override;
   void RemapRefs(const tv::CloneMap& map) override;
-
- private:
-  double startTime_ = 0;
 };

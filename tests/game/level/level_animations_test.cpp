@@ -226,4 +226,17 @@ TEST_F(SurfaceTest, TextureMoverScrollsWithGameTimeOnly) {
   tv::Time::SetTimeScale(1);
 }
 
+TEST_F(SurfaceTest, TextureMoverSpawnedLaterScrollsInPhaseWithTheGameClock) {
+  engine->StepSeconds(3.0f);
+  tv::GameObject* ramp = nullptr;
+  engine->Build([&] {
+    ramp = Ramp();
+    ramp->AddComponent<TextureMover>()->scrollSpeed = 0.5f;
+  });
+  engine->Step();
+  const double now = tv::Time::time();
+  ASSERT_GT(now, 2.9);
+  EXPECT_NEAR(ramp->GetComponent<tv::Renderer>()->material()->mainTextureOffset.y, now * 0.5, 0.02);
+}
+
 }  // namespace
