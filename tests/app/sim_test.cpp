@@ -1,6 +1,7 @@
-// `tarnvale sim`, run as a program: each bot plays short runs to the end with one result per level,
-// a seed replays the same run, a level that goes nowhere is reported where it stood and the next one
-// still plays, and bad arguments or bad data files are refused with their own exit statuses.
+// `tarnvale sim`: the bots' choices on small hand-made views, then the program itself: each bot
+// plays short runs to the end with one result per level, a seed replays the same run, a level that
+// goes nowhere is reported where it stood and the next one still plays, and bad arguments or bad
+// data files are refused with their own exit statuses.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -17,10 +18,120 @@
 
 #include <nlohmann/json.hpp>
 
+// The bots belong to the program, not to a library the tests link, so their one source is built in
+// here.
+#include "app/bot.cpp"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 namespace {
+
+using app::BotDanger;
+using app::BotDoorPair;
+using app::BotView;
+using Type = BonusManager::BonusType;
+
+// A pair as the scene lays it out on a road 10 wide: x3 on the left, -20 on the right.
+BotDoorPair TimesThreeOrMinusTwenty(float z = 50) {
+  BotDoorPair p;
+  p.z = z;
+  p.doors.push_back({-4.9f, -0.1f, Bonus(Type::Multiply, 3)});
+  p.doors.push_back({0.1f, 4.9f, Bonus(Type::Minus, 20)});
+  return p;
+}
+
+BotView Squad(int runners, float x, float z = 0) {
+  BotView v;
+  v.runners = runners;
+  v.x = x;
+  v.z = z;
+  v.radius = 0.3f * std::sqrt(float(runners));
+  v.limit = 5 - v.radius;
+  return v;
+}
+
+TEST(SimBotDoors, RunnersAfterEachKindOfDoor) {
+  EXPECT_EQ(app::RunnersAfterDoor(5, Bonus(Type::Add, 10)), 15);
+  EXPECT_EQ(app::RunnersAfterDoor(40, Bonus(Type::Multiply, 3)), 160);  // the game adds 40 × 3
+  EXPECT_EQ(app::RunnersAfterDoor(40, Bonus(Type::Minus, 20)), 20);
+  EXPECT_EQ(app::RunnersAfterDoor(15, Bonus(Type::Minus, 20)), 0);  // never below none
+}
+
+struct PairCase {
+  const char* name;
+  float x, radius;
+  int expected;
+};
+
+class SimBotPair : public ::testing::TestWithParam<PairCase> {};
+
+TEST_P(SimBotPair, TheDoorTheSquadsSphereMeetsFirstCounts) {
+  const PairCase& c = GetParam();
+  EXPECT_EQ(app::RunnersAfterPair(TimesThreeOrMinusTwenty(), 40, c.x, c.radius), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SimBotPair,
+    ::testing::Values(
+        // Centred, both doors are met in the same frame and the first listed (left) counts.
+        PairCase{"Centred", 0, 1.9f, 160},
+        // Right of centre the sphere reaches into the left door but meets the right one sooner:
+        // the right door's face is straight ahead, the left one's edge 1.4 to the side.
+        PairCase{"RightOfCentreOverlappingBoth", 1.3f, 1.9f, 20}, PairCase{"WellLeft", -2.5f, 1.9f, 160},
+        PairCase{"WellRight", 2.5f, 1.9f, 20},
+        // A squad narrower than the gap between the doors passes between them.
+        PairCase{"ThroughTheGap", 0, 0.05f, 40}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimBotGreedy, SlidesToTheDoorThatLeavesMoreRunners) {
+  BotView v = Squad(40, 1.3f, 40);
+  v.doors = TimesThreeOrMinusTwenty();
+  app::GreedyBot bot;
+  const float x = bot.TargetX(v);
+  // Into the x3 door with room to spare, not on the edge between the two.
+  EXPECT_LT(x, -0.3f);
+  EXPECT_EQ(app::RunnersAfterPair(*v.doors, 40, x, v.radius), 160);
+}
+
+TEST(SimBotGreedy, DodgesADangerBeforeTheDoorsThenTakesTheBetterDoor) {
+  // A hole on the left half of the road lies between the squad and the pair.
+  BotView v = Squad(20, 0, 0);
+  v.doors = TimesThreeOrMinusTwenty(40);
+  v.dangers.push_back(BotDanger{-5, 0.5f, 10, 16});
+  app::GreedyBot bot;
+  const float dodge = bot.TargetX(v);
+  EXPECT_GT(dodge - v.radius, 0.5f) << "clear of the hole";
+  EXPECT_NEAR(app::DangerLoss(v, dodge), 0, 1e-6);
+  // Past the hole and close to the doors: over to the x3 door on the left.
+  v.z = 33;
+  v.x = dodge;
+  v.dangers.clear();
+  EXPECT_EQ(app::RunnersAfterPair(*v.doors, 20, bot.TargetX(v), v.radius), 80);
+}
+
+TEST(SimBotGreedy, WeighsRunnersLostToADangerByTheShareOfTheSquadInIt) {
+  BotView v = Squad(16, 0);  // radius 1.2
+  v.dangers.push_back(BotDanger{0, 5, 0, 5});
+  EXPECT_NEAR(app::DangerLoss(v, 0), 8, 1e-4);      // half the squad in it
+  EXPECT_NEAR(app::DangerLoss(v, 3), 16, 1e-4);     // all of it
+  EXPECT_NEAR(app::DangerLoss(v, -1.5f), 0, 1e-4);  // clear
+}
+
+TEST(SimBotRandom, SeededSlidesStayOnTheRoadAndChange) {
+  app::RandomBot a(9), b(9);
+  BotView v = Squad(10, 0);
+  std::vector<float> seen;
+  for (int frame = 0; frame < 600; ++frame) {
+    v.time = frame / 60.0;
+    const float x = a.TargetX(v);
+    EXPECT_EQ(x, b.TargetX(v));
+    EXPECT_LE(std::abs(x), v.limit);
+    if (seen.empty() || seen.back() != x) seen.push_back(x);
+  }
+  // Ten seconds hold several slides (each lasts 0.4 to 1.6 s).
+  EXPECT_GE(seen.size(), 6u);
+}
 
 std::string Binary() {
   const char* bin = std::getenv("TARNVALE_BIN");
