@@ -8,6 +8,7 @@ void TextureChanger::Start() {
   if (!r || textures.empty()) return;  // nothing to cycle
   rampRenderer_ = r;
   textureMaterial = r->material();
+  materialHold_ = r->sharedMaterial;
   StartRoutine(ChangeTexture());
 }
 
@@ -16,6 +17,7 @@ tv::Routine TextureChanger::ChangeTexture() {
   while (true) {
     co_await tv::WaitSeconds(timeBetweenChange);
     if (!rampRenderer_) co_return;  // the ramp went with its road piece
+    if (textures.empty()) continue;  // emptied while running: nothing to show this step
     if (textureIndex < 0 || textureIndex >= int(textures.size())) textureIndex = 0;
     textureMaterial->mainTexture = textures[size_t(textureIndex)];
     textureIndex = textureIndex == int(textures.size()) - 1 ? 0 : textureIndex + 1;

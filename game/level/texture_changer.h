@@ -2,6 +2,7 @@
 // Cycles the material of `ramp`'s renderer through `textures` in order, one step every
 // `timeBetweenChange` seconds of game time (so it stops at time scale 0).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,4 +26,6 @@ class TextureChanger : public tv::Behaviour<TextureChanger> {
  private:
   tv::Routine ChangeTexture();
   tv::Ref<tv::Component> rampRenderer_;
+  // Keeps `textureMaterial` alive should the renderer be given another material later.
+  std::shared_ptr<tv::Material> materialHold_;
 };

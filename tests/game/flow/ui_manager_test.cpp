@@ -53,6 +53,15 @@ TEST_F(UIManagerTest, FirstFrameEntersMenuWithOnlyTheMenuCanvas) {
   EXPECT_EQ(RemoteConfigController::instance->menuCoinsText->text, "100");
 }
 
+TEST_F(UIManagerTest, MenuLabelsShowTheStoredLevelAndTheFormattedBalance) {
+  SetInt(Keys::kLevel, 4);
+  SetInt(Keys::kCoin, 12345);
+  Menu();
+  EXPECT_EQ(ui->levelnoStart->text, "Level 5");
+  // Whatever else writes the label on the first frame, the menu shows the grouped amount.
+  EXPECT_EQ(RemoteConfigController::instance->menuCoinsText->text, "12 345");
+}
+
 TEST_F(UIManagerTest, StartEntersGameAndSetsUpTheRun) {
   Menu();
   int gameSet = 0;
