@@ -24,6 +24,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
 
 #include "app/bot.h"
 #include "app/bot_player.h"
@@ -153,8 +155,11 @@ int RunSim(const SimOptions& o) {
   setup.assetsDir = o.assetsDir;
   setup.startLevel = o.startLevel;
   setup.stallSeconds = o.maxSeconds;
-  // Debug lines of the game would mix with the report; errors still reach stderr.
+  // Debug lines of the game would mix with the report: off. Errors (a store moved aside, say) are
+  // for the person running it and go to stderr, never into the report on stdout.
   tv::Log::SetEnabled(false);
+  spdlog::set_default_logger(
+      std::make_shared<spdlog::logger>("tarnvale", std::make_shared<spdlog::sinks::stderr_color_sink_mt>()));
   std::unique_ptr<BotPlayer> player;
   try {
     if (!o.memory) setup.dataDir = ResolveDataDir(o.dataDir).string();

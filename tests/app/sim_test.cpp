@@ -325,6 +325,18 @@ TEST(SimRuns, StartsAtTheGivenLevelAndTheSavedGameKeepsIt) {
   fs::remove_all(dir);
 }
 
+TEST(SimRuns, AStoreProblemIsToldOnStderrAndTheReportStaysClean) {
+  const fs::path dir = TempPath("corrupt");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "prefs.db") << "not a database at all";
+  const SimRun r = Sim("--json --max-seconds 1 --data-dir '" + dir.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("prefs.db"), std::string::npos) << r.err;
+  for (const std::string& line : r.lines) EXPECT_NO_THROW(json::parse(line)) << line;
+  fs::remove_all(dir);
+}
+
 struct BadArgs {
   const char* name;
   const char* args;
