@@ -257,6 +257,8 @@ SimOptions ParseSimOptions(std::vector<std::string> args, const CommonOptions& c
   } catch (const CLI::ParseError& e) {
     throw UsageError{e.what()};
   }
+  // The data directory may also come before the sub-command (tarnvale --data-dir DIR sim).
+  if (o.memory && !common.dataDir.empty()) throw UsageError{"--memory excludes --data-dir"};
   return o;
 }
 
