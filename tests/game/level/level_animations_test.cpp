@@ -156,6 +156,22 @@ TEST_F(LevelAnimationsTest, StopAnimationRotationPinsTheRotationAtZero) {
   EXPECT_NEAR(std::abs(glm::dot(T(a)->localRotation(), tv::QuatIdentity())), 1, 1e-4f);
 }
 
+// A breaking obstacle pins the rotation while its own spin tween is still running.
+TEST_F(LevelAnimationsTest, StopAnimationRotationHoldsAgainstARunningSpin) {
+  for (Kind kind : {Kind::CircleSawMove, Kind::CubeRotate, Kind::CyclinderRoll}) {
+    LevelAnimations* a = Make(kind, 2.0f);
+    engine->Step();
+    engine->StepSeconds(0.3f);
+    a->StopAnimationRotation();
+    a->CircleSawMoveSequence.Kill();
+    for (int i = 0; i < 5; ++i) {
+      engine->StepSeconds(0.37f);
+      EXPECT_NEAR(std::abs(glm::dot(T(a)->localRotation(), tv::QuatIdentity())), 1, 1e-4f)
+          << int(kind) << " step " << i;
+    }
+  }
+}
+
 class SurfaceTest : public LevelAnimationsTest {
  protected:
   tv::GameObject* Ramp() {
