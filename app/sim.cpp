@@ -219,7 +219,8 @@ int RunSim(const SimOptions& o) {
   }
   if (sum.stalled > 0)
     std::cerr << "tarnvale sim: a stalled level showed no state change for " << OneDecimal(o.maxSeconds)
-              << " s of game time (--max-seconds); the game was closed and started again after it\n";
+              << " s of game time (--max-seconds) or no result in ten times that; the game was closed and started"
+                 " again after it\n";
   return 0;
 }
 
