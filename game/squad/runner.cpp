@@ -28,6 +28,17 @@ void SetStartColorWithFirstChild(tv::ParticleSystem& p, tv::Color color) {
     if (auto* child = t->GetChild(0)->gameObject()->GetComponent<tv::ParticleSystem>()) child->startColor = color;
 }
 
+// What a query would still report of a collider gathered earlier in the frame: enabled, not on
+// its way out, and neither it nor any ancestor inactive or destroyed since.
+bool StillQueryable(const tv::Collider& c) {
+  if (!c.enabled() || c.pendingDestroy()) return false;
+  for (const tv::Transform* t = c.transform(); t; t = t->parent()) {
+    const tv::GameObject* go = t->gameObject();
+    if (!go->activeSelf() || go->pendingDestroy()) return false;
+  }
+  return true;
+}
+
 // The particle renderer on the effect or below it draws with the material.
 void SetParticleMaterial(tv::ParticleSystem& p, const std::shared_ptr<tv::Material>& m) {
   if (auto* r = p.gameObject()->GetComponentInChildren<tv::ParticleSystemRenderer>(true)) r->SetSharedMaterial(m);
@@ -45,6 +56,12 @@ void Runner::ResetStatics() {
   isShieldOn = false;
   instance = nullptr;
   isKeyCollected = false;
+  // The shared scan's frame stamp: a fresh engine counts frames from 0 again, and its runners'
+  // parent may sit where the last one did.
+  enemyCandidates_.frame = UINT64_MAX;
+  enemyCandidates_.parent = nullptr;
+  enemyCandidates_.count = 0;
+  enemyCandidates_.colliders.fill(nullptr);
 }
 
 Runner::Runner() : red(Rgb8(255, 5, 0)) {}
@@ -159,7 +176,7 @@ int Runner::ScanEnemies(const tv::Vec3& pos) {
   int n = 0;
   for (int i = 0; i < c.count && n < int(collidedObjEnemy.size()); ++i) {
     tv::Collider* e = c.colliders[size_t(i)].get();
-    if (!e || !e->isActiveAndEnabled() || e->gameObject()->pendingDestroy()) continue;
+    if (!e || !StillQueryable(*e)) continue;
     if (tv::geometry::SphereOverlaps(pos, kScan, e->ComputeWorldShape())) collidedObjEnemy[size_t(n++)] = e;
   }
   return n;

@@ -73,15 +73,17 @@ void SquadFormation::EndPointBranches() {
 
 void SquadFormation::UpdateLabel() {
   const int count = RunnerCount();
-  if (count == shownCount_) return;
-  shownCount_ = count;
   tv::TextLabel3D* label = squadAmountText.get();
   if (!label) return;
   if (count <= 0) {
-    // The frame is never shown again in this scene.
+    // Hidden on every pass of an empty squad, so a frame shown again from outside (the run's start
+    // shows it) goes straight back.
     if (tv::Transform* frame = label->transform()->parent()) frame->gameObject()->SetActive(false);
+    shownCount_ = count;
     return;
   }
+  if (count == shownCount_) return;
+  shownCount_ = count;
   squad_media::SetLabelText(*label, count);
 }
 

@@ -288,3 +288,47 @@ TEST(Runner, SharedEnemyScanFindsWhatAQueryOfItsOwnWould) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Runner, EnemiesWhoseGroupIsOnItsWayOutAreNotScannedLikeAQueryWouldNot) {
+  RunnerScene s;
+  s.AddRunners(4);
+  s.EnterGame();
+  s.Step(10);
+  tv::GameObject* group = tv::GameObject::Create("Group");
+  for (int i = 0; i < 3; ++i) {
+    tv::GameObject* e = s.AddSphere("Enemy", kEnemy, {float(i), 0.5f, 20}, 0.4f);
+    e->transform()->SetParent(group->transform(), true);
+  }
+  s.AddSphere("Loner", kEnemy, {-3, 0.5f, 25}, 0.4f);
+  Corvane::UIManager::gameState = Corvane::UIManager::GameState::PAUSE;  // hold still
+  s.Step();
+  // The first scan of this frame has gathered all four; the group is destroyed before the next
+  // runner scans in the same frame.
+  Runner* first = s.RunnerAt(0);
+  ASSERT_EQ(first->ScanEnemies(first->transform()->position()), 4);
+  tv::Destroy(group);
+  Runner* next = s.RunnerAt(1);
+  const tv::Vec3 p = next->transform()->position();
+  std::array<tv::Ref<tv::Collider>, 100> direct{};
+  const int n = tv::Physics::OverlapSphereNonAlloc(p, 40.0f, direct, Mask(kEnemy));
+  EXPECT_EQ(n, 1);
+  ASSERT_EQ(next->ScanEnemies(p), n);
+  EXPECT_EQ(next->collidedObjEnemy[0], direct[0]);
+}
+
+TEST(Runner, AFreshEngineScansAfreshFromItsFirstFrame) {
+  // Two scenes one after the other, the first without enemies: the second one's first scan happens
+  // on the same frame number, with its runners' parent often at the same address.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    RunnerScene s;
+    s.AddRunners(3);
+    if (round == 1) s.AddSphere("Enemy", kEnemy, {0, 0.5f, 20}, 0.4f);
+    s.Step();
+    EXPECT_EQ(SquadLinks::ArrowTargets().size(), size_t(round));
+  }
+}
+
+}  // namespace

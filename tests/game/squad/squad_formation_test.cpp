@@ -137,3 +137,30 @@ TEST(SquadFormation, EmptySquadAtTheEndPointLosesTheLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SquadFormation, AnEmptySquadHidesItsLabelFrameAgainWhenShownFromOutside) {
+  SquadScene s;
+  tv::GameObject* frame = tv::GameObject::Create("Frame", s.root->transform());
+  tv::GameObject* text = tv::GameObject::Create("Text", frame->transform());
+  s.formation->squadAmountText = text->AddComponent<tv::TextLabel3D>();
+  s.EnterGame();
+  s.Step(2);
+  EXPECT_FALSE(frame->activeSelf());
+  frame->SetActive(true);  // as the start of a run shows it
+  s.Step();
+  EXPECT_FALSE(frame->activeSelf());
+}
+
+TEST(SquadFormation, ALabelGivenAfterTheFirstPassStillShowsTheCount) {
+  SquadScene s;
+  s.AddRunners(4);
+  s.Step(2);
+  tv::GameObject* frame = tv::GameObject::Create("Frame", s.root->transform());
+  s.formation->squadAmountText = tv::GameObject::Create("Text", frame->transform())->AddComponent<tv::TextLabel3D>();
+  s.Step();
+  EXPECT_EQ(s.formation->squadAmountText->text, "4");
+}
+
+}  // namespace
