@@ -53,8 +53,12 @@ void ApplyLayers(const GameConfig& cfg) {
 GameBootstrap::GameBootstrap(tv::Engine& engine, GameSetup setup) : engine_(engine), impl_(std::make_unique<Impl>()) {
   const std::filesystem::path assets(setup.assetsDir);
   // Both files are read and checked before anything else changes.
-  impl_->config = LoadGameConfig((assets / "game.json").string(), "assets/game.json");
-  impl_->levels = LoadLevelLibrary((assets / "levels.json").string(), "assets/levels.json");
+  // Errors name the files as the player's folder holds them: "assets/…" for the game's own data,
+  // the full path for data read from elsewhere.
+  const bool own = std::filesystem::weakly_canonical(assets) == std::filesystem::weakly_canonical(TARNVALE_ASSETS_DIR);
+  auto shown = [&](const char* file) { return own ? std::string("assets/") + file : (assets / file).string(); };
+  impl_->config = LoadGameConfig((assets / "game.json").string(), shown("game.json"));
+  impl_->levels = LoadLevelLibrary((assets / "levels.json").string(), shown("levels.json"));
   ApplyLayers(impl_->config);
 
   tv::Store* store = setup.store;

@@ -1,6 +1,7 @@
 #include "platform/engine/log.h"
 
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
 
 #include <mutex>
 
@@ -8,6 +9,13 @@ namespace tv::Log {
 namespace {
 
 bool g_enabled = true;
+
+// Log lines go to stderr, so a program's report on stdout (JSON probes, bot results) stays clean.
+[[maybe_unused]] const bool g_stderrDefault = [] {
+  auto logger = spdlog::stderr_color_mt("tarnvale");
+  spdlog::set_default_logger(logger);
+  return true;
+}();
 
 class CaptureSink : public spdlog::sinks::base_sink<std::mutex> {
  public:
