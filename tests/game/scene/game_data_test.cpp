@@ -103,7 +103,8 @@ TEST(GameDataTest, BootstrapStopsOnABadFileAndRegistersNothing) {
     FAIL() << "started with a broken file";
   } catch (const data::DataError& e) {
     const std::string what = e.what();
-    EXPECT_EQ(what.rfind("assets/levels.json: line 3, column ", 0), 0u) << what;
+    // Data read from another folder is named by its real path.
+    EXPECT_EQ(what.rfind((dir / "levels.json").string() + ": line 3, column ", 0), 0u) << what;
     EXPECT_NE(what.find("not valid JSON"), std::string::npos) << what;
   }
   EXPECT_EQ(engine.activeSceneIndex(), -1);
