@@ -13,7 +13,7 @@
 #include "platform/store/player_prefs.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/graphic.h"
-#include "game/flow/text_fade.h"
+#include "platform/ui/ui_tweens.h"
 
 namespace Corvane {
 
@@ -207,11 +207,11 @@ tv::Routine UIManager::ShowNextLevelButton() {
   // Hidden until the wait is over, also when the surviving panel showed it on an earlier level.
   if (next) next->SetActive(false);
   if (next)
-    if (tv::Text* t = next->GetComponentInChildren<tv::Text>(true)) Corvane::FadeText(t, 0, 0.1f);
+    if (tv::Text* t = next->GetComponentInChildren<tv::Text>(true)) tv::DOFade(t, 0, 0.1f);
   co_await tv::WaitSeconds(4);
   if (tv::GameObject* button = nextRef.get()) {
     button->SetActive(true);
-    if (tv::Text* t = button->GetComponentInChildren<tv::Text>(true)) Corvane::FadeText(t, 0.45f, 0.4f).SetEase(tv::EaseType::Flash);
+    if (tv::Text* t = button->GetComponentInChildren<tv::Text>(true)) tv::DOFade(t, 0.45f, 0.4f).SetEase(tv::EaseType::Flash);
   }
 }
 

@@ -9,7 +9,7 @@
 #include "platform/store/player_prefs.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
-#include "game/flow/text_fade.h"
+#include "platform/ui/ui_tweens.h"
 
 tv::Ref<NativeAds> NativeAds::instance;
 bool NativeAds::isWatchVidCoinDoubleLvlComplete = false;
@@ -106,14 +106,14 @@ void NativeAds::ShowNextLevelButton() {
     if (ShopManager* shop = ShopManager::instance.get())
       if (tv::GameObject* rate = shop->rateUsPanel.get()) rate->SetActive(true);
   if (tv::Button* b = levelCompleteNextButton.get())
-    if (tv::Text* t = b->gameObject()->GetComponentInChildren<tv::Text>(true)) Corvane::FadeText(t, 0, 0.01f);
+    if (tv::Text* t = b->gameObject()->GetComponentInChildren<tv::Text>(true)) tv::DOFade(t, 0, 0.01f);
   StartRoutine(LevelButtonShowAnim());
 }
 
 void NativeAds::ShowRetryButtonClicked() {
   HideButton(retryButton.get());
   if (tv::Button* b = retryButton.get())
-    if (tv::Text* t = b->gameObject()->GetComponentInChildren<tv::Text>(true)) Corvane::FadeText(t, 0, 0.01f);
+    if (tv::Text* t = b->gameObject()->GetComponentInChildren<tv::Text>(true)) tv::DOFade(t, 0, 0.01f);
   StartRoutine(GameOverButtonShowAnim());
 }
 
@@ -122,7 +122,7 @@ void RevealButton(tv::Button* b) {
   if (!b) return;
   b->gameObject()->SetActive(true);
   if (tv::Text* t = b->gameObject()->GetComponentInChildren<tv::Text>(true))
-    Corvane::FadeText(t, 0.45f, 0.4f).SetEase(tv::EaseType::Flash);
+    tv::DOFade(t, 0.45f, 0.4f).SetEase(tv::EaseType::Flash);
 }
 }  // namespace
 
