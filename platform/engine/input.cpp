@@ -66,9 +66,19 @@ void Input::BeginFrame() {
   s.keyUp.fill(false);
   s.frameEvents.clear();
   if (!s.held) s.touch = false;
-  for (const QueuedEvent& e : s.queue) {
+  // A press and its release never land in the same frame: code that polls "went down" and "went
+  // up" would otherwise miss one of them. The later event waits for the next frame, and so does
+  // everything queued after it, so the order is kept.
+  size_t used = 0;
+  for (; used < s.queue.size(); ++used) {
+    const QueuedEvent& e = s.queue[used];
+    bool stop = false;
     switch (e.kind) {
       case QueuedEvent::PointerDown:
+        if (s.down || s.up) {
+          stop = true;
+          break;
+        }
         s.down = true;
         s.held = true;
         s.touch = e.touch;
@@ -80,22 +90,33 @@ void Input::BeginFrame() {
         s.frameEvents.push_back({PointerEvent::Move, e.pos});
         break;
       case QueuedEvent::PointerUp:
+        if (s.down || s.up) {
+          stop = true;
+          break;
+        }
         if (s.held) s.up = true;
         s.held = false;
         s.pos = e.pos;
         s.frameEvents.push_back({PointerEvent::Up, e.pos});
         break;
-      case QueuedEvent::Key:
-        if (e.down) {
-          if (!s.keyHeld[int(e.key)]) s.keyDown[int(e.key)] = true;
-        } else if (s.keyHeld[int(e.key)]) {
-          s.keyUp[int(e.key)] = true;
+      case QueuedEvent::Key: {
+        const int k = int(e.key);
+        if (s.keyDown[k] || s.keyUp[k]) {
+          stop = true;
+          break;
         }
-        s.keyHeld[int(e.key)] = e.down;
+        if (e.down) {
+          if (!s.keyHeld[k]) s.keyDown[k] = true;
+        } else if (s.keyHeld[k]) {
+          s.keyUp[k] = true;
+        }
+        s.keyHeld[k] = e.down;
         break;
+      }
     }
+    if (stop) break;
   }
-  s.queue.clear();
+  s.queue.erase(s.queue.begin(), s.queue.begin() + long(used));
 }
 
 void Input::Reset() {

@@ -1,7 +1,8 @@
 #pragma once
 // Pointer and key input for one frame. Front-ends, scenarios and tests queue raw events; the engine
 // applies them at the input phase of the next frame, so game code sees the same thing from a real
-// window, a script or a test.
+// window, a script or a test. A press and its release never land in the same frame: when both are
+// queued together the release (and what follows it) waits for the next frame.
 //
 // Screen coordinates are pixels with the origin at the bottom-left, y up.
 

@@ -116,7 +116,8 @@ class UI {
   // Every visible graphic in draw order.
   static void CollectDrawList(std::vector<UIDrawItem>& out);
   static void UpdateLayout();
-  // A tap (down and up) at a screen point, fed through tv::Input for the next frame.
+  // A tap (down and up) at a screen point, fed through tv::Input: the press lands in the next frame
+  // and the release, which clicks, in the frame after.
   static void QueueTap(Vec2 screenPos);
 };
 

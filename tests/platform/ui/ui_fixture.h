@@ -48,8 +48,10 @@ class UiTest : public ::testing::Test {
     return b;
   }
 
+  // A tap is a press frame and a release frame.
   void Tap(Vec2 p) {
     UI::QueueTap(p);
+    engine.Step();
     engine.Step();
   }
 
