@@ -365,8 +365,13 @@ std::vector<tv::Ref<RoadChunk>> BuildChunkTemplates(const GameConfig& cfg, const
     auto* chunk = root->AddComponent<RoadChunk>();
     chunk->length = spec.length;
     const float w = cfg.roadWidth;
-    MakeMesh(root->transform(), "Road", "cube", cfg.roadColor, tv::Vec3(0, -0.25f, spec.length * 0.5f),
-             tv::Vec3(w, 0.5f, spec.length));
+    tv::GameObject* surface = MakeMesh(root->transform(), "Road", "cube", cfg.roadColor,
+                                       tv::Vec3(0, -0.25f, spec.length * 0.5f), tv::Vec3(w, 0.5f, spec.length));
+    // Lane markings: one repeat of the road pattern every 10 units along the chunk.
+    if (auto* r = surface->GetComponent<tv::MeshRenderer>()) {
+      r->sharedMaterial->mainTexture = "road";
+      r->sharedMaterial->mainTextureScale = tv::Vec2(1, std::max(1.0f, spec.length / 10.0f));
+    }
     for (float side : {-1.0f, 1.0f})
       MakeMesh(root->transform(), "Edge", "cube", cfg.roadEdgeColor,
                tv::Vec3(side * (w * 0.5f + 0.15f), 0.1f, spec.length * 0.5f), tv::Vec3(0.3f, 0.4f, spec.length));

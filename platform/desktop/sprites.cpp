@@ -23,7 +23,8 @@ SpriteKind SpriteKindFor(std::string_view name) {
   bool off = Has(s, "off") || Has(s, "mute");
   if (Has(s, "sound") || Has(s, "music") || Has(s, "speaker")) return off ? SpriteKind::SoundOff : SpriteKind::SoundOn;
   if (Has(s, "vibr") || Has(s, "haptic")) return off ? SpriteKind::VibrateOff : SpriteKind::VibrateOn;
-  if (Has(s, "key")) return SpriteKind::Key;
+  // An empty key slot draws as a dim key outline, so the key counter reads at a glance.
+  if (Has(s, "key")) return (Has(s, "empty") || Has(s, "not") || off) ? SpriteKind::KeyEmpty : SpriteKind::Key;
   if (Has(s, "coin") || Has(s, "money") || Has(s, "cash")) return SpriteKind::Coin;
   if (Has(s, "rocket")) return SpriteKind::Rocket;
   if (Has(s, "arrow")) return SpriteKind::Arrow;
@@ -110,6 +111,14 @@ void DrawSprite(Painter2D& p, SpriteKind kind, const Color& tint, float aspect) 
       circle(0.5f, 0.52f, 0.3f, goldDark, 0.26f);
       rect(0.46f, 0.36f, 0.54f, 0.68f, goldDark);
       break;
+    case SpriteKind::KeyEmpty: {
+      const Color slot(0.2f, 0.22f, 0.3f, 0.55f);
+      circle(0.32f, 0.62f, 0.2f, slot, 0.1f);
+      line({0.45f, 0.52f}, {0.82f, 0.22f}, 0.1f, slot);
+      line({0.7f, 0.32f}, {0.78f, 0.4f}, 0.08f, slot);
+      line({0.78f, 0.25f}, {0.86f, 0.33f}, 0.08f, slot);
+      break;
+    }
     case SpriteKind::Key:
       circle(0.32f, 0.62f, 0.2f, gold, 0.1f);
       line({0.45f, 0.52f}, {0.82f, 0.22f}, 0.1f, gold);

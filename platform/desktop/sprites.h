@@ -11,7 +11,7 @@
 namespace desktop {
 
 enum class SpriteKind {
-  Panel, Circle, Ring, Key, Coin, SoundOn, SoundOff, VibrateOn, VibrateOff, Rocket, Arrow, Shield,
+  Panel, Circle, Ring, Key, KeyEmpty, Coin, SoundOn, SoundOff, VibrateOn, VibrateOff, Rocket, Arrow, Shield,
   Gift, Wheel, Lock, Star, Play, Close, Settings, Heart, Bar, Hand, Pill
 };
 

@@ -38,7 +38,8 @@ TEST(SpriteKindFor, NamesTheGameUsesDrawTheirIcon) {
     const char* name;
     SpriteKind kind;
   };
-  const Case cases[] = {{"key", SpriteKind::Key},           {"Key_Empty", SpriteKind::Key},
+  const Case cases[] = {{"key", SpriteKind::Key},           {"Key_Empty", SpriteKind::KeyEmpty},
+                        {"key_collected", SpriteKind::Key},
                         {"coin", SpriteKind::Coin},         {"sound_on", SpriteKind::SoundOn},
                         {"SoundOff", SpriteKind::SoundOff}, {"vibrate_on", SpriteKind::VibrateOn},
                         {"vibration_off", SpriteKind::VibrateOff},
