@@ -2,19 +2,34 @@
 //
 //   tarnvale play [--fullscreen] [--width W --height H] [--seed S]
 //                 [--screenshot PATH --frames N] [--demo [--runners N] [--running]] [--report-fps]
+//                 [--script FILE]
 //
 // With --screenshot the program steps N frames as fast as it can, writes a PNG of the window and
 // exits, so tests and people can see the game under Xvfb. --demo plays the front-end's built-in demo
 // scene instead of the game (the draw benchmark uses it with --running --report-fps).
+//
+// --script plays a scenario file in the window, through the same player as `tarnvale scenario`: the
+// file's seed, level, keys and screen size, its inputs fed before their frames and its probes
+// printed (and checked) after them, one engine step of the fixed 1/60 s per loop pass so the frames
+// are the same as headless; the window is paced to real time unless --screenshot or --report-fps
+// asks for speed. It runs the file's frames unless --frames is given, keeps the keys in memory
+// unless --data-dir is given, and exits 2 for a bad file and 3 for a failed expectation. Stdout then
+// carries only the probe lines.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/commands.h"
+#include "app/scenario_script.h"
+#include "game/data/json_reader.h"
 #include "platform/services/host_bridge.h"
 
 #ifdef TARNVALE_HAS_DESKTOP
@@ -22,6 +37,8 @@
 #include "platform/desktop/demo_scene.h"
 #include "platform/desktop/frontend.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/input.h"
+#include "platform/engine/time.h"
 #include "platform/ui/ui.h"
 #endif
 
@@ -62,33 +79,57 @@ std::vector<Tap> ParseTaps(const std::vector<std::string>& specs) {
   return taps;
 }
 
-void Play(const PlayOptions& o, const CommonOptions& common) {
-  if (!o.script.empty())
-    std::cerr << "tarnvale play: scenario scripts are not available in the window yet; run it headless with "
-                 "'tarnvale scenario "
-              << o.script << "'. Playing without it.\n";
-  if (!o.screenshot.empty() && o.frames <= 0) throw std::invalid_argument("--screenshot needs --frames N (N > 0)");
+// Returns the exit status. `cmd` tells which options were given on the command line.
+int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd) {
+  std::optional<ScenarioFile> script;
+  if (!o.script.empty()) {
+    if (o.demo) throw std::invalid_argument("--script plays the game; it cannot be combined with --demo");
+    // The file decides these, so the window plays the same run as `tarnvale scenario`.
+    for (const char* opt : {"--seed", "--width", "--height"})
+      if (cmd.count(opt))
+        throw std::invalid_argument(std::string(opt) + " cannot be combined with --script (the script sets the " +
+                                    (std::string(opt) == "--seed" ? "seed" : "screen size") + ")");
+    script = LoadScenarioFile(o.script);
+  }
+  // A script runs its own frames (which may be none) unless --frames says otherwise.
+  const bool limited = o.frames > 0 || script;
+  const int frames = o.frames > 0 ? o.frames : script ? script->frames : 0;
+  if (!o.screenshot.empty() && !limited)
+    throw std::invalid_argument("--screenshot needs --frames N (N > 0)");
   const std::vector<Tap> taps = ParseTaps(o.taps);
+  // With a script stdout carries only the probe lines.
+  std::ostream& notes = script ? std::cerr : std::cout;
 
-  tv::Engine engine({.seed = o.seed});
+  tv::Engine engine({.seed = script ? script->seed : o.seed});
   desktop::FrontendOptions fo;
   fo.window.width = o.width;
   fo.window.height = o.height;
+  if (script) {
+    fo.window.width = script->screenWidth ? script->screenWidth : tv::Screen::width();
+    fo.window.height = script->screenHeight ? script->screenHeight : tv::Screen::height();
+  }
   fo.window.fullscreen = o.fullscreen;
   if (o.msaa >= 0) {
     fo.window.multisample = o.msaa;
     fo.window.multisampleInSoftware = true;
   }
+  const bool fast = !o.screenshot.empty() || o.reportFps;
   fo.audio = !o.mute && o.screenshot.empty();
-  fo.unpaced = !o.screenshot.empty() || o.reportFps;
+  // A script needs exactly one step per pass, so the front-end steps unpaced and this loop paces.
+  fo.unpaced = fast || script;
   desktop::Frontend frontend(engine, fo);
 
-  std::optional<scene::GameBootstrap> game;
+  std::unique_ptr<scene::GameBootstrap> game;
   if (o.demo) {
     desktop::LoadDemoScene(engine, {.runners = o.runners, .running = o.running});
+  } else if (script) {
+    game = StartScriptedGame(engine, *script, common);
   } else {
-    game.emplace(engine, scene::GameSetup{.dataDir = ResolveDataDir(common.dataDir).string(), .seed = o.seed});
+    game = std::make_unique<scene::GameBootstrap>(
+        engine, scene::GameSetup{.dataDir = ResolveDataDir(common.dataDir).string(), .seed = o.seed});
   }
+  std::optional<ScenarioPlayer> player;
+  if (script) player.emplace(*script, "tarnvale play");
 
   // Toasts the game asks the host for show in the window.
   tv::EventToken toastToken = tv::HostBridge::toastShown().Add([&](const std::string& text) { frontend.ShowToast(text); });
@@ -104,30 +145,49 @@ void Play(const PlayOptions& o, const CommonOptions& common) {
   constexpr uint64_t kWarmUp = 30;
   uint64_t warmFrames = 0;
   double warmSeconds = 0;
-  while (o.frames <= 0 || frontend.stats().frames < uint64_t(o.frames)) {
-    if (frontend.stats().frames == kWarmUp) {
+  if (player) player->AfterStep(0, *game);
+  uint64_t fedFor = 0;  // the frame whose script inputs went in last
+  while (!limited || frontend.stats().frames < uint64_t(frames)) {
+    const auto passStart = std::chrono::steady_clock::now();
+    const uint64_t before = frontend.stats().frames;
+    if (before == kWarmUp) {
       warmFrames = frontend.stats().frames;
       warmSeconds = frontend.stats().seconds;
     }
     for (size_t i = 0; i < taps.size(); ++i)
-      if (!tapped[i] && frontend.stats().frames >= uint64_t(taps[i].frame)) {
+      if (!tapped[i] && before >= uint64_t(taps[i].frame)) {
         tapped[i] = true;
         tv::UI::QueueTap({taps[i].x, taps[i].y});
       }
-    if (!frontend.RunOnce()) break;
+    // A pass that does not step (the window minimised) keeps what was fed for the next one.
+    if (player && fedFor < before + 1) {
+      fedFor = before + 1;
+      player->BeforeStep(int(fedFor), engine);
+    }
+    const bool open = frontend.RunOnce();
+    const uint64_t after = frontend.stats().frames;
+    if (player && after > before) player->AfterStep(int(after), *game);
+    if (!open) break;
+    if (script && (!fast || after == before)) {
+      const int fps = std::max(1, tv::Time::targetFrameRate() > 0 ? tv::Time::targetFrameRate() : 60);
+      std::this_thread::sleep_until(passStart + std::chrono::microseconds(1000000 / fps));
+    }
   }
+  if (player && player->probesLeft())
+    std::cerr << "tarnvale play: " << script->file << ": stopped at frame " << frontend.stats().frames << " with "
+              << player->probesLeft() << " probe(s) not read, the next at frame " << player->nextProbe()->frame << "\n";
   if (o.reportFps) {
     const auto& s = frontend.stats();
-    const uint64_t frames = s.frames - warmFrames;
+    const uint64_t measured = s.frames - warmFrames;
     const double seconds = s.seconds - warmSeconds;
-    std::cout << "frames " << frames << " seconds " << seconds << " fps " << (seconds > 0 ? double(frames) / seconds : 0.0)
-              << " renderers "
-              << s.scene.renderers << " instances " << s.instances << " draw calls " << s.drawCalls << "\n";
+    notes << "frames " << measured << " seconds " << seconds << " fps " << (seconds > 0 ? double(measured) / seconds : 0.0)
+          << " renderers " << s.scene.renderers << " instances " << s.instances << " draw calls " << s.drawCalls << "\n";
   }
   if (!o.screenshot.empty()) {
     if (!frontend.SaveScreenshot(o.screenshot)) throw std::runtime_error("cannot write " + o.screenshot);
-    std::cout << "wrote " << o.screenshot << "\n";
+    notes << "wrote " << o.screenshot << "\n";
   }
+  return player ? player->status() : 0;
 }
 #endif
 
@@ -141,7 +201,8 @@ CLI::App* AddPlayCommand(CLI::App& app, CommonOptions& common) {
   cmd->add_option("--height", opts->height, "window height in pixels (default 960)")->check(CLI::Range(160, 8192));
   cmd->add_option("--screenshot", opts->screenshot, "write a PNG of the window after --frames frames, then exit");
   cmd->add_option("--frames", opts->frames, "frames to run before stopping")->check(CLI::Range(1, 10000000));
-  cmd->add_option("--script", opts->script, "a scenario file to drive the window")->check(CLI::ExistingFile);
+  cmd->add_option("--script", opts->script,
+                  "play a scenario file in the window (its seed, keys, inputs and probes; see examples/)");
   cmd->add_option("--seed", opts->seed, "random seed (default 1)");
   cmd->add_flag("--demo", opts->demo, "play the front-end's demo scene instead of the game");
   cmd->add_option("--runners", opts->runners, "runners in the demo crowd (default 120)")->check(CLI::Range(0, 5000));
@@ -151,9 +212,17 @@ CLI::App* AddPlayCommand(CLI::App& app, CommonOptions& common) {
   cmd->add_option("--msaa", opts->msaa, "anti-aliasing samples, also on a software renderer (default: 4 on a GPU, none in software)")
       ->check(CLI::Range(0, 16));
   cmd->add_option("--tap", opts->taps, "tap the screen before frame FRAME at X,Y in game pixels from the bottom-left (repeatable)");
-  cmd->callback([opts, &common] {
+  cmd->callback([opts, &common, cmd] {
 #ifdef TARNVALE_HAS_DESKTOP
-    Play(*opts, common);
+    int status = 0;
+    try {
+      status = Play(*opts, common, *cmd);
+    } catch (const data::DataError& e) {
+      if (opts->script.empty()) throw;
+      std::cerr << "tarnvale play: " << e.what() << "\n";
+      status = ScriptErrorStatus(opts->script, e);
+    }
+    if (status != 0) throw CLI::RuntimeError(status);
 #else
     (void)common;
     throw std::runtime_error("the window is not in this build (configured without TARNVALE_DESKTOP)");

@@ -1,0 +1,132 @@
+#pragma once
+// A scenario file and the player that plays it into a running game, frame by frame. The headless
+// runner (`tarnvale scenario`) and the window (`tarnvale play --script`) both drive the game through
+// this one piece, so a file gives the same run in both.
+//
+//   ScenarioFile f = LoadScenarioFile(path);          // throws data::DataError naming the place
+//   tv::Engine engine({.seed = f.seed});
+//   auto game = StartScriptedGame(engine, f, common);  // keys and level stored, scene loaded
+//   ScenarioPlayer player(f, "tarnvale scenario");
+//   player.AfterStep(0, *game);                         // probes of frame 0
+//   for (int frame = 1; frame <= f.frames; ++frame) {
+//     player.BeforeStep(frame, engine);                 // that frame's inputs
+//     engine.Step();
+//     player.AfterStep(frame, *game);                   // that frame's probes, checked
+//   }
+//   return player.status();
+//
+// The file format is described in app/scenario.cpp and examples/README.md.
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/commands.h"
+#include "platform/engine/math.h"
+
+namespace tv {
+class Engine;
+}
+namespace scene {
+class GameBootstrap;
+}
+
+namespace app {
+
+// Exit statuses of a scripted run.
+constexpr int kScenarioBadFile = 2;
+constexpr int kScenarioExpectationFailed = 3;
+
+struct ScenarioInput {
+  enum class Action { Press, Drag, Release, Button, Back, Focus, Network };
+  int frame = 0;
+  Action action = Action::Press;
+  float x = 0, y = 0;
+  bool hasY = false;
+  bool touch = false;
+  bool on = true;
+  std::string name;
+  std::string path;  // JSON pointer of the entry
+};
+
+struct ScenarioProbe {
+  int frame = 0;
+  std::string label;
+  std::vector<std::string> fields;
+  std::vector<std::string> keys;
+  std::vector<std::string> textKeys;
+  std::vector<std::string> panels;
+  nlohmann::json expect;  // null when absent
+  std::string path;
+};
+
+struct ScenarioFile {
+  std::string file;
+  std::string description;
+  uint64_t seed = 1;
+  std::optional<int> level;
+  std::vector<std::pair<std::string, std::variant<int, std::string>>> keys;
+  int screenWidth = 0, screenHeight = 0;  // 0: not given
+  int frames = 0;
+  std::vector<ScenarioInput> inputs;  // by frame, file order within a frame
+  std::vector<ScenarioProbe> probes;  // likewise
+};
+
+// Reads and checks a whole file. Pointer positions are checked against the file's screen, or the
+// current tv::Screen size when it gives none. Throws data::DataError "<file>: <pointer>: <what>".
+ScenarioFile LoadScenarioFile(const std::string& path);
+
+// Starts the game for a scripted run on `engine` (made with the file's seed): fresh game statics,
+// the keys in memory unless a data directory is given, the file's level and keys stored, then the
+// gameplay scene loaded.
+std::unique_ptr<scene::GameBootstrap> StartScriptedGame(tv::Engine& engine, const ScenarioFile& f,
+                                                        const CommonOptions& common);
+
+// The exit status for an error out of a scripted run of `f`'s file: the bad-file status for the
+// file's own problems (the message names it), 1 for the rest (the game's data files, the store).
+int ScriptErrorStatus(const std::string& file, const std::exception& e);
+
+class ScenarioPlayer {
+ public:
+  // `program` prefixes the messages on `err` ("tarnvale scenario"); probes print on `out`, one JSON
+  // object per line, flushed at once.
+  ScenarioPlayer(const ScenarioFile& f, std::string program);
+  ScenarioPlayer(const ScenarioFile& f, std::string program, std::ostream& out, std::ostream& err);
+
+  // Feeds the inputs of `frame` (>= 1) and of any earlier frame not fed yet; call just before the
+  // engine step that makes that frame. Throws data::DataError for a button that is not there.
+  void BeforeStep(int frame, tv::Engine& engine);
+  // Prints and checks the probes of `frame` and of any earlier frame not printed yet; call after
+  // the step (frame 0: before the first step). Throws data::DataError for a panel that is not there.
+  void AfterStep(int frame, scene::GameBootstrap& game);
+
+  // 0, or kScenarioExpectationFailed once an expectation did not hold.
+  int status() const { return status_; }
+  // Probes not printed yet (a run stopped early) and the first of them.
+  size_t probesLeft() const { return f_.probes.size() - nextProbe_; }
+  const ScenarioProbe* nextProbe() const { return probesLeft() ? &f_.probes[nextProbe_] : nullptr; }
+
+ private:
+  void Apply(const ScenarioInput& in, tv::Engine& engine);
+  nlohmann::ordered_json Probe(const ScenarioProbe& p, scene::GameBootstrap& game);
+  void Check(const ScenarioProbe& p, const nlohmann::ordered_json& got);
+  std::string Where(const std::string& path) const;
+
+  const ScenarioFile& f_;
+  std::string program_;
+  std::ostream& out_;
+  std::ostream& err_;
+  size_t nextInput_ = 0, nextProbe_ = 0;
+  int status_ = 0;
+  tv::Vec2 pointer_{0, 0};
+  bool backUpPending_ = false;
+};
+
+}  // namespace app
