@@ -1,0 +1,244 @@
+// `tarnvale play --script`, run as a program under Xvfb: the window plays each example to the same
+// probe lines as the headless runner, reports failed expectations and bad files with the headless
+// statuses, stops where --frames says, keeps the keys in memory and refuses options the file decides.
+// Skips when xvfb-run is not installed or the build has no window.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+  std::vector<std::string> lines;  // stdout, one entry per non-empty line
+};
+
+std::string Binary() {
+  const char* bin = std::getenv("TARNVALE_BIN");
+  return bin ? bin : "";
+}
+
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+fs::path TempPath(const std::string& name) {
+  return fs::temp_directory_path() / ("tarnvale_play_" + std::to_string(::getpid()) + "_" + name);
+}
+
+Outcome Capture(const std::string& cmd) {
+  Outcome r;
+  const fs::path err = TempPath("stderr");
+  FILE* p = ::popen((cmd + " 2>'" + err.string() + "'").c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int raw = ::pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::stringstream ss;
+  ss << std::ifstream(err).rdbuf();
+  r.err = ss.str();
+  fs::remove(err);
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) r.lines.push_back(line);
+  return r;
+}
+
+Outcome Headless(const std::string& file) { return Capture("'" + Binary() + "' scenario '" + file + "'"); }
+
+// The window under its own Xvfb. Several tests start one at once and `xvfb-run -a` may pick a
+// display another just took, so a server that failed to start is tried again. `env` goes before the
+// command, `common` (--data-dir …) before "play".
+Outcome Window(const std::string& args, const std::string& env = "", const std::string& common = "") {
+  Outcome r;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    r = Capture(env + " xvfb-run -a -s '-screen 0 1280x1024x24' '" + Binary() + "' " + common + " play " + args);
+    if (r.err.find("Xvfb failed to start") == std::string::npos) break;
+    ::usleep(200000 * (attempt + 1));
+  }
+  return r;
+}
+
+std::string WriteTemp(const std::string& name, const std::string& text) {
+  const fs::path p = TempPath(name);
+  std::ofstream(p) << text;
+  return p.string();
+}
+
+class PlayScript : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(Binary().empty()) << "TARNVALE_BIN is not set";
+    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    static const bool hasWindow =
+        Capture("env -u DISPLAY -u WAYLAND_DISPLAY '" + Binary() + "' play --frames 1 --mute --screenshot /dev/null")
+            .err.find("not in this build") ==
+        std::string::npos;
+    if (!hasWindow) GTEST_SKIP() << "this build has no window";
+  }
+};
+
+class PlayScriptExamples : public PlayScript, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(PlayScriptExamples, PrintTheSameProbesAsTheHeadlessRun) {
+  const Outcome headless = Headless(GetParam());
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  ASSERT_FALSE(headless.lines.empty());
+  const fs::path shot = TempPath("shot.png");
+  const Outcome window = Window("--script '" + GetParam() + "' --screenshot '" + shot.string() + "'");
+  EXPECT_EQ(window.status, 0) << window.err;
+  // Stdout carries the probe lines only; the screenshot note goes to stderr.
+  EXPECT_EQ(window.lines, headless.lines);
+  EXPECT_NE(window.err.find("wrote " + shot.string()), std::string::npos) << window.err;
+  std::ifstream png(shot, std::ios::binary);
+  std::string magic(8, '\0');
+  png.read(magic.data(), 8);
+  EXPECT_EQ(magic, "\x89PNG\r\n\x1a\n");
+  fs::remove(shot);
+}
+
+std::vector<std::string> ExampleFiles() {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator("examples"))
+    if (e.path().extension() == ".json") out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PlayScriptExamples, ::testing::ValuesIn(ExampleFiles()), [](const auto& info) {
+  std::string n = fs::path(info.param).stem().string();
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+});
+
+TEST_F(PlayScript, AFailedExpectationExitsThreeAfterTheRunAndItsScreenshot) {
+  const std::string f = WriteTemp("expect.json", R"({"frames": 20, "probes": [
+      {"frame": 3, "fields": ["state"], "expect": {"state": "GAME"}},
+      {"frame": 12, "fields": ["state"], "expect": {"state": "MENU"}}]})");
+  const fs::path shot = TempPath("expect.png");
+  const Outcome r = Window("--script '" + f + "' --screenshot '" + shot.string() + "'");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("tarnvale play: " + f + ": /probes/0/expect/state: expected \"GAME\", got \"MENU\" at frame 3"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.lines, (std::vector<std::string>{R"({"frame":3,"state":"MENU"})", R"({"frame":12,"state":"MENU"})"}));
+  EXPECT_TRUE(fs::exists(shot));
+  fs::remove(shot);
+  fs::remove(f);
+}
+
+struct BadScript {
+  const char* name;
+  const char* text;
+  const char* message;  // after "tarnvale play: <file>: "
+};
+
+class PlayScriptBadFiles : public PlayScript, public ::testing::WithParamInterface<BadScript> {};
+
+TEST_P(PlayScriptBadFiles, ExitTwoWithTheirPlace) {
+  const std::string f = WriteTemp(std::string(GetParam().name) + ".json", GetParam().text);
+  const Outcome r = Window("--mute --script '" + f + "'");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("tarnvale play: " + f + ": " + GetParam().message), std::string::npos) << r.err;
+  fs::remove(f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Play, PlayScriptBadFiles,
+    ::testing::Values(
+        // Refused before the window opens.
+        BadScript{"UnknownField", R"({"seeds": 1, "probes": [{"frame": 1}]})", "/seeds: unknown field"},
+        // Found while the window plays: the run stops there.
+        BadScript{"MissingButton",
+                  R"({"inputs": [{"frame": 2, "action": "button", "name": "NoSuchButton"}], "probes": [{"frame": 3}]})",
+                  "/inputs/0/name: no active button named \"NoSuchButton\" at frame 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PlayScript, PacedToRealTimeItStillStepsOneFixedFramePerPass) {
+  const std::string f = "examples/squad_steering_clamp.json";
+  const Outcome headless = Headless(f);
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  const Outcome window = Window("--mute --script '" + f + "'");
+  EXPECT_EQ(window.status, 0) << window.err;
+  EXPECT_EQ(window.lines, headless.lines);
+}
+
+TEST_F(PlayScript, FramesCutsTheScriptShortAndNamesTheProbesNotRead) {
+  const std::string f = WriteTemp("short.json", R"({"probes": [{"frame": 0}, {"frame": 5, "fields": ["state"]},
+      {"frame": 40, "fields": ["state"]}, {"frame": 90, "fields": ["state"]}]})");
+  const Outcome headless = Headless(f);
+  ASSERT_EQ(headless.lines.size(), 4u) << headless.err;
+  const Outcome cut = Window("--mute --script '" + f + "' --frames 30 --screenshot /dev/null");
+  EXPECT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(cut.lines, (std::vector<std::string>{headless.lines[0], headless.lines[1]}));
+  EXPECT_NE(cut.err.find(f + ": stopped at frame 30 with 2 probe(s) not read, the next at frame 40"), std::string::npos)
+      << cut.err;
+  // Past the script's end the window plays on; every probe was read, so no note.
+  const Outcome longer = Window("--mute --script '" + f + "' --frames 120 --screenshot /dev/null");
+  EXPECT_EQ(longer.status, 0) << longer.err;
+  EXPECT_EQ(longer.lines, headless.lines);
+  EXPECT_EQ(longer.err.find("not read"), std::string::npos) << longer.err;
+  fs::remove(f);
+}
+
+TEST_F(PlayScript, KeysStayInMemoryUnlessADataDirIsGiven) {
+  const fs::path home = TempPath("home");
+  fs::create_directories(home);
+  const std::string env = "HOME='" + home.string() + "' XDG_DATA_HOME='" + (home / "xdg").string() + "'";
+  const std::string seed = WriteTemp("seed.json", R"({"keys": {"Coin": 777}, "probes": [{"frame": 1, "fields": [],
+      "keys": ["Coin"], "expect": {"keys": {"Coin": 777}}}]})");
+  const Outcome memory = Window("--mute --script '" + seed + "'", env);
+  ASSERT_EQ(memory.status, 0) << memory.err;
+  EXPECT_FALSE(fs::exists(home / "xdg" / "tarnvale"));
+  EXPECT_FALSE(fs::exists(home / ".local" / "share" / "tarnvale"));
+  // With --data-dir they persist there, and the headless runner reads them back.
+  const fs::path data = home / "data";
+  const Outcome stored = Window("--mute --script '" + seed + "'", env, "--data-dir '" + data.string() + "'");
+  ASSERT_EQ(stored.status, 0) << stored.err;
+  EXPECT_TRUE(fs::exists(data / "prefs.db"));
+  const std::string read = WriteTemp("read.json", R"({"probes": [{"frame": 1, "fields": [], "keys": ["Coin"]}]})");
+  const Outcome back = Capture(env + " '" + Binary() + "' scenario '" + read + "' --data-dir '" + data.string() + "'");
+  ASSERT_EQ(back.status, 0) << back.err;
+  EXPECT_EQ(back.lines, (std::vector<std::string>{R"({"frame":1,"keys":{"Coin":777}})"}));
+  fs::remove(read);
+  fs::remove_all(home);
+  fs::remove(seed);
+}
+
+struct Refused {
+  const char* name;
+  const char* args;
+  const char* message;
+};
+
+class PlayScriptRefuses : public PlayScript, public ::testing::WithParamInterface<Refused> {};
+
+TEST_P(PlayScriptRefuses, OptionsTheFileDecides) {
+  const Outcome r = Window(std::string("--mute --script examples/squad_key_pickup.json ") + GetParam().args);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_TRUE(r.lines.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Play, PlayScriptRefuses,
+    ::testing::Values(Refused{"Seed", "--seed 3", "--seed cannot be combined with --script"},
+                      Refused{"Width", "--width 720", "--width cannot be combined with --script"},
+                      Refused{"Demo", "--demo", "--script plays the game; it cannot be combined with --demo"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
