@@ -4,10 +4,8 @@
 // Skips when xvfb-run is not installed or the build has no window.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,46 +14,20 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-  std::vector<std::string> lines;  // stdout, one entry per non-empty line
-};
+using Outcome = test::ProgramRun;
+using test::TempPath;
 
-std::string Binary() {
-  const char* bin = std::getenv("TARNVALE_BIN");
-  return bin ? bin : "";
-}
+std::string Binary() { return test::TarnvaleBinary(); }
 
 bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
 
-fs::path TempPath(const std::string& name) {
-  return fs::temp_directory_path() / ("tarnvale_play_" + std::to_string(::getpid()) + "_" + name);
-}
-
-Outcome Capture(const std::string& cmd) {
-  Outcome r;
-  const fs::path err = TempPath("stderr");
-  FILE* p = ::popen((cmd + " 2>'" + err.string() + "'").c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int raw = ::pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::stringstream ss;
-  ss << std::ifstream(err).rdbuf();
-  r.err = ss.str();
-  fs::remove(err);
-  std::istringstream lines(r.out);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty()) r.lines.push_back(line);
-  return r;
-}
+Outcome Capture(const std::string& cmd) { return test::RunCommand(cmd); }
 
 Outcome Headless(const std::string& file) { return Capture("'" + Binary() + "' scenario '" + file + "'"); }
 
@@ -72,11 +44,7 @@ Outcome Window(const std::string& args, const std::string& env = "", const std::
   return r;
 }
 
-std::string WriteTemp(const std::string& name, const std::string& text) {
-  const fs::path p = TempPath(name);
-  std::ofstream(p) << text;
-  return p.string();
-}
+std::string WriteTemp(const std::string& name, const std::string& text) { return test::WriteTempFile(name, text); }
 
 class PlayScript : public ::testing::Test {
  protected:
@@ -110,20 +78,8 @@ TEST_P(PlayScriptExamples, PrintTheSameProbesAsTheHeadlessRun) {
   fs::remove(shot);
 }
 
-std::vector<std::string> ExampleFiles() {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator("examples"))
-    if (e.path().extension() == ".json") out.push_back(e.path().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(All, PlayScriptExamples, ::testing::ValuesIn(ExampleFiles()), [](const auto& info) {
-  std::string n = fs::path(info.param).stem().string();
-  for (char& c : n)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(All, PlayScriptExamples, ::testing::ValuesIn(test::ExampleScenarioFiles()),
+                         [](const auto& info) { return test::ParamNameFromPath(info.param); });
 
 TEST_F(PlayScript, AFailedExpectationExitsThreeAfterTheRunAndItsScreenshot) {
   const std::string f = WriteTemp("expect.json", R"({"frames": 20, "probes": [

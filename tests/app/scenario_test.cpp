@@ -3,9 +3,7 @@
 // refused with the file, the place inside it and the bad-file exit status.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +13,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "support/program_run.h"
 
 namespace fs = std::filesystem;
 
@@ -26,41 +26,19 @@ struct RunResult {
   std::string errors;
 };
 
-std::string Binary() {
-  const char* bin = std::getenv("TARNVALE_BIN");
-  return bin ? bin : "";
-}
+std::string Binary() { return test::TarnvaleBinary(); }
 
 // `env` and `args` go before and after the command (VAR=value …, --data-dir …).
 RunResult RunScenario(const std::string& file, const std::string& args = "", const std::string& env = "") {
+  const test::ProgramRun run = test::RunCommand(env + " '" + Binary() + "' scenario '" + file + "' " + args);
   RunResult r;
-  const fs::path err = fs::temp_directory_path() / ("tarnvale_scenario_err_" + std::to_string(::getpid()));
-  const std::string cmd = env + " '" + Binary() + "' scenario '" + file + "' " + args + " 2>'" + err.string() + "'";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::string out;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  const int raw = ::pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::istringstream lines(out);
-  std::string line;
-  while (std::getline(lines, line))
-    if (!line.empty()) r.probes.push_back(nlohmann::json::parse(line));
-  std::ifstream e(err);
-  std::stringstream ss;
-  ss << e.rdbuf();
-  r.errors = ss.str();
-  fs::remove(err);
+  r.status = run.status;
+  for (const std::string& line : run.lines) r.probes.push_back(nlohmann::json::parse(line));
+  r.errors = run.err;
   return r;
 }
 
-std::string WriteTemp(const std::string& name, const std::string& text) {
-  const fs::path p = fs::temp_directory_path() / ("tarnvale_" + std::to_string(::getpid()) + "_" + name);
-  std::ofstream(p) << text;
-  return p.string();
-}
+std::string WriteTemp(const std::string& name, const std::string& text) { return test::WriteTempFile(name, text); }
 
 class Examples : public ::testing::TestWithParam<std::string> {};
 
@@ -72,20 +50,8 @@ TEST_P(Examples, PlayToTheEndWithTheirExpectations) {
   EXPECT_EQ(r.probes.size(), doc["probes"].size());
 }
 
-std::vector<std::string> ExampleFiles() {
-  std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator("examples"))
-    if (e.path().extension() == ".json") out.push_back(e.path().string());
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
-INSTANTIATE_TEST_SUITE_P(All, Examples, ::testing::ValuesIn(ExampleFiles()), [](const auto& info) {
-  std::string n = fs::path(info.param).stem().string();
-  for (char& c : n)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
-});
+INSTANTIATE_TEST_SUITE_P(All, Examples, ::testing::ValuesIn(test::ExampleScenarioFiles()),
+                         [](const auto& info) { return test::ParamNameFromPath(info.param); });
 
 TEST(ScenarioRun, DoorSawAndHoleCountsStepByStep) {
   const RunResult r = RunScenario("examples/squad_door_saw_hole.json");

@@ -4,10 +4,8 @@
 // data files are refused with their own exit statuses.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +19,8 @@
 // The bots belong to the program, not to a library the tests link, so their one source is built in
 // here.
 #include "app/bot.cpp"
+
+#include "support/program_run.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -133,16 +133,9 @@ TEST(SimBotRandom, SeededSlidesStayOnTheRoadAndChange) {
   EXPECT_GE(seen.size(), 6u);
 }
 
-std::string Binary() {
-  const char* bin = std::getenv("TARNVALE_BIN");
-  return bin ? bin : "";
-}
+std::string Binary() { return test::TarnvaleBinary(); }
 
-struct SimRun {
-  int status = -1;
-  std::string out, err;
-  std::vector<std::string> lines;  // stdout, non-empty lines
-
+struct SimRun : test::ProgramRun {
   std::vector<json> Objects() const {
     std::vector<json> v;
     for (const std::string& l : lines) v.push_back(json::parse(l));
@@ -150,35 +143,13 @@ struct SimRun {
   }
 };
 
-fs::path TempPath(const std::string& name) {
-  return fs::temp_directory_path() / ("tarnvale_sim_" + std::to_string(::getpid()) + "_" + name);
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test::ReadFile;
+using test::TempPath;
 
 // `env` goes before the command (VAR=value …).
 SimRun Sim(const std::string& args, const std::string& env = "") {
   SimRun r;
-  const fs::path err = TempPath("stderr");
-  const std::string cmd = env + "'" + Binary() + "' sim " + args + " 2>'" + err.string() + "'";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int raw = ::pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  std::istringstream lines(r.out);
-  std::string line;
-  while (std::getline(lines, line))
-    if (!line.empty()) r.lines.push_back(line);
-  r.err = ReadFile(err);
-  fs::remove(err);
+  static_cast<test::ProgramRun&>(r) = test::RunCommand(env + "'" + Binary() + "' sim " + args);
   return r;
 }
 

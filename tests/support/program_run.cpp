@@ -1,0 +1,73 @@
+#include "support/program_run.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace test {
+
+std::string TarnvaleBinary() {
+  const char* bin = std::getenv("TARNVALE_BIN");
+  return bin ? bin : "";
+}
+
+fs::path TempPath(const std::string& name) {
+  return fs::temp_directory_path() / ("tarnvale_test_" + std::to_string(::getpid()) + "_" + name);
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::string WriteTempFile(const std::string& name, const std::string& text) {
+  const fs::path p = TempPath(name);
+  std::ofstream(p) << text;
+  return p.string();
+}
+
+ProgramRun RunCommand(const std::string& commandLine) {
+  ProgramRun r;
+  const fs::path err = TempPath("stderr");
+  FILE* p = ::popen((commandLine + " 2>'" + err.string() + "'").c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int raw = ::pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.err = ReadFile(err);
+  fs::remove(err);
+  std::istringstream lines(r.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty()) r.lines.push_back(line);
+  return r;
+}
+
+std::vector<std::string> ExampleScenarioFiles() {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator("examples"))
+    if (e.path().extension() == ".json") out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string ParamNameFromPath(const std::string& path) {
+  std::string n = fs::path(path).stem().string();
+  for (char& c : n)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+}
+
+}  // namespace test
