@@ -16,7 +16,6 @@
 #include "game/services/native_ads.h"
 #include "game/services/remote_config_controller.h"
 #include "game/services/shop_manager.h"
-#include "game/squad/squad_links.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/camera.h"
 #include "platform/media/renderer.h"
@@ -508,13 +507,6 @@ void BuildGameplayScene(const SceneAssets& assets) {
   ui->SETTINGS = settings;
   ui->squadAmountPlayer = label;
 
-  // What the squad asks of the sound manager and the key counter.
-  SquadLinks::playSound = [](const char* name) {
-    if (Audio_Manager* a = Audio_Manager::instance.get()) a->play(name);
-  };
-  SquadLinks::assignKeysValues = [] {
-    if (RemoteConfigController* rc = RemoteConfigController::instance.get()) rc->AssignKeysValues();
-  };
 
   SetupSquad(squad, runners, camera, cfg.Root());
 }

@@ -32,7 +32,6 @@
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_detection.h"
 #include "game/squad/squad_formation.h"
-#include "game/squad/squad_links.h"
 #include "platform/media/animator.h"
 #include "platform/media/material.h"
 #include "platform/media/particle_system.h"
@@ -230,18 +229,6 @@ void SetupSquad(tv::GameObject* squadRoot, tv::GameObject* runnersParent, tv::Ga
 
   // Runners placed in the scene: they stand until the run starts and are not door runners.
   formation->AddRunnersCash(s.startRunners);
-
-  // What the squad asks of the booster controls.
-  SquadLinks::hideShieldTimer = [] {
-    if (PlayerManager* pm = PlayerManager::instance.get())
-      if (tv::GameObject* g = pm->shieldOn.get()) g->SetActive(false);
-  };
-  SquadLinks::hideBoosterButtons = [] {
-    PlayerManager* pm = PlayerManager::instance.get();
-    if (!pm) return;
-    for (const tv::Ref<tv::GameObject>& b : {pm->arrowBoosterBtn, pm->shieldBoosterBtn, pm->rocketBoosterBtn})
-      if (tv::GameObject* g = b.get()) g->SetActive(false);
-  };
 }
 
 namespace {

@@ -2,7 +2,10 @@
 
 #include "game/economy/player_manager.h"
 #include "game/flow/prefs_manager.h"
+#include "game/flow/static_state.h"
+#include "game/squad/squad_events.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/event_hub.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/store/player_prefs.h"
@@ -11,6 +14,7 @@
 tv::Ref<RemoteConfigController> RemoteConfigController::instance;
 
 void RemoteConfigController::ResetStatics() { instance.Reset(); }
+const bool kStatics = game::RegisterStaticReset("RemoteConfigController", &RemoteConfigController::ResetStatics);
 
 void RemoteConfigController::Start() {
   tv::Log::SetEnabled(false);
@@ -20,6 +24,8 @@ void RemoteConfigController::Start() {
   }
   instance = this;
   tv::DontDestroyOnLoad(gameObject());
+  // The key counter: a key picked up on the road.
+  tv::EventHub::Get().On<KeyCollected>(this, [this](KeyCollected&) { AssignKeysValues(); });
 }
 
 void RemoteConfigController::OnDestroy() {

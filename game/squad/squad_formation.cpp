@@ -3,9 +3,10 @@
 #include <cmath>
 #include <string>
 
+#include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
 #include "game/squad/runner.h"
-#include "game/squad/squad_links.h"
+#include "game/squad/squad_events.h"
 #include "game/squad/squad_media.h"
 
 using Corvane::UIManager;
@@ -13,6 +14,7 @@ using Corvane::UIManager;
 bool SquadFormation::isRunnerPointEnd = false;
 
 void SquadFormation::ResetStatics() { isRunnerPointEnd = false; }
+const bool kStatics = game::RegisterStaticReset("SquadFormation", &SquadFormation::ResetStatics);
 
 tv::Vec3 SquadFormation::SpiralSlot(int n, float radiusFactor, float angleFactor) {
   // 137.5 degrees per step, converted with 0.017453292 per degree.
@@ -65,7 +67,7 @@ void SquadFormation::EndPointBranches() {
   // At the end point, once the boss list is empty: with no runner left the level is lost. (The
   // run-on to the dance area with survivors belongs to the fortress ending.)
   if (!isRunnerPointEnd) return;
-  if (SquadLinks::bossObjsEmpty && !SquadLinks::bossObjsEmpty()) return;
+  if (!tv::Raise(BossListEmpty{}).empty) return;
   if (UIManager::IsGameover() || UIManager::IsLevelComplete()) return;
   if (tv::FindWithTag("Runner")) return;
   if (UIManager* ui = UIManager::instance.get()) ui->SetGameover();
