@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "game/audio/audio_manager.h"
+#include "game/combat/combat_statics.h"
 #include "game/economy/player_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/level/road_manager.h"
@@ -109,6 +110,7 @@ void GameBootstrap::ResetGameStatics() {
   SquadDetection::ResetStatics();
   SquadFormation::ResetStatics();
   SquadLinks::ResetStatics();
+  ResetCombatStatics();
 }
 
 }  // namespace scene
