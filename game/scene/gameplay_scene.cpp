@@ -231,6 +231,8 @@ void BuildNativeAds(const GameConfig& cfg) {
   na->isNativeAdGameover = cfg.isNativeAdGameover;
   na->isNativeAdExitgame = cfg.isNativeAdExitgame;
   na->maxCoins = cfg.nativeCoinPool;
+  // A copy in a reloaded scene removes itself, so only the first one needs a coin picture.
+  if (!NativeAds::instance) na->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<NativeAds> ref(na);
   tv::GameObject* canvas = U::MakeCanvas("ResultCanvas", 20, root->transform());
   tv::Transform* ct = canvas->transform();
@@ -291,6 +293,7 @@ void BuildNativeAds(const GameConfig& cfg) {
 void BuildShopManager() {
   tv::GameObject* root = tv::GameObject::Create("ShopManager");
   auto* shop = root->AddComponent<ShopManager>();
+  if (!ShopManager::instance) shop->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<ShopManager> ref(shop);
   tv::GameObject* canvas = U::MakeCanvas("ShopCanvas", 40, root->transform());
   tv::Transform* ct = canvas->transform();
