@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "game/audio/audio_manager.h"
+#include "game/audio/sound_play_time.h"
 #include "game/economy/player_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/level/road_manager.h"
@@ -106,6 +107,7 @@ void GameBootstrap::ResetGameStatics() {
   Corvane::RoadManager::ResetStatics();
   PlayerManager::ResetStatics();
   Audio_Manager::ResetStatics();
+  SoundPlayTime::ResetStatics();
   AdsManager::ResetStatics();
   NativeAds::ResetStatics();
   RemoteConfigController::ResetStatics();

@@ -10,6 +10,7 @@
 #include "game/level/road_piece.h"
 #include "game/level/texture_changer.h"
 #include "game/level/texture_mover.h"
+#include "game/scene/economy_ui.h"
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
 #include "game/services/ads_manager.h"
@@ -437,6 +438,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   pm->coinsMultiplyLvlComplete = cfg.coinsMultiplyLvlComplete;
   pm->coinsMultiplyGOver = cfg.coinsMultiplyGOver;
   pm->shieldOnSeconds = cfg.shieldOnSeconds;
+  pm->privacyPolicySite = cfg.privacyPolicySite;
   pm->squadRunners = runners;
   pm->uiCanvas = uiCanvas;
   pm->rocketBoosterBtn = rocketBtn;
@@ -468,11 +470,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   ui->hand = hand->gameObject();
   U::MakeButton("SettingsButton", mt, U::kTopLeft, tv::Vec2(110, -230), tv::Vec2(130, 130), "", kGrey,
                 Call(uiRef, &UIManager::SetSettings), "gear");
-  tv::Button* upgrade = U::MakeButton("UpgradeButton", mt, U::kBottom, tv::Vec2(-260, 420), tv::Vec2(330, 200), "200",
-                                      kGreen, nullptr, "upgrade");
-  pm->runnerDoubleBtn = upgrade->gameObject();
-  pm->playerImage = upgrade->gameObject()->GetComponent<tv::Image>();
-  pm->CoinTxt = upgrade->gameObject()->GetComponentInChildren<tv::Text>(true);
+  BuildUpgradeButton(pm, mt);
   tv::Button* spinner = U::MakeButton("ColorSpinnerButton", mt, U::kBottom, tv::Vec2(260, 420), tv::Vec2(330, 200),
                                       "Colour", kOrange, nullptr, "wheel");
   pm->colorSpinnerBtn = spinner->gameObject();
