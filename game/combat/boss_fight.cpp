@@ -138,7 +138,7 @@ tv::Routine BossFight::Punch() {
   isAnimationRunning = true;
   co_await tv::WaitSeconds(tv::Random::Range(0.0f, 1.5f));
   if (tv::Animator* a = animator.get()) a->Play("Punchright");
-  if (targetRunner && CombatLinks::SoundOn()) CombatLinks::SoundBossFight();
+  if (targetRunner && CombatLinks::SoundOn()) CombatLinks::SoundBossFight(gameObject());
   CombatLinks::Vibrate();
 }
 

@@ -24,7 +24,7 @@ struct CombatLinks {
   // on its first child.
   static void PlayRocketBlasts(tv::GameObject* fireworks);
   // The boss-fight sound of a boss's timed sound player.
-  static void SoundBossFight();
+  static void SoundBossFight(tv::GameObject* boss);
   static tv::GameObject* SplashTemplate() { return splashTemplate ? splashTemplate() : nullptr; }
 
   static void ResetStatics();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/audio/sound_play_time.h"
 #include "game/combat/arrow_launch.h"
 #include "game/combat/boss_controller.h"
 #include "game/combat/boss_fight.h"
@@ -116,7 +117,7 @@ tv::GameObject* EnemyTemplate() {
 }
 
 // One boss enemy: larger, its own colour, tag "BossEnemy", with its death explosion.
-tv::GameObject* BossTemplate() {
+tv::GameObject* BossTemplate(const GameConfig& cfg) {
   static tv::Ref<tv::GameObject> cached;
   if (tv::GameObject* t = cached.get()) return t;
   tv::GameObject* root = tv::GameObject::CreateTemplate("Boss");
@@ -148,6 +149,7 @@ tv::GameObject* BossTemplate() {
     mat->shader = "particle";
     b->particleMaterials.push_back(mat);
   }
+  if (auto it = cfg.soundPlayers.find("bossFight"); it != cfg.soundPlayers.end()) SoundPlayTime::AddTo(root, it->second);
   cached = root;
   return root;
 }
@@ -219,10 +221,10 @@ void SetupEnemyGroup(tv::GameObject* piece, int amount, float radius) {
   spawner->parent = container->transform();
 }
 
-void SetupFortress(tv::GameObject* piece, tv::Color color) {
+void SetupFortress(tv::GameObject* piece, tv::Color color, const GameConfig& cfg) {
   tv::Transform* t = piece->transform();
   auto* f = piece->AddComponent<BossController>();
-  f->objectToSpawn = BossTemplate();
+  f->objectToSpawn = BossTemplate(cfg);
   // The boss group waits behind the gates (bosses stand 10 deep in their container).
   tv::Transform* gates = Child(t, "Gates");
   const float gateZ = gates ? gates->localPosition().z : 34.0f;
@@ -280,6 +282,10 @@ void SetupFortress(tv::GameObject* piece, tv::Color color) {
     if (side > 0) {
       tv::ParticleSystem* second = Burst("FireworksSecond", fx->transform(), tv::Color(1, 0.4f, 0.8f, 1), 24, true);
       second->transform()->SetLocalPosition(tv::Vec3(-2, 2, 0));
+    }
+    if (auto it = cfg.soundPlayers.find("fireworks"); it != cfg.soundPlayers.end()) {
+      SoundPlayTime::AddTo(fx->gameObject(), it->second);
+      if (side > 0) SoundPlayTime::AddTo(fx->transform()->GetChild(0)->gameObject(), it->second);
     }
     fx->gameObject()->SetActive(false);
     (side < 0 ? f->blastEffectleft : f->blastEffectright) = fx->gameObject();

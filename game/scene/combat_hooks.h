@@ -2,6 +2,7 @@
 // Where the combat components join the gameplay scene. The scene builder (game/scene) makes the
 // road pieces; these give the enemy groups and the fortress their behaviour and their figures.
 
+#include "game/scene/game_data.h"
 #include "platform/engine/game_object.h"
 
 namespace scene {
@@ -15,6 +16,6 @@ void SetupEnemyGroup(tv::GameObject* piece, int amount, float radius);
 
 // A fortress piece whose layout is built: the boss controller, the boss group's container behind
 // the gates, the wall with the boss figure, the spot in front of it, the flag and the fireworks.
-void SetupFortress(tv::GameObject* piece, tv::Color color);
+void SetupFortress(tv::GameObject* piece, tv::Color color, const GameConfig& cfg);
 
 }  // namespace scene

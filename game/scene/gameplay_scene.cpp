@@ -11,6 +11,7 @@
 #include "game/level/texture_changer.h"
 #include "game/level/texture_mover.h"
 #include "game/scene/combat_hooks.h"
+#include "game/scene/economy_ui.h"
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
 #include "game/services/ads_manager.h"
@@ -137,7 +138,7 @@ void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg,
   }
   if (p.kind == "fortress") {
     BuildFortress(go, p, cfg);
-    SetupFortress(go, p.color);
+    SetupFortress(go, p.color, cfg);
     return;
   }
   if (p.kind == "enemyGroup") {
@@ -233,6 +234,8 @@ void BuildNativeAds(const GameConfig& cfg) {
   na->isNativeAdGameover = cfg.isNativeAdGameover;
   na->isNativeAdExitgame = cfg.isNativeAdExitgame;
   na->maxCoins = cfg.nativeCoinPool;
+  // A copy in a reloaded scene removes itself, so only the first one needs a coin picture.
+  if (!NativeAds::instance) na->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<NativeAds> ref(na);
   tv::GameObject* canvas = U::MakeCanvas("ResultCanvas", 20, root->transform());
   tv::Transform* ct = canvas->transform();
@@ -293,6 +296,7 @@ void BuildNativeAds(const GameConfig& cfg) {
 void BuildShopManager() {
   tv::GameObject* root = tv::GameObject::Create("ShopManager");
   auto* shop = root->AddComponent<ShopManager>();
+  if (!ShopManager::instance) shop->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<ShopManager> ref(shop);
   tv::GameObject* canvas = U::MakeCanvas("ShopCanvas", 40, root->transform());
   tv::Transform* ct = canvas->transform();
@@ -440,6 +444,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   pm->coinsMultiplyLvlComplete = cfg.coinsMultiplyLvlComplete;
   pm->coinsMultiplyGOver = cfg.coinsMultiplyGOver;
   pm->shieldOnSeconds = cfg.shieldOnSeconds;
+  pm->privacyPolicySite = cfg.privacyPolicySite;
   pm->squadRunners = runners;
   pm->uiCanvas = uiCanvas;
   pm->rocketBoosterBtn = rocketBtn;
@@ -471,11 +476,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   ui->hand = hand->gameObject();
   U::MakeButton("SettingsButton", mt, U::kTopLeft, tv::Vec2(110, -230), tv::Vec2(130, 130), "", kGrey,
                 Call(uiRef, &UIManager::SetSettings), "gear");
-  tv::Button* upgrade = U::MakeButton("UpgradeButton", mt, U::kBottom, tv::Vec2(-260, 420), tv::Vec2(330, 200), "200",
-                                      kGreen, nullptr, "upgrade");
-  pm->runnerDoubleBtn = upgrade->gameObject();
-  pm->playerImage = upgrade->gameObject()->GetComponent<tv::Image>();
-  pm->CoinTxt = upgrade->gameObject()->GetComponentInChildren<tv::Text>(true);
+  BuildUpgradeButton(pm, mt);
   tv::Button* spinner = U::MakeButton("ColorSpinnerButton", mt, U::kBottom, tv::Vec2(260, 420), tv::Vec2(330, 200),
                                       "Colour", kOrange, nullptr, "wheel");
   pm->colorSpinnerBtn = spinner->gameObject();
