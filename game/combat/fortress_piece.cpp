@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/combat/combat_pieces.h"
 #include "game/level/piece_kind.h"
 
 namespace {
@@ -41,7 +42,7 @@ void ReadFortress(const JsonReader& r, pieces::PieceSpec&) {
   if (!parts.json().is_array()) parts.Fail("expected an array of parts");
   std::vector<std::string> names;
   for (size_t i = 0; i < parts.size(); ++i) CheckPart(parts[i], names);
-  for (const char* needed : kFortressParts) {
+  for (const char* needed : kFortressLayout) {
     const auto n = std::count(names.begin(), names.end(), needed);
     if (n != 1)
       parts.Fail(std::string(n == 0 ? "expected a part named \"" : "expected one part named \"") + needed + "\"");
@@ -76,8 +77,8 @@ void BuildPart(tv::Transform* parent, const JsonReader& part, const pieces::Buil
 void BuildFortress(tv::GameObject* piece, const pieces::BuildContext& ctx) {
   const JsonReader parts = ctx.data["parts"];
   for (size_t i = 0; i < parts.size(); ++i) BuildPart(piece->transform(), parts[i], ctx);
-  // The fortress's behaviour joins here, on the parts found by name:
-  [[maybe_unused]] const FortressParts found = FindFortressParts(piece);
+  // The fortress's behaviour: the boss controller, its boss group, the figures and effects.
+  combat::SetupFortress(piece, ctx.spec.color, ctx.soundPlayers);
 }
 
 const bool kKind = pieces::RegisterPieceKind(pieces::PieceKind("fortress", &BuildFortress)
@@ -88,8 +89,8 @@ const bool kKind = pieces::RegisterPieceKind(pieces::PieceKind("fortress", &Buil
 
 }  // namespace
 
-FortressParts FindFortressParts(tv::GameObject* fortress) {
-  FortressParts p;
+FortressLayout FindFortressLayout(tv::GameObject* fortress) {
+  FortressLayout p;
   if (!fortress) return p;
   tv::Transform* t = fortress->transform();
   p.finishLine = FindPart(t, "FinishLine");

@@ -10,7 +10,7 @@
 //      {"name": "EndTrigger", …}, …]}
 //
 // A part's model takes the fortress's colour unless it gives its own. The parts every fortress
-// needs are listed in kFortressParts; the fortress's behaviour finds them by name.
+// needs are listed in kFortressLayout; the fortress's behaviour finds them by name.
 
 #include <array>
 
@@ -18,10 +18,10 @@
 
 // The named parts: the finish line, the end trigger where the boss group is made, the boss area
 // and the boss group's parent, the gates with their trigger, the dance area, the keep and its flag.
-inline constexpr std::array<const char*, 9> kFortressParts = {
+inline constexpr std::array<const char*, 9> kFortressLayout = {
     "FinishLine", "EndTrigger", "BossArea", "BossGroup", "Gates", "GateTrigger", "DanceArea", "Keep", "Flag"};
 
-struct FortressParts {
+struct FortressLayout {
   tv::GameObject* finishLine = nullptr;
   tv::GameObject* endTrigger = nullptr;
   tv::GameObject* bossArea = nullptr;
@@ -34,4 +34,4 @@ struct FortressParts {
 };
 
 // The parts under a built fortress piece (or one of its copies), by name; absent ones are null.
-FortressParts FindFortressParts(tv::GameObject* fortress);
+FortressLayout FindFortressLayout(tv::GameObject* fortress);

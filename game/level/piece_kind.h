@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "game/audio/sound_play_time.h"
 #include "game/data/json_reader.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
@@ -66,6 +67,8 @@ struct BuildContext {
   data::JsonReader data;  // the piece's entry in levels.json
   float roadWidth;
   const LayerTable& layers;
+  // Timed sound players of assets/game.json by name ("fireworks", "bossFight").
+  const std::map<std::string, SoundPlayerSpec>& soundPlayers;
 };
 
 using Builder = void (*)(tv::GameObject* piece, const BuildContext& ctx);

@@ -45,7 +45,13 @@ GameBootstrap::GameBootstrap(tv::Engine& engine, GameSetup setup) : engine_(engi
   // the full path for data read from elsewhere.
   const bool own = std::filesystem::weakly_canonical(assets) == std::filesystem::weakly_canonical(TARNVALE_ASSETS_DIR);
   auto shown = [&](const char* file) { return own ? std::string("assets/") + file : (assets / file).string(); };
-  impl_->config = LoadGameConfig((assets / "game.json").string(), shown("game.json"));
+  if (setup.configPatch.is_null()) {
+    impl_->config = LoadGameConfig((assets / "game.json").string(), shown("game.json"));
+  } else {
+    nlohmann::json doc = data::LoadJsonFile((assets / "game.json").string(), shown("game.json"));
+    doc.merge_patch(setup.configPatch);
+    impl_->config = ParseGameConfig(doc, setup.configPatchSource + " over " + shown("game.json"));
+  }
   impl_->levels = LoadLevelLibrary((assets / "levels.json").string(), shown("levels.json"));
   ApplyLayers(impl_->config);
 

@@ -3,12 +3,14 @@
 #include <memory>
 
 #include "game/audio/audio_manager.h"
+#include "game/combat/combat_pieces.h"
 #include "game/economy/player_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/level/level_animations.h"
 #include "game/level/piece_kind.h"
 #include "game/level/road_manager.h"
 #include "game/level/road_piece.h"
+#include "game/scene/economy_ui.h"
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
 #include "game/services/ads_manager.h"
@@ -52,7 +54,7 @@ void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg,
   info->data = lib.PieceReader(p).json();
   // Every piece of a loaded library is of a registered kind.
   const pieces::PieceKind* kind = pieces::FindPieceKind(p.kind);
-  kind->builder()(go, pieces::BuildContext{p, lib.PieceReader(p), cfg.roadWidth, cfg.layers});
+  kind->builder()(go, pieces::BuildContext{p, lib.PieceReader(p), cfg.roadWidth, cfg.layers, cfg.soundPlayers});
 }
 
 // ---- screens ----
@@ -108,6 +110,8 @@ void BuildNativeAds(const GameConfig& cfg) {
   na->isNativeAdGameover = cfg.isNativeAdGameover;
   na->isNativeAdExitgame = cfg.isNativeAdExitgame;
   na->maxCoins = cfg.nativeCoinPool;
+  // A copy in a reloaded scene removes itself, so only the first one needs a coin picture.
+  if (!NativeAds::instance) na->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<NativeAds> ref(na);
   tv::GameObject* canvas = U::MakeCanvas("ResultCanvas", 20, root->transform());
   tv::Transform* ct = canvas->transform();
@@ -168,6 +172,7 @@ void BuildNativeAds(const GameConfig& cfg) {
 void BuildShopManager() {
   tv::GameObject* root = tv::GameObject::Create("ShopManager");
   auto* shop = root->AddComponent<ShopManager>();
+  if (!ShopManager::instance) shop->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<ShopManager> ref(shop);
   tv::GameObject* canvas = U::MakeCanvas("ShopCanvas", 40, root->transform());
   tv::Transform* ct = canvas->transform();
@@ -315,6 +320,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   pm->coinsMultiplyLvlComplete = cfg.coinsMultiplyLvlComplete;
   pm->coinsMultiplyGOver = cfg.coinsMultiplyGOver;
   pm->shieldOnSeconds = cfg.shieldOnSeconds;
+  pm->privacyPolicySite = cfg.privacyPolicySite;
   pm->squadRunners = runners;
   pm->uiCanvas = uiCanvas;
   pm->rocketBoosterBtn = rocketBtn;
@@ -346,11 +352,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   ui->hand = hand->gameObject();
   U::MakeButton("SettingsButton", mt, U::kTopLeft, tv::Vec2(110, -230), tv::Vec2(130, 130), "", kGrey,
                 Call(uiRef, &UIManager::SetSettings), "gear");
-  tv::Button* upgrade = U::MakeButton("UpgradeButton", mt, U::kBottom, tv::Vec2(-260, 420), tv::Vec2(330, 200), "200",
-                                      kGreen, nullptr, "upgrade");
-  pm->runnerDoubleBtn = upgrade->gameObject();
-  pm->playerImage = upgrade->gameObject()->GetComponent<tv::Image>();
-  pm->CoinTxt = upgrade->gameObject()->GetComponentInChildren<tv::Text>(true);
+  BuildUpgradeButton(pm, mt);
   tv::Button* spinner = U::MakeButton("ColorSpinnerButton", mt, U::kBottom, tv::Vec2(260, 420), tv::Vec2(330, 200),
                                       "Colour", kOrange, nullptr, "wheel");
   pm->colorSpinnerBtn = spinner->gameObject();
@@ -388,6 +390,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
 
 
   SetupSquad(squad, runners, camera, cfg.Root());
+  combat::SetupCombat();
 }
 
 }  // namespace scene

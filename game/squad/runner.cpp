@@ -5,7 +5,7 @@
 #include "game/flow/game_events.h"
 #include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
-#include "game/squad/enemy_sightings.h"
+#include "game/squad/squad_shared.h"
 #include "game/squad/squad_events.h"
 #include "game/squad/squad_media.h"
 #include "platform/engine/random.h"
@@ -101,9 +101,11 @@ tv::Routine Runner::ContactRoutine() {
 }
 
 void Runner::CheckContacts() {
-  // A dead runner has left the squad: it touches nothing more. (A falling runner still over its
-  // hole would otherwise fall again each frame and test a parent it no longer belongs to, and
-  // could declare a squad with a live runner lost.)
+  // A runner that died in an earlier frame has left the squad: it touches nothing more. (A falling
+  // runner still over its hole would otherwise fall again each frame and test a parent it no longer
+  // belongs to, and could declare a squad with a live runner lost.) One that dies during this pass
+  // still runs the rest of the pass in order, so a saw and the key touched together count the key;
+  // it dies only once.
   if (isDead) return;
   tv::Collider* col = collider.get();
   if (col && !col->enabled()) return;
@@ -114,7 +116,6 @@ void Runner::CheckContacts() {
     isRunnerDestroyed = true;
     PlayRunnerDeadSound();
     Explode(false);
-    return;
   }
 
   collidenoKey = tv::Physics::OverlapSphereNonAlloc(pos, 1.5f, collidedObjectkey, keyRewardLayer);
@@ -125,10 +126,9 @@ void Runner::CheckContacts() {
   }
 
   collideno = tv::Physics::OverlapSphereNonAlloc(pos, 0.1f, collidedObject, pathHoleLayer);
-  if (collideno > 0 && !isShieldOn) {
+  if (collideno > 0 && !isShieldOn && !isDead) {
     isRunnerDestroyed = true;
     RunnerDestroy();
-    return;
   }
 
   collideno = tv::Physics::OverlapSphereNonAlloc(pos, 0.1f, collidedObject, doorOpenLayer);
@@ -137,12 +137,12 @@ void Runner::CheckContacts() {
   collidenoEnemy = ScanEnemies(pos);
   if (collidenoEnemy >= 1) {
     // The buffer is never cleared: slots past this scan's hits still hold earlier finds.
-    std::vector<tv::Ref<tv::Collider>>& targets = EnemySightings::arrowTargets;
+    std::vector<tv::Ref<tv::Collider>>& targets = SquadShared::arrowTargets;
     for (const tv::Ref<tv::Collider>& slot : collidedObjEnemy) {
       tv::Collider* enemy = slot.get();
       if (!enemy) continue;
       if (std::find(targets.begin(), targets.end(), slot) != targets.end()) continue;
-      EnemySightings::splashParticlesPlayed = false;
+      SquadShared::splashParticlesPlayed = false;
       targets.push_back(slot);
     }
   }

@@ -7,7 +7,7 @@
 #include "game/squad/slide_input.h"
 #include "game/squad/squad_detection.h"
 #include "game/squad/squad_formation.h"
-#include "game/squad/squad_events.h"
+#include "game/squad/squad_shared.h"
 #include "platform/engine/input.h"
 #include "platform/engine/time.h"
 #include "platform/services/host_bridge.h"
@@ -27,7 +27,7 @@ void SquadController::Awake() { instance = this; }
 
 void SquadController::Start() {
   SquadDetection::isFinishLineReached = false;
-  tv::Raise(ClearBossFightDetection{});
+  SquadShared::bossPlayerDetected = false;
   Runner::isRunnerDestroyed = false;
   Runner::isAttacking = false;
   moveSpeed = kRunSpeed;

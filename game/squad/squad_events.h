@@ -5,7 +5,14 @@
 // and a question keeps its default answer, as the squad needs in a level without a fortress.
 
 #include "platform/engine/event_hub.h"
+#include "platform/engine/object.h"
 #include "platform/engine/routine.h"
+
+namespace tv {
+class Animator;
+class GameObject;
+class Transform;
+}  // namespace tv
 
 // ---- the fortress (the level's boss controller) ----
 
@@ -29,15 +36,28 @@ struct DestroyAllEnemies {
 struct BossListEmpty {
   bool empty = true;
 };
+// The fortress objects the squad's victory uses; `present` stays false without a fortress.
+struct FortressObjects {
+  bool present = false;
+  tv::Ref<tv::GameObject> blastEffectleft, blastEffectright;  // fireworks
+  tv::Ref<tv::GameObject> fortFlag;
+  tv::Ref<tv::GameObject> doorsetPosition;  // the spot in front of the gate the flag host walks to
+  tv::Ref<tv::GameObject> enemyBossAttack;  // the boss figure that is kicked away
+  tv::Ref<tv::Animator> animator;           // that figure's animation
+  tv::Ref<tv::Transform> parent;            // the boss group's container
+};
+// The rocket-blast sounds of the fireworks' timed sound players (the object's and its first child's).
+struct PlayRocketBlasts {
+  tv::GameObject* fireworks = nullptr;
+};
 
 // ---- the boss fighters ----
 
-// Does a boss fighter exist in the scene?
+// Does a boss fighter exist in the scene? (Their player-detected latch is
+// SquadShared::bossPlayerDetected, cleared by the squad at run start.)
 struct BossFighterPresent {
   bool present = false;
 };
-// A new run starts: clear the boss fighters' player-detected latch.
-struct ClearBossFightDetection {};
 
 // ---- the booster controls ----
 

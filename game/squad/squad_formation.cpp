@@ -6,7 +6,6 @@
 #include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
 #include "game/squad/runner.h"
-#include "game/squad/squad_events.h"
 #include "game/squad/squad_media.h"
 
 using Corvane::UIManager;
@@ -62,16 +61,6 @@ void SquadFormation::SpiralPlacement() {
 }
 
 float SquadFormation::GetSquadRadius() const { return radiusFactor * std::sqrt(float(RunnerCount())); }
-
-void SquadFormation::EndPointBranches() {
-  // At the end point, once the boss list is empty: with no runner left the level is lost. (The
-  // run-on to the dance area with survivors belongs to the fortress ending.)
-  if (!isRunnerPointEnd) return;
-  if (!tv::Raise(BossListEmpty{}).empty) return;
-  if (UIManager::IsGameover() || UIManager::IsLevelComplete()) return;
-  if (tv::FindWithTag("Runner")) return;
-  if (UIManager* ui = UIManager::instance.get()) ui->SetGameover();
-}
 
 void SquadFormation::UpdateLabel() {
   const int count = RunnerCount();

@@ -13,7 +13,7 @@
 #include "game/squad/slide_input.h"
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_formation.h"
-#include "game/squad/enemy_sightings.h"
+#include "game/squad/squad_shared.h"
 #include "game/squad/squad_events.h"
 #include "platform/engine/input.h"
 #include "platform/store/store.h"
@@ -53,7 +53,7 @@ TEST(SquadFrameAllocation, FiveHundredRunnersOnAHazardRoadAllocateNothing) {
   tv::Input::QueuePointerDown({270, 300}, true);
   s.Step(60);  // warm-up: formation settles, enemies found, buffers touched
   ASSERT_EQ(s.RunnerCount(), 500);
-  ASSERT_GT(EnemySightings::arrowTargets.size(), 0u);
+  ASSERT_GT(SquadShared::arrowTargets.size(), 0u);
 
   ScopedAllocationCounter count;
   for (int f = 0; f < 120; ++f) {

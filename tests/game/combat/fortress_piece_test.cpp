@@ -16,7 +16,7 @@ TEST_F(FortressPiece, PartsFromTheLevelDataStandOnTheirLayersAlongTheRoad) {
   FirstFrame();
   tv::GameObject* fortress = Find("Fortress");
   ASSERT_NE(fortress, nullptr);
-  const FortressParts parts = FindFortressParts(fortress);
+  const FortressLayout parts = FindFortressLayout(fortress);
   struct Expect {
     tv::GameObject* part;
     const char* layer;  // nullptr: no trigger
@@ -24,7 +24,7 @@ TEST_F(FortressPiece, PartsFromTheLevelDataStandOnTheirLayersAlongTheRoad) {
   };
   const Expect cases[] = {{parts.finishLine, "FinishLine", 0}, {parts.endTrigger, "TargetEnd", 6},
                           {parts.bossArea, "BossArea", 20},    {parts.gateTrigger, "DoorOpen", 32},
-                          {parts.danceArea, "DanceFort", 44},  {parts.bossGroup, nullptr, 24},
+                          {parts.danceArea, "DanceFort", 44},  {parts.bossGroup, nullptr, 27},
                           {parts.gates, nullptr, 34},          {parts.keep, nullptr, 56},
                           {parts.flag, nullptr, 56}};
   const float z0 = fortress->transform()->position().z;
@@ -42,7 +42,7 @@ TEST_F(FortressPiece, PartsFromTheLevelDataStandOnTheirLayersAlongTheRoad) {
   }
   EXPECT_TRUE(parts.bossGroup->transform()->IsChildOf(parts.bossArea->transform()));
   EXPECT_TRUE(parts.flag->transform()->IsChildOf(parts.keep->transform()));
-  EXPECT_EQ(FindFortressParts(nullptr).keep, nullptr);
+  EXPECT_EQ(FindFortressLayout(nullptr).keep, nullptr);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 #include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
-#include "game/squad/enemy_sightings.h"
+#include "game/squad/squad_shared.h"
 #include "game/squad/runner.h"
 
 namespace {
@@ -37,11 +37,11 @@ TEST(StaticState, EveryClassWithAResetIsRegistered) {
 TEST(StaticState, OneWalkResetsTheStaticsOfEveryFolder) {
   Corvane::UIManager::gameState = Corvane::UIManager::GameState::GAME;
   Runner::isKeyCollected = true;
-  EnemySightings::splashParticlesPlayed = true;
+  SquadShared::splashParticlesPlayed = true;
   game::ResetStatics();
   EXPECT_EQ(Corvane::UIManager::gameState, Corvane::UIManager::GameState::MENU);
   EXPECT_FALSE(Runner::isKeyCollected);
-  EXPECT_FALSE(EnemySightings::splashParticlesPlayed);
+  EXPECT_FALSE(SquadShared::splashParticlesPlayed);
 }
 
 TEST(StaticState, ARegistrationNeedsAFunctionAndAUniqueName) {

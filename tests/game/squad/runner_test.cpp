@@ -10,7 +10,7 @@
 
 #include "game/flow/ui_manager.h"
 #include "game/squad/squad_formation.h"
-#include "game/squad/enemy_sightings.h"
+#include "game/squad/squad_shared.h"
 #include "game/squad/squad_events.h"
 #include "support/squad_fixture.h"
 
@@ -144,11 +144,45 @@ TEST(Runner, ShieldCarriesRunnersOverHazardsButKeysAndScansStillWork) {
   EXPECT_EQ(s.gates, 0);
   EXPECT_EQ(s.keys, 1);
   EXPECT_FALSE(key);
-  EXPECT_EQ(EnemySightings::arrowTargets.size(), 1u);
+  EXPECT_EQ(SquadShared::arrowTargets.size(), 1u);
   Runner::isShieldOn = false;
   s.Step();
   EXPECT_TRUE(r->isDead);
 }
+
+// A runner that dies on a saw or in a hole still runs the rest of that frame's checks: the key it
+// touches counts, the gate opens, the enemies in reach are listed. It dies only once.
+class DyingRunner : public ::testing::TestWithParam<LastRunnerCase> {};
+
+TEST_P(DyingRunner, FinishesTheFramesChecksAndDiesOnce) {
+  RunnerScene s;
+  s.AddRunners(3);
+  s.Step();
+  Runner* r = s.Place(0, {20, 0, 0});
+  s.AddBox("Death", GetParam().layer, {20, 0, 0}, {1, 1, 1});
+  // A hole under the saw as well: the exploded runner does not also fall.
+  if (GetParam().layer == kObstacle) s.AddBox("Hole", kHole, {20, 0, 0}, {1, 1, 1});
+  tv::Ref<tv::GameObject> key(s.AddSphere("Key", kKey, {21, 0, 0}, 0.5f));
+  s.AddBox("Gate", kGate, {20, 0, 0}, {1, 1, 1});
+  tv::GameObject* enemy = s.AddSphere("Enemy", kEnemy, {20, 0, 30}, 0.5f);
+  s.Step();
+  EXPECT_TRUE(r->isDead);
+  EXPECT_EQ(s.RunnerCount(), 2);
+  EXPECT_EQ(s.keys, 1);
+  EXPECT_TRUE(Runner::isKeyCollected);
+  EXPECT_EQ(s.gates, 1);
+  ASSERT_EQ(SquadShared::arrowTargets.size(), 1u);
+  EXPECT_EQ(SquadShared::arrowTargets[0]->gameObject(), enemy);
+  s.Step(20);
+  EXPECT_FALSE(key);
+  EXPECT_EQ(s.gates, 1);  // nothing more from the dead runner
+  if (GetParam().layer == kObstacle) EXPECT_FLOAT_EQ(r->transform()->position().y, 0);  // no sink
+  EXPECT_EQ(s.gameovers, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deaths, DyingRunner,
+                         ::testing::Values(LastRunnerCase{"Obstacle", kObstacle}, LastRunnerCase{"Hole", kHole}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Runner, GateTriggerOpensTheFortressGates) {
   RunnerScene s;
@@ -184,17 +218,17 @@ TEST(Runner, EnemyScanListsEachEnemyOnceAndRearmsTheSplash) {
   s.Step();
   tv::GameObject* a = s.AddSphere("EnemyA", kEnemy, {0, 0, 30}, 0.5f);
   s.Step();
-  auto& targets = EnemySightings::arrowTargets;
+  auto& targets = SquadShared::arrowTargets;
   ASSERT_EQ(targets.size(), 1u);
   EXPECT_EQ(targets[0]->gameObject(), a);
-  EnemySightings::splashParticlesPlayed = true;
+  SquadShared::splashParticlesPlayed = true;
   s.Step(3);
   EXPECT_EQ(targets.size(), 1u);
-  EXPECT_TRUE(EnemySightings::splashParticlesPlayed);  // nothing new: the splash stays spent
+  EXPECT_TRUE(SquadShared::splashParticlesPlayed);  // nothing new: the splash stays spent
   s.AddSphere("EnemyB", kEnemy, {2, 0, 35}, 0.5f);
   s.Step();
   EXPECT_EQ(targets.size(), 2u);
-  EXPECT_FALSE(EnemySightings::splashParticlesPlayed);
+  EXPECT_FALSE(SquadShared::splashParticlesPlayed);
   // A listed enemy that dies is skipped by later scans, not listed again.
   tv::Destroy(a);
   s.Step(2);
@@ -329,7 +363,7 @@ TEST(Runner, AFreshEngineScansAfreshFromItsFirstFrame) {
     s.AddRunners(3);
     if (round == 1) s.AddSphere("Enemy", kEnemy, {0, 0.5f, 20}, 0.4f);
     s.Step();
-    EXPECT_EQ(EnemySightings::arrowTargets.size(), size_t(round));
+    EXPECT_EQ(SquadShared::arrowTargets.size(), size_t(round));
   }
 }
 

@@ -142,6 +142,8 @@ struct FortressScene : SquadScene {
   bool fortress = true;
   FortressScene() {
     On<FortressPresent>([this](FortressPresent& e) { e.present = fortress; });
+    // The boss group fights on: the squad's ending waits.
+    On<BossListEmpty>([](BossListEmpty& e) { e.empty = false; });
     On<GenerateBossGroup>([this](GenerateBossGroup& e) { groups.push_back(e.size); });
     On<HideBoosterButtons>([this](HideBoosterButtons&) { ++hides; });
     On<HideShieldTimer>([this](HideShieldTimer&) { ++shieldTimerHides; });
