@@ -64,10 +64,10 @@ int RunHeadless(const ScenarioFile& f, const CommonOptions& common) {
 CLI::App* AddScenarioCommand(CLI::App& app, CommonOptions& common) {
   CLI::App* cmd = app.add_subcommand("scenario", "run a scripted headless scenario and print probes as JSON");
   static std::string file;
-  cmd->add_option("file", file, "the scenario file (JSON)")->required();
-  // The shared options (--data-dir) may come after the file too.
-  cmd->fallthrough();
+  cmd->add_option("FILE", file, "the scenario file (JSON; see examples/README.md)");
+  AddDataDirOption(*cmd, common);
   cmd->callback([&common] {
+    if (file.empty()) throw UsageError("no scenario file given: tarnvale scenario FILE.json [--data-dir DIR]");
     int status = 0;
     try {
       status = RunHeadless(LoadScenarioFile(file), common);
