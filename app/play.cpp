@@ -90,6 +90,7 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
         throw UsageError(std::string(opt) + " cannot be combined with --script (the script sets the " +
                                     (std::string(opt) == "--seed" ? "seed" : "screen size") + ")");
     script = LoadScenarioFile(o.script);
+    CheckScriptOptions(*script, common);
   }
   // A script runs its own frames (which may be none) unless --frames says otherwise.
   const bool limited = o.frames > 0 || script;
@@ -119,14 +120,18 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
   fo.unpaced = fast || script;
   desktop::Frontend frontend(engine, fo);
 
-  std::unique_ptr<scene::GameBootstrap> game;
+  std::unique_ptr<ScriptedGame> scripted;
+  std::unique_ptr<scene::GameBootstrap> own;
+  scene::GameBootstrap* game = nullptr;
   if (o.demo) {
     desktop::LoadDemoScene(engine, {.runners = o.runners, .running = o.running});
   } else if (script) {
-    game = StartScriptedGame(engine, *script, common);
+    scripted = StartScriptedGame(engine, *script, common);
+    game = &scripted->game();
   } else {
-    game = std::make_unique<scene::GameBootstrap>(
+    own = std::make_unique<scene::GameBootstrap>(
         engine, scene::GameSetup{.dataDir = ResolveDataDir(common.dataDir).string(), .seed = o.seed});
+    game = own.get();
   }
   std::optional<ScenarioPlayer> player;
   if (script) player.emplace(*script, "tarnvale play");
