@@ -239,13 +239,17 @@ AdPtr AdNetwork::banner() const {
 }
 
 void AdNetwork::OnInput() {
-  std::vector<std::function<void()>> init;
-  init.swap(initDone_);
-  for (auto& fn : init) fn();
+  if (!initDone_.empty()) {
+    std::vector<std::function<void()>> init;
+    init.swap(initDone_);
+    for (auto& fn : init) fn();
+  }
+  if (ads_.empty()) return;
 
   const double now = Now();
-  // A snapshot: handlers create, load and destroy ads.
-  std::vector<AdPtr> ads = ads_;
+  // A snapshot (its memory kept from frame to frame): handlers create, load and destroy ads.
+  std::vector<AdPtr>& ads = scratch_;
+  ads.assign(ads_.begin(), ads_.end());
   for (const AdPtr& ad : ads) {
     if (ad->openPending_) {
       ad->openPending_ = false;

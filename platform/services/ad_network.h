@@ -167,6 +167,7 @@ class AdNetwork : public EngineModule {
   NetworkSettings settings_;
   std::mt19937_64 rng_;
   std::vector<AdPtr> ads_;  // every ad not destroyed
+  std::vector<AdPtr> scratch_;
   std::vector<std::pair<AdPtr, std::function<void(AdPtr, const AdError*)>>> appOpenLoads_;
   std::vector<std::function<void()>> initDone_;
   std::vector<LogEntry> log_;

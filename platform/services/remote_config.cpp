@@ -9,6 +9,7 @@
 
 #include "platform/engine/dispatcher.h"
 #include "platform/engine/log.h"
+#include "platform/engine/time.h"
 #include "platform/store/player_prefs.h"
 
 namespace tv {
@@ -136,6 +137,35 @@ RemoteConfig* RemoteConfig::Find() {
 void RemoteConfig::Configure(RemoteConfigSettings settings) {
   settings_ = std::move(settings);
   LoadKept();
+  std::lock_guard lock(mutex_);
+  settling_ = settings_.settleFrames > 0;
+  settleFrame_ = (Engine::Current() ? Time::frameCount() : 0) + uint64_t(std::max(0, settings_.settleFrames));
+}
+
+// Worker threads (and the main thread): hands a result to the main thread, or holds it until the
+// settle frame of a repeatable run.
+void RemoteConfig::Deliver(Result r, FetchTask task) {
+  std::lock_guard lock(mutex_);
+  if (settling_) {
+    held_.emplace_back(std::make_shared<Result>(std::move(r)), task);
+    return;
+  }
+  MainThreadDispatcher::Post([this, task, r = std::move(r)] { Apply(r, task); });
+}
+
+void RemoteConfig::OnInput() {
+  std::vector<std::pair<std::shared_ptr<Result>, FetchTask>> held;
+  {
+    std::unique_lock lock(mutex_);
+    if (!settling_ || Time::frameCount() < settleFrame_) return;
+    // Wait for the check and the fetch it starts, at most the time-out and a little more.
+    const auto limit = std::chrono::steady_clock::now() +
+                       std::chrono::milliseconds(int64_t((settings_.timeoutSeconds + 1) * 1000));
+    changed_.wait_until(lock, limit, [&] { return pendingChecks_ == 0 && (!inFlight_ || !held_.empty()); });
+    settling_ = false;
+    held.swap(held_);
+  }
+  for (auto& [r, task] : held) Apply(*r, task);
 }
 
 void RemoteConfig::LoadKept() {
@@ -191,6 +221,7 @@ void RemoteConfig::CheckAndFixDependenciesAsync(std::function<void(DependencySta
     std::lock_guard lock(mutex_);
     --pendingChecks_;
     finished_.push_back(std::this_thread::get_id());
+    changed_.notify_all();
   });
 }
 
@@ -205,15 +236,11 @@ FetchTask RemoteConfig::FetchAsync(double cacheExpirationSeconds) {
   FetchTask task;
   if (aborting_) return task;
   const int64_t now = clock();
-  auto finishOnMain = [this, task](Result r) {
-    MainThreadDispatcher::Post([this, task, r = std::move(r)] { Apply(r, task); });
-  };
+  auto finishOnMain = [this, task](Result r) { Deliver(std::move(r), task); };
   if (cacheExpirationSeconds > 0 && info_.lastFetchStatus == LastFetchStatus::Success &&
       now - info_.fetchTime < int64_t(cacheExpirationSeconds * 1000)) {
-    MainThreadDispatcher::Post([this, task] {
-      // Nothing asked of the server: the fetched values stay as they are.
-      task.Finish(FetchTask::State::Completed);
-    });
+    // Nothing asked of the server: the fetched values stay as they are.
+    MainThreadDispatcher::Post([task] { task.Finish(FetchTask::State::Completed); });
     return task;
   }
   if (info_.throttledEndTime > now) {
@@ -221,7 +248,10 @@ FetchTask RemoteConfig::FetchAsync(double cacheExpirationSeconds) {
     r.kind = Result::Kind::Throttled;
     r.retryAfterSeconds = -1;  // keep the end the server gave
     r.detail = "throttled by the server";
-    finishOnMain(std::move(r));
+    if (settling_)
+      held_.emplace_back(std::make_shared<Result>(std::move(r)), task);
+    else
+      MainThreadDispatcher::Post([this, task, r = std::move(r)] { Apply(r, task); });
     return task;
   }
   info_.lastFetchStatus = LastFetchStatus::Pending;
@@ -307,6 +337,7 @@ FetchTask RemoteConfig::FetchAsync(double cacheExpirationSeconds) {
     if (!canceled) finishOnMain(std::move(r));
     std::lock_guard lock(mutex_);
     finished_.push_back(std::this_thread::get_id());
+    changed_.notify_all();
   });
   return task;
 }

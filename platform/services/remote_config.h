@@ -21,6 +21,7 @@
 // holds the exit.
 
 #include <cstdint>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +56,10 @@ struct RemoteConfigSettings {
   std::string url;  // http://, https:// or file://; empty: the service is disabled
   double timeoutSeconds = 10;
   double connectTimeoutSeconds = 5;
+  // Repeatable runs (scenarios, the bot): the first results of this client are applied exactly
+  // this many frames after Configure, the main thread waiting there (at most the time-out) for the
+  // check and the fetch. 0: results are applied in the frame after they arrive.
+  int settleFrames = 0;
 };
 
 // The handle of one asynchronous operation. Its state is final once the operation ends;
@@ -108,6 +113,8 @@ class RemoteConfig : public EngineModule {
   // Fetches in flight and check callbacks not run yet.
   int busy() const;
 
+  void OnInput() override;
+
   // Wall clock in ms since the epoch; tests move it to check throttling.
   static std::function<int64_t()> clock;
 
@@ -117,6 +124,7 @@ class RemoteConfig : public EngineModule {
   void LoadKept();
   static std::map<std::string, std::string> ParseValues(const std::string& body, bool& ok);
   void Reap();
+  void Deliver(Result r, FetchTask task);
 
   RemoteConfigSettings settings_;
   std::map<std::string, std::string> fetched_, active_;
@@ -131,6 +139,11 @@ class RemoteConfig : public EngineModule {
   bool aborting_ = false;
   int pendingChecks_ = 0;
   void* multiWake_ = nullptr;  // the transfer in flight, for a wake-up on abort
+
+  std::condition_variable changed_;
+  uint64_t settleFrame_ = 0;
+  bool settling_ = false;
+  std::vector<std::pair<std::shared_ptr<Result>, FetchTask>> held_;
 
   std::mutex checkMutex_;  // held while a check callback runs
   uint64_t checkGeneration_ = 0;
