@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/audio/audio_manager.h"
 #include "game/flow/prefs_manager.h"
 #include "game/flow/utils.h"
 #include "game/services/ads_manager.h"
@@ -9,7 +10,9 @@
 #include "game/services/remote_config_controller.h"
 #include "game/services/shop_manager.h"
 #include "game/squad/runner.h"
+#include "game/squad/squad_controller.h"
 #include "game/squad/squad_formation.h"
+#include "platform/engine/engine.h"
 #include "platform/engine/time.h"
 #include "platform/services/host_bridge.h"
 #include "platform/store/player_prefs.h"
@@ -89,6 +92,39 @@ void PlayerManager::RefreshUpgradeButton() {
 
 void PlayerManager::UpdateCoins() { RefreshUpgradeButton(); }
 
+void PlayerManager::PlayerAddLevel() {
+  PrefsManager::SeedInt(Keys::kPlayerCount, 0);
+  const int count = tv::PlayerPrefs::GetInt(Keys::kPlayerCount);
+  const int coins = tv::PlayerPrefs::GetInt(Keys::kCoin);
+  if (coins < CoinLvl) {
+    // Not enough coins: the button only turns grey and stays pressable.
+    if (tv::Image* img = playerImage.get()) img->sprite = runnerDoubleGraySprite;
+    return;
+  }
+  const int price = CoinLvl;
+  SavePlayerAddData(count + 1, coins - price);
+  if (SquadFormation* formation = squadRunners ? squadRunners->GetComponent<SquadFormation>() : nullptr)
+    formation->AddRunnersCash(1);
+  if (Audio_Manager* audio = Audio_Manager::instance.get()) audio->play("Upgrade");
+  SetRunnerPositionOnStart();
+  if (RemoteConfigController* rc = RemoteConfigController::instance.get())
+    if (tv::Text* label = rc->menuCoinsText.get()) label->text = std::to_string(coins - price);
+  if (SquadController* squad = SquadController::instance.get()) squad->ShowToastMessage("Upgraded successfully..!");
+}
+
+void PlayerManager::SavePlayerAddData(int lvl, int Coin) {
+  tv::PlayerPrefs::SetInt(Keys::kPlayerCount, lvl);
+  tv::PlayerPrefs::SetInt(Keys::kCoin, Coin);
+  CoinLvl += 200;
+  if (tv::Text* t = CoinTxt.get()) t->text = std::to_string(CoinLvl);
+  tv::PlayerPrefs::SetInt(Keys::kPlayerCoins, CoinLvl);
+  if (tv::PlayerPrefs::GetInt(Keys::kCoin) < CoinLvl)
+    if (tv::Image* img = playerImage.get()) img->sprite = runnerDoubleGraySprite;
+  // The limit only changes the label: a purchase past it is still taken when the coins cover it.
+  if (tv::PlayerPrefs::GetInt(Keys::kPlayerCount) >= totalRunnerLimit)
+    if (tv::Text* t = CoinTxt.get()) t->text = "Upgraded";
+}
+
 void PlayerManager::LoadPlayerRunnerData() {
   tv::GameObject* runners = squadRunners.get();
   SquadFormation* formation = runners ? runners->GetComponent<SquadFormation>() : nullptr;
@@ -120,7 +156,15 @@ void PlayerManager::ScaleBoostersButtons() {
     if (tv::GameObject* go = b.get()) tv::DOScale(go->transform(), tv::Vec3(0.85f), 0.6f).SetEase(tv::EaseType::Linear);
 }
 
-int PlayerManager::RoundCoins(float value) { return int(std::nearbyint(value)); }
+int PlayerManager::RoundCoins(float value) {
+  // Written out rather than left to the floating-point rounding mode, which a library may change.
+  const double v = double(value);
+  const double low = std::floor(v);
+  const double frac = v - low;
+  double r = low;
+  if (frac > 0.5 || (frac == 0.5 && std::fmod(low, 2.0) != 0.0)) r = low + 1;
+  return int(r);
+}
 
 void PlayerManager::CoinEarnedLevelComplete() {
   NativeAds::isWatchVidCoinDoubleLvlComplete = true;
@@ -134,6 +178,10 @@ void PlayerManager::CoinEarnedGameOver(int count) {
   totalCoins = RoundCoins(coinsMultiplyGOver * float(count));
   if (NativeAds* native = NativeAds::instance.get()) native->CoinEarnedGameOver();
 }
+
+void PlayerManager::QuitGame() { tv::Application::Quit(); }
+
+void PlayerManager::policyTerms() { tv::Links::OpenURL(privacyPolicySite + "/privacy-policy/"); }
 
 bool PlayerManager::InternetStatus() {
   return tv::Network::reachability() != tv::NetworkReachability::NotReachable;

@@ -1,7 +1,13 @@
 #pragma once
-// The gameplay scene's economy component: first-launch seeding of the stored counts, the squad
-// upgrade price, the in-play buttons that a run hides, and the coins paid at the end of a level
-// (per surviving runner on a win, per enemy killed on a loss). One per scene.
+// The gameplay scene's economy component: first-launch seeding of the stored counts, the menu's coin
+// figures, the paid squad upgrade (one more starting runner for good, each at a price 200 above the
+// last), the in-play buttons that a run hides, and the coins paid at the end of a level: per
+// surviving runner on a win, per enemy killed on a loss. One per scene.
+//
+// The pay is wired to the state machine: UIManager::SetLevelComplete calls CoinEarnedLevelComplete,
+// and UIManager's game over calls CoinEarnedGameOver with enemyTotCount - enemyremCount, the objects
+// tagged "Enemy" counted when the run starts and again at game over. So an enemy counts as killed
+// once its object is destroyed (or untagged) before the game over; nothing else needs telling.
 
 #include <string>
 
@@ -23,6 +29,7 @@ class PlayerManager : public tv::Behaviour<PlayerManager> {
   float coinsMultiplyLvlComplete = 1;
   float coinsMultiplyGOver = 1;
   float shieldOnSeconds = 10;
+  std::string privacyPolicySite;  // https address; the page is its "/privacy-policy/"
   tv::Ref<tv::Text> CoinTxt;
   tv::Ref<tv::Image> playerImage;
   std::string runnerDoubleSprite = "upgrade", runnerDoubleGraySprite = "upgrade_gray";
@@ -53,11 +60,19 @@ class PlayerManager : public tv::Behaviour<PlayerManager> {
   void SetRunnerFormationOnGamePlay();
   // Shrinks the three booster buttons to their in-run size.
   void ScaleBoostersButtons();
+  // The upgrade button: buys one more starting runner when the balance covers CoinLvl, otherwise
+  // only shows the grey button.
+  void PlayerAddLevel();
+  // Stores the new upgrade count and balance and raises the price by 200.
+  void SavePlayerAddData(int lvl, int Coin);
   // Refreshes the upgrade button's look after the coin counter finished.
   void UpdateCoins();
   // Level rewards: computed, shown on the result panel and credited through the coin counter.
   void CoinEarnedLevelComplete();
   void CoinEarnedGameOver(int count);
+  void QuitGame();
+  // Opens the privacy-policy page in the browser.
+  void policyTerms();
   // True unless the platform reports the network as not reachable.
   static bool InternetStatus();
 

@@ -109,7 +109,9 @@ void LevelAnimations::Start() {
       tv::DOPunchScale(t, tv::Vec3(0, 0.06f, 0), 0.75f, 4, 1)
           .SetEase(tv::EaseType::InQuad)
           .SetLoops(-1, tv::LoopType::Restart);
-      tv::DOLocalJump(t, tv::Vec3(0, 3, 0), 5, 2, 2).SetEase(tv::EaseType::InQuad).SetLoops(-1, tv::LoopType::Restart);
+      // The box hops in place: two jumps of height 5 that land where it stands, wherever it is
+      // placed on its road piece, so each loop starts where the last one ended.
+      tv::DOLocalJump(t, t->localPosition(), 5, 2, 2).SetEase(tv::EaseType::InQuad).SetLoops(-1, tv::LoopType::Restart);
       break;
     case Kind::ButtonScaleAnimate:
       // The rectangle's scale is its Transform's scale; no easing is set, so the library's default

@@ -10,6 +10,8 @@
 #include "game/level/road_piece.h"
 #include "game/level/texture_changer.h"
 #include "game/level/texture_mover.h"
+#include "game/scene/combat_hooks.h"
+#include "game/scene/economy_ui.h"
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
 #include "game/services/ads_manager.h"
@@ -138,6 +140,7 @@ void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg,
   }
   if (p.kind == "fortress") {
     BuildFortress(go, p, cfg);
+    SetupFortress(go, p.color, cfg);
     return;
   }
   if (p.kind == "enemyGroup") {
@@ -145,6 +148,7 @@ void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg,
     const float radius = float(info->data.value("radius", 2.5));
     MakeMesh(go->transform(), "Base", "cylinder", p.color * tv::Color(1, 1, 1, 0.6f), tv::Vec3(0, 0.02f, 0),
              tv::Vec3(radius * 2, 0.02f, radius * 2));
+    SetupEnemyGroup(go, p.amount, radius);
     return;
   }
   if (!p.mesh.empty()) {
@@ -245,6 +249,8 @@ void BuildNativeAds(const GameConfig& cfg) {
   na->isNativeAdGameover = cfg.isNativeAdGameover;
   na->isNativeAdExitgame = cfg.isNativeAdExitgame;
   na->maxCoins = cfg.nativeCoinPool;
+  // A copy in a reloaded scene removes itself, so only the first one needs a coin picture.
+  if (!NativeAds::instance) na->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<NativeAds> ref(na);
   tv::GameObject* canvas = U::MakeCanvas("ResultCanvas", 20, root->transform());
   tv::Transform* ct = canvas->transform();
@@ -306,6 +312,7 @@ void BuildShopManager(const GameConfig& cfg) {
   tv::GameObject* root = tv::GameObject::Create("ShopManager");
   auto* shop = root->AddComponent<ShopManager>();
   shop->policySite = cfg.privacyPolicySite;
+  if (!ShopManager::instance) shop->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<ShopManager> ref(shop);
   tv::GameObject* canvas = U::MakeCanvas("ShopCanvas", 40, root->transform());
   tv::Transform* ct = canvas->transform();
@@ -458,6 +465,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   pm->coinsMultiplyLvlComplete = cfg.coinsMultiplyLvlComplete;
   pm->coinsMultiplyGOver = cfg.coinsMultiplyGOver;
   pm->shieldOnSeconds = cfg.shieldOnSeconds;
+  pm->privacyPolicySite = cfg.privacyPolicySite;
   pm->squadRunners = runners;
   pm->uiCanvas = uiCanvas;
   pm->rocketBoosterBtn = rocketBtn;
@@ -489,11 +497,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   ui->hand = hand->gameObject();
   U::MakeButton("SettingsButton", mt, U::kTopLeft, tv::Vec2(110, -230), tv::Vec2(130, 130), "", kGrey,
                 Call(uiRef, &UIManager::SetSettings), "gear");
-  tv::Button* upgrade = U::MakeButton("UpgradeButton", mt, U::kBottom, tv::Vec2(-260, 420), tv::Vec2(330, 200), "200",
-                                      kGreen, nullptr, "upgrade");
-  pm->runnerDoubleBtn = upgrade->gameObject();
-  pm->playerImage = upgrade->gameObject()->GetComponent<tv::Image>();
-  pm->CoinTxt = upgrade->gameObject()->GetComponentInChildren<tv::Text>(true);
+  BuildUpgradeButton(pm, mt);
   tv::Button* spinner = U::MakeButton("ColorSpinnerButton", mt, U::kBottom, tv::Vec2(260, 420), tv::Vec2(330, 200),
                                       "Colour", kOrange, nullptr, "wheel");
   pm->colorSpinnerBtn = spinner->gameObject();
@@ -538,6 +542,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   };
 
   SetupSquad(squad, runners, camera, cfg.Root());
+  SetupCombat();
 }
 
 }  // namespace scene

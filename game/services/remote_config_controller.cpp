@@ -3,7 +3,6 @@
 #include <cctype>
 #include <climits>
 
-#include "game/economy/player_manager.h"
 #include "game/flow/prefs_manager.h"
 #include "game/services/ads_manager.h"
 #include "game/services/shop_manager.h"
@@ -164,24 +163,6 @@ void RemoteConfigController::AssignLaunchAdStatusValues() {
     AdsManager::isLaunchAdShown = true;
     if (ShopManager* shop = ShopManager::instance.get()) shop->HideLoadingPanel();
   }
-}
-
-void RemoteConfigController::IncreaseTotalCoins(int addCoins) { StartRoutine(IncrementCoins(addCoins)); }
-
-tv::Routine RemoteConfigController::IncrementCoins(int addCoins) {
-  int start = tv::PlayerPrefs::GetInt(Corvane::Keys::kCoin);
-  const int end = start + addCoins;
-  tv::PlayerPrefs::SetInt(Corvane::Keys::kCoin, tv::PlayerPrefs::GetInt(Corvane::Keys::kCoin) + addCoins);
-  float timer = 0;
-  const float duration = 1;
-  while (timer < duration) {
-    start = int(float(start) + float(end - start) * (timer / duration));
-    if (tv::Text* label = menuCoinsText.get()) label->text = std::to_string(start);
-    co_await tv::NextFrame();
-    timer += tv::Time::deltaTime();
-  }
-  if (tv::Text* label = menuCoinsText.get()) label->text = std::to_string(tv::PlayerPrefs::GetInt(Corvane::Keys::kCoin));
-  if (PlayerManager* pm = PlayerManager::instance.get()) pm->UpdateCoins();
 }
 
 void RemoteConfigController::AssignKeysValues() {

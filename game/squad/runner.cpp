@@ -97,9 +97,11 @@ tv::Routine Runner::ContactRoutine() {
 }
 
 void Runner::CheckContacts() {
-  // A dead runner has left the squad: it touches nothing more. (A falling runner still over its
-  // hole would otherwise fall again each frame and test a parent it no longer belongs to, and
-  // could declare a squad with a live runner lost.)
+  // A runner that died in an earlier frame has left the squad: it touches nothing more. (A falling
+  // runner still over its hole would otherwise fall again each frame and test a parent it no longer
+  // belongs to, and could declare a squad with a live runner lost.) One that dies during this pass
+  // still runs the rest of the pass in order, so a saw and the key touched together count the key;
+  // it dies only once.
   if (isDead) return;
   tv::Collider* col = collider.get();
   if (col && !col->enabled()) return;
@@ -110,7 +112,6 @@ void Runner::CheckContacts() {
     isRunnerDestroyed = true;
     PlayRunnerDeadSound();
     Explode(false);
-    return;
   }
 
   collidenoKey = tv::Physics::OverlapSphereNonAlloc(pos, 1.5f, collidedObjectkey, keyRewardLayer);
@@ -121,10 +122,9 @@ void Runner::CheckContacts() {
   }
 
   collideno = tv::Physics::OverlapSphereNonAlloc(pos, 0.1f, collidedObject, pathHoleLayer);
-  if (collideno > 0 && !isShieldOn) {
+  if (collideno > 0 && !isShieldOn && !isDead) {
     isRunnerDestroyed = true;
     RunnerDestroy();
-    return;
   }
 
   collideno = tv::Physics::OverlapSphereNonAlloc(pos, 0.1f, collidedObject, doorOpenLayer);

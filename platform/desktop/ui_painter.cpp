@@ -1,6 +1,8 @@
 #include "platform/desktop/ui_painter.h"
 
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "platform/desktop/sprites.h"
 
@@ -14,6 +16,12 @@ HAlign HorizontalOf(tv::Text::Anchor a) {
 VAlign VerticalOf(tv::Text::Anchor a) {
   int r = tv::Text::Row(a);
   return r == 0 ? VAlign::Top : r == 2 ? VAlign::Bottom : VAlign::Middle;
+}
+
+bool IsGreySprite(std::string_view name) {
+  std::string s(name);
+  for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+  return s.find("gray") != std::string::npos || s.find("grey") != std::string::npos;
 }
 
 }  // namespace
@@ -36,6 +44,12 @@ void PaintUI(Painter2D& p, const std::vector<tv::UIDrawItem>& items) {
     switch (it.kind) {
       case tv::Graphic::Kind::Image: {
         SpriteKind kind = SpriteKindFor(it.sprite);
+        // A "gray" or "grey" variant of a sprite is the same picture, washed out: a button that
+        // cannot be used yet.
+        if (IsGreySprite(it.sprite)) {
+          const float l = 0.3f * color.x + 0.59f * color.y + 0.11f * color.z;
+          color = tv::Color(tv::Vec3(0.35f + 0.3f * l), color.w);
+        }
         Fill fill;
         if (it.imageType == tv::Image::Type::Filled) {
           fill.method = it.fillMethod == tv::Image::FillMethod::Horizontal ? 1

@@ -41,4 +41,16 @@ TEST_F(CoinCounterTest, AZeroRewardStillEndsOnTheStoredBalance) {
   EXPECT_EQ(Label(), "75");
 }
 
+TEST_F(CoinCounterTest, ACountStartedJustBeforeAReloadFinishesInTheNextScene) {
+  rc->IncreaseTotalCoins(40);
+  StepSeconds(0.2f);
+  LoadScene();  // the next level: the counter's component survives, the rest is rebuilt
+  ASSERT_EQ(RemoteConfigController::instance.get(), rc);
+  StepSeconds(0.3f);
+  EXPECT_LT(std::stoi(Label()), 90) << "the count goes on over the new scene's label";
+  StepSeconds(0.7f);
+  EXPECT_EQ(Int("Coin"), 90);
+  EXPECT_EQ(Label(), "90");
+}
+
 }  // namespace

@@ -136,6 +136,26 @@ TEST_F(LevelAnimationsTest, SpikeJumpRisesToTheEndThenTheStartHeight) {
   EXPECT_FLOAT_EQ(T(a)->localPosition().x, 1);
 }
 
+// The key box stands out on its road piece (far from its piece's origin): it hops and wobbles
+// where it stands, never across the road.
+TEST_F(LevelAnimationsTest, KeyBoxHopsInPlace) {
+  const tv::Vec3 home(4.2f, 0.6f, 15);
+  LevelAnimations* a = Make(Kind::KeyBoxAnimate, 0, home);
+  float top = home.y, drift = 0, below = 0, lowestLater = 100;
+  for (int i = 0; i < 300; ++i) {
+    engine->Step();
+    const tv::Vec3 p = T(a)->localPosition();
+    top = std::max(top, p.y);
+    drift = std::max({drift, std::abs(p.x - home.x), std::abs(p.z - home.z)});
+    below = std::max(below, home.y - p.y);
+    if (i > 130) lowestLater = std::min(lowestLater, p.y);
+  }
+  EXPECT_LT(drift, 1e-4f);
+  EXPECT_LT(below, 1e-4f);
+  EXPECT_GT(top, home.y + 2);                    // it does hop
+  EXPECT_NEAR(lowestLater, home.y, 0.05f);        // and lands back home, loop after loop
+}
+
 TEST_F(LevelAnimationsTest, ButtonScalePulsesBackAndForth) {
   LevelAnimations* a = Make(Kind::ButtonScaleAnimate, 1.0f);
   engine->Step();

@@ -148,6 +148,40 @@ TEST(Runner, ShieldCarriesRunnersOverHazardsButKeysAndScansStillWork) {
   EXPECT_TRUE(r->isDead);
 }
 
+// A runner that dies on a saw or in a hole still runs the rest of that frame's checks: the key it
+// touches counts, the gate opens, the enemies in reach are listed. It dies only once.
+class DyingRunner : public ::testing::TestWithParam<LastRunnerCase> {};
+
+TEST_P(DyingRunner, FinishesTheFramesChecksAndDiesOnce) {
+  RunnerScene s;
+  s.AddRunners(3);
+  s.Step();
+  Runner* r = s.Place(0, {20, 0, 0});
+  s.AddBox("Death", GetParam().layer, {20, 0, 0}, {1, 1, 1});
+  // A hole under the saw as well: the exploded runner does not also fall.
+  if (GetParam().layer == kObstacle) s.AddBox("Hole", kHole, {20, 0, 0}, {1, 1, 1});
+  tv::Ref<tv::GameObject> key(s.AddSphere("Key", kKey, {21, 0, 0}, 0.5f));
+  s.AddBox("Gate", kGate, {20, 0, 0}, {1, 1, 1});
+  tv::GameObject* enemy = s.AddSphere("Enemy", kEnemy, {20, 0, 30}, 0.5f);
+  s.Step();
+  EXPECT_TRUE(r->isDead);
+  EXPECT_EQ(s.RunnerCount(), 2);
+  EXPECT_EQ(s.keys, 1);
+  EXPECT_TRUE(Runner::isKeyCollected);
+  EXPECT_EQ(s.gates, 1);
+  ASSERT_EQ(SquadLinks::ArrowTargets().size(), 1u);
+  EXPECT_EQ(SquadLinks::ArrowTargets()[0]->gameObject(), enemy);
+  s.Step(20);
+  EXPECT_FALSE(key);
+  EXPECT_EQ(s.gates, 1);  // nothing more from the dead runner
+  if (GetParam().layer == kObstacle) EXPECT_FLOAT_EQ(r->transform()->position().y, 0);  // no sink
+  EXPECT_EQ(s.gameovers, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deaths, DyingRunner,
+                         ::testing::Values(LastRunnerCase{"Obstacle", kObstacle}, LastRunnerCase{"Hole", kHole}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(Runner, GateTriggerOpensTheFortressGates) {
   RunnerScene s;
   s.AddRunners(1);
