@@ -10,10 +10,13 @@
 #include "game/level/road_piece.h"
 #include "game/level/texture_changer.h"
 #include "game/level/texture_mover.h"
+#include "game/scene/combat_hooks.h"
 #include "game/scene/economy_ui.h"
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
 #include "game/services/ads_manager.h"
+#include "game/services/local_notification.h"
+#include "game/services/services_config.h"
 #include "game/services/native_ads.h"
 #include "game/services/remote_config_controller.h"
 #include "game/services/shop_manager.h"
@@ -137,6 +140,7 @@ void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg,
   }
   if (p.kind == "fortress") {
     BuildFortress(go, p, cfg);
+    SetupFortress(go, p.color, cfg);
     return;
   }
   if (p.kind == "enemyGroup") {
@@ -144,6 +148,7 @@ void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg,
     const float radius = float(info->data.value("radius", 2.5));
     MakeMesh(go->transform(), "Base", "cylinder", p.color * tv::Color(1, 1, 1, 0.6f), tv::Vec3(0, 0.02f, 0),
              tv::Vec3(radius * 2, 0.02f, radius * 2));
+    SetupEnemyGroup(go, p.amount, radius);
     return;
   }
   if (!p.mesh.empty()) {
@@ -221,7 +226,20 @@ void BuildRemoteConfig(const GameConfig&) {
 
 void BuildAdsManager() {
   tv::GameObject* root = tv::GameObject::Create("AdsManager");
-  root->AddComponent<AdsManager>();
+  auto* ads = root->AddComponent<AdsManager>();
+  ads->adShowType = AdsManager::AdShowType(services::CurrentServicesConfig().adShowType);
+}
+
+void BuildLocalNotification() {
+  const services::NotificationSettings& n = services::CurrentServicesConfig().notification;
+  tv::GameObject* root = tv::GameObject::Create("LocalNotification");
+  auto* ln = root->AddComponent<LocalNotification>();
+  ln->notificationTitle = n.title;
+  ln->notificationText = n.text;
+  ln->firstTriggerInSecond = LocalNotification::State1(n.firstTrigger);
+  ln->intervalSeconds = LocalNotification::State2(n.interval);
+  ln->imageFolder = n.imageFolder;
+  ln->packageId = n.packageId;
 }
 
 void BuildNativeAds(const GameConfig& cfg) {
@@ -231,6 +249,8 @@ void BuildNativeAds(const GameConfig& cfg) {
   na->isNativeAdGameover = cfg.isNativeAdGameover;
   na->isNativeAdExitgame = cfg.isNativeAdExitgame;
   na->maxCoins = cfg.nativeCoinPool;
+  // A copy in a reloaded scene removes itself, so only the first one needs a coin picture.
+  if (!NativeAds::instance) na->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<NativeAds> ref(na);
   tv::GameObject* canvas = U::MakeCanvas("ResultCanvas", 20, root->transform());
   tv::Transform* ct = canvas->transform();
@@ -288,9 +308,11 @@ void BuildNativeAds(const GameConfig& cfg) {
   na->nativeAdPanelgameover = adPanel;
 }
 
-void BuildShopManager() {
+void BuildShopManager(const GameConfig& cfg) {
   tv::GameObject* root = tv::GameObject::Create("ShopManager");
   auto* shop = root->AddComponent<ShopManager>();
+  shop->policySite = cfg.privacyPolicySite;
+  if (!ShopManager::instance) shop->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<ShopManager> ref(shop);
   tv::GameObject* canvas = U::MakeCanvas("ShopCanvas", 40, root->transform());
   tv::Transform* ct = canvas->transform();
@@ -324,8 +346,12 @@ void BuildShopManager() {
   U::MakeText("GameTitle", loading->transform(), U::kCenter, tv::Vec2(0, 400), tv::Vec2(1000, 220), "TARNVALE", 140,
               kGold, true);
   tv::GameObject* terms = U::MakeRect("TermsText", loading->transform(), U::kCenter, tv::Vec2(0, 0), tv::Vec2(900, 300));
-  U::MakeText("TermsBody", terms->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(900, 300),
+  U::MakeText("TermsBody", terms->transform(), U::kCenter, tv::Vec2(0, 60), tv::Vec2(900, 180),
               "By playing you accept the Terms of Use and the Privacy Policy.", 44);
+  U::MakeButton("TermsOfUseButton", terms->transform(), U::kCenter, tv::Vec2(-230, -110), tv::Vec2(420, 110),
+                "Terms of Use", kGrey, Call(ref, &ShopManager::TermsCondiions));
+  U::MakeButton("PrivacyPolicyButton", terms->transform(), U::kCenter, tv::Vec2(230, -110), tv::Vec2(420, 110),
+                "Privacy Policy", kGrey, Call(ref, &ShopManager::PolicyPrivacy));
   tv::GameObject* termsButtons =
       U::MakeRect("TermsButtons", loading->transform(), U::kCenter, tv::Vec2(0, -420), tv::Vec2(900, 200));
   U::MakeButton("PlayButton", termsButtons->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(520, 170), "Play", kGreen,
@@ -389,7 +415,8 @@ void BuildGameplayScene(const SceneAssets& assets) {
   BuildRemoteConfig(cfg);
   BuildAdsManager();
   BuildNativeAds(cfg);
-  BuildShopManager();
+  BuildShopManager(cfg);
+  BuildLocalNotification();
 
   tv::GameObject* camera = BuildCamera(cfg);
   tv::GameObject* light = tv::GameObject::Create("Directional Light");
@@ -515,6 +542,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   };
 
   SetupSquad(squad, runners, camera, cfg.Root());
+  SetupCombat();
 }
 
 }  // namespace scene
