@@ -10,22 +10,18 @@
 //   "seed": 7,                                     random seed (default 1)
 //   "level": 0,                                    stored "LEVEL" before the scene loads (optional)
 //   "keys": {"Coin": 500, "DailySpinTimerEndDate": ""},   stored keys to seed (ints or texts)
+//   "tuning": {"squad": {"startRunners": 3}},      laid over assets/game.json for this run
 //   "screen": {"width": 540, "height": 960},       optional
 //   "frames": 900,                                 frames to run (default: last input or probe)
-//   "inputs": [{"frame": 5, "action": "button", "name": "StartButton"},
-//              {"frame": 10, "action": "press", "x": 270, "y": 300, "touch": true},
-//              {"frame": 12, "action": "drag", "x": 400},
-//              {"frame": 20, "action": "release"},
-//              {"frame": 30, "action": "back"},
-//              {"frame": 40, "action": "focus", "on": false},
-//              {"frame": 50, "action": "network", "on": false}],
-//   "probes": [{"frame": 60, "label": "after the door",
-//               "fields": ["state", "runners", "squadX", "squadZ", "toasts", "sounds"],
-//               "keys": ["Coin"], "textKeys": ["DailySpinTimerEndDate"], "panels": ["GAME"],
-//               "expect": {"state": "GAME", "runners": 30, "keys": {"Coin": 100},
-//                          "panels": {"GAME": true}, "squadX": {"min": -1, "max": 1},
-//                          "toasts": ["..."], "sounds": {"contains": ["DoorOpen"]}}}]
+//   "inputs": [{"frame": 5, "action": "button", "name": "StartButton"}, …],
+//   "probes": [{"frame": 60, "label": "after the door", "fields": ["state", "runners"],
+//               "keys": ["Coin"], "panels": ["GAME"],
+//               "objects": [{"name": "Label", "index": 1, "expect": {"text": "x2"}}],
+//               "expect": {"runners": 30, "keys": {"Coin": {"from": "start", "min": 10}}}}]
 // }
+//
+// examples/README.md describes every input, field, object property and expectation; the readable
+// values are the tables of app/scenario_values.cpp.
 //
 // Frame n is the n-th engine step: inputs of frame n are queued before it, probes of frame n read
 // the state after it; probe frame 0 reads the state before the first step. Without --data-dir the

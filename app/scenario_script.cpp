@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iostream>
 
 #include "game/data/json_reader.h"
@@ -26,15 +27,8 @@ namespace {
 constexpr int kMaxFrames = 60 * 60 * 60;
 
 struct ExpectationFailed {
-  std::string message;
+  std::vector<std::string> messages;
 };
-
-double Round4(float v) { return std::round(double(v) * 10000.0) / 10000.0; }
-
-const std::vector<std::string>& ProbeFields() {
-  static const std::vector<std::string> f = {"state", "runners", "squadX", "squadZ", "toasts", "sounds"};
-  return f;
-}
 
 std::vector<std::string> StringList(const JsonReader& r) {
   if (!r.json().is_array()) r.Fail("expected an array of strings, found " + JsonReader::TypeName(r.json()));
@@ -95,84 +89,161 @@ ScenarioInput ReadInput(const JsonReader& r, int width, int height) {
   return in;
 }
 
-void CheckExpect(const JsonReader& e, const ScenarioProbe& p) {
-  e.OnlyKeys({"state", "runners", "squadX", "squadZ", "toasts", "sounds", "keys", "textKeys", "panels"});
-  if (e.Has("state")) {
-    std::string s = e["state"].String();
-    static const char* kStates[] = {"MENU", "GAME", "LEVELCOMPLETE", "GAMEOVER", "SETTINGS", "SHOP", "PAUSE"};
-    if (std::none_of(std::begin(kStates), std::end(kStates), [&](const char* k) { return s == k; }))
-      e["state"].Fail("unknown game state \"" + s + "\"");
+// Named values a probe asks for by a list ("keys": ["Coin"]) and checks by a map.
+struct NamedList {
+  const char* name;
+  ValueKind kind;
+  std::vector<std::string> ScenarioProbe::*list;
+};
+const NamedList kNamedLists[] = {
+    {"keys", ValueKind::Number, &ScenarioProbe::keys},
+    {"textKeys", ValueKind::Text, &ScenarioProbe::textKeys},
+    {"panels", ValueKind::Bool, &ScenarioProbe::panels},
+};
+
+bool Contains(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+
+void CheckExpect(const JsonReader& e, ScenarioProbe& p) {
+  if (!e.json().is_object()) e.Fail("expected an object, found " + JsonReader::TypeName(e.json()));
+  for (auto it = e.json().begin(); it != e.json().end(); ++it) {
+    const std::string& key = it.key();
+    const JsonReader want = e[key];
+    if (const ProbeField* f = FindProbeField(key)) {
+      // An expectation on a field the probe does not read would never be checked.
+      if (!Contains(p.fields, key)) want.Fail("field not read by this probe (add it to \"fields\")");
+      if (f->checkLiteral) f->checkLiteral(want);
+      CheckExpectation(want, f->kind, {key}, p.references);
+      continue;
+    }
+    const NamedList* named = nullptr;
+    for (const NamedList& n : kNamedLists)
+      if (key == n.name) named = &n;
+    if (!named) want.Fail("unknown field");
+    if (!want.json().is_object()) want.Fail("expected an object, found " + JsonReader::TypeName(want.json()));
+    for (auto w = want.json().begin(); w != want.json().end(); ++w) {
+      if (!Contains(p.*(named->list), w.key())) want[w.key()].Fail("not asked for by this probe");
+      CheckExpectation(want[w.key()], named->kind, {key, w.key()}, p.references);
+    }
   }
-  auto number = [&](const char* key) {
-    if (!e.Has(key)) return;
-    JsonReader v = e[key];
-    if (v.json().is_object()) {
-      v.OnlyKeys({"min", "max"});
-      if (!v.Has("min") && !v.Has("max")) v.Fail("expected \"min\" and/or \"max\"");
-      if (v.Has("min")) v["min"].Number();
-      if (v.Has("max")) v["max"].Number();
-    } else {
-      v.Number();
-    }
+}
+
+ScenarioObjectRead ReadObject(const JsonReader& r, ScenarioProbe& p) {
+  ScenarioObjectRead o;
+  o.path = r.path();
+  if (!r.json().is_object()) r.Fail("expected an object, found " + JsonReader::TypeName(r.json()));
+  r.OnlyKeys({"name", "index", "as", "read", "expect"});
+  o.name = r["name"].String();
+  if (o.name.empty()) r["name"].Fail("expected an object name");
+  o.key = o.name;
+  if (r.Has("index")) {
+    o.index = r["index"].Int(0, 1000000);
+    o.key += "#" + std::to_string(o.index);
+  }
+  if (r.Has("as")) {
+    o.key = r["as"].String();
+    if (o.key.empty()) r["as"].Fail("expected a non-empty string");
+  }
+  auto property = [&](const JsonReader& at, const std::string& name) {
+    if (!FindObjectProperty(name))
+      at.Fail("unknown object property \"" + name + "\" (expected " + ObjectPropertyNames() + ")");
   };
-  number("runners");
-  number("squadX");
-  number("squadZ");
-  auto list = [&](const char* key) {
-    if (!e.Has(key)) return;
-    JsonReader v = e[key];
-    if (v.json().is_object()) {
-      v.OnlyKeys({"contains", "excludes"});
-      if (v.Has("contains")) StringList(v["contains"]);
-      if (v.Has("excludes")) StringList(v["excludes"]);
-    } else {
-      StringList(v);
+  if (r.Has("read")) {
+    o.properties = StringList(r["read"]);
+    for (size_t i = 0; i < o.properties.size(); ++i) {
+      property(r["read"][i], o.properties[i]);
+      if (std::count(o.properties.begin(), o.properties.end(), o.properties[i]) > 1)
+        r["read"][i].Fail("read twice");
     }
-  };
-  list("toasts");
-  list("sounds");
-  auto named = [&](const char* key, const std::vector<std::string>& asked, auto check) {
-    if (!e.Has(key)) return;
-    JsonReader v = e[key];
-    if (!v.json().is_object()) v.Fail("expected an object, found " + JsonReader::TypeName(v.json()));
-    for (auto it = v.json().begin(); it != v.json().end(); ++it) {
-      if (std::find(asked.begin(), asked.end(), it.key()) == asked.end())
-        v[it.key()].Fail("not asked for by this probe");
-      check(v[it.key()]);
+  }
+  if (r.Has("expect")) {
+    const JsonReader e = r["expect"];
+    if (!e.json().is_object() || e.json().empty()) e.Fail("expected an object of properties");
+    for (auto it = e.json().begin(); it != e.json().end(); ++it) {
+      property(e[it.key()], it.key());
+      if (!r.Has("read")) {
+        o.properties.push_back(it.key());
+      } else if (!Contains(o.properties, it.key())) {
+        e[it.key()].Fail("property not read by this entry (add it to \"read\")");
+      }
+      CheckExpectation(e[it.key()], FindObjectProperty(it.key())->kind, {"objects", o.key, it.key()}, p.references);
     }
-  };
-  named("keys", p.keys, [](const JsonReader& v) { v.Int(); });
-  named("textKeys", p.textKeys, [](const JsonReader& v) { v.String(); });
-  named("panels", p.panels, [](const JsonReader& v) { v.Bool(); });
+    o.expect = e.json();
+  }
+  if (o.properties.empty()) o.properties = {"exists"};
+  return o;
 }
 
 ScenarioProbe ReadProbe(const JsonReader& r) {
   ScenarioProbe p;
   p.path = r.path();
-  r.OnlyKeys({"frame", "label", "fields", "keys", "textKeys", "panels", "expect"});
+  r.OnlyKeys({"frame", "label", "fields", "keys", "textKeys", "panels", "objects", "expect"});
   p.frame = r["frame"].Int(0, kMaxFrames);
   p.label = r.String("label", "");
   if (r.Has("fields")) {
     p.fields = StringList(r["fields"]);
     for (size_t i = 0; i < p.fields.size(); ++i)
-      if (std::find(ProbeFields().begin(), ProbeFields().end(), p.fields[i]) == ProbeFields().end())
-        r["fields"][i].Fail("unknown probe field \"" + p.fields[i] +
-                            "\" (expected state, runners, squadX, squadZ, toasts or sounds)");
+      if (!FindProbeField(p.fields[i]))
+        r["fields"][i].Fail("unknown probe field \"" + p.fields[i] + "\" (expected " + ProbeFieldNames() + ")");
   } else {
-    p.fields = ProbeFields();
+    for (const ProbeField& f : ProbeFields())
+      if (f.byDefault) p.fields.push_back(f.name);
   }
-  if (r.Has("keys")) p.keys = StringList(r["keys"]);
-  if (r.Has("textKeys")) p.textKeys = StringList(r["textKeys"]);
-  if (r.Has("panels")) p.panels = StringList(r["panels"]);
+  for (const NamedList& n : kNamedLists)
+    if (r.Has(n.name)) p.*(n.list) = StringList(r[n.name]);
+  if (r.Has("objects")) {
+    const JsonReader objects = r["objects"];
+    if (!objects.json().is_array()) objects.Fail("expected an array, found " + JsonReader::TypeName(objects.json()));
+    for (size_t i = 0; i < objects.size(); ++i) {
+      p.objects.push_back(ReadObject(objects[i], p));
+      for (size_t j = 0; j + 1 < p.objects.size(); ++j)
+        if (p.objects[j].key == p.objects.back().key)
+          objects[i].Fail("read twice as \"" + p.objects.back().key + "\" (give one of them an \"as\" name)");
+    }
+  }
   if (r.Has("expect")) {
     CheckExpect(r["expect"], p);
     p.expect = r["expect"].json();
-    // An expectation on a field the probe does not read would never be checked.
-    for (const char* f : {"state", "runners", "squadX", "squadZ", "toasts", "sounds"})
-      if (p.expect.contains(f) && std::find(p.fields.begin(), p.fields.end(), f) == p.fields.end())
-        r["expect"][f].Fail("field not read by this probe (add it to \"fields\")");
   }
   return p;
+}
+
+// Whether probe `p` prints the value at `path` (a field, a named key, an object's property).
+bool Reads(const ScenarioProbe& p, const std::vector<std::string>& path) {
+  if (path.size() == 3 && path[0] == "objects") {
+    for (const ScenarioObjectRead& o : p.objects)
+      if (o.key == path[1]) return Contains(o.properties, path[2]);
+    return false;
+  }
+  if (path.size() == 2) {
+    for (const NamedList& n : kNamedLists)
+      if (path[0] == n.name) return Contains(p.*(n.list), path[1]);
+    return false;
+  }
+  return path.size() == 1 && Contains(p.fields, path[0]);
+}
+
+std::string Joined(const std::vector<std::string>& path) {
+  std::string out;
+  for (const std::string& s : path) out += "/" + s;
+  return out;
+}
+
+// Every reference names exactly one probe that comes before it (by frame, then file order) and
+// reads the same value.
+void ResolveReferences(const std::vector<ScenarioProbe>& probes) {
+  for (size_t i = 0; i < probes.size(); ++i) {
+    for (const ProbeReference& ref : probes[i].references) {
+      std::vector<size_t> named;
+      for (size_t j = 0; j < probes.size(); ++j)
+        if (probes[j].label == ref.label) named.push_back(j);
+      auto fail = [&](const std::string& what) { throw DataError(ref.where + ": " + what); };
+      if (named.empty()) fail("no probe is labelled \"" + ref.label + "\"");
+      if (named.size() > 1) fail("more than one probe is labelled \"" + ref.label + "\"");
+      if (named[0] >= i) fail("the probe labelled \"" + ref.label + "\" does not come before this one");
+      if (!Reads(probes[named[0]], ref.value))
+        fail("the probe labelled \"" + ref.label + "\" does not read " + Joined(ref.value));
+    }
+  }
 }
 
 }  // namespace
@@ -180,7 +251,7 @@ ScenarioProbe ReadProbe(const JsonReader& r) {
 ScenarioFile LoadScenarioFile(const std::string& path) {
   json doc = data::LoadJsonFile(path, path);
   JsonReader r(doc, path);
-  r.OnlyKeys({"description", "seed", "level", "keys", "screen", "frames", "inputs", "probes"});
+  r.OnlyKeys({"description", "seed", "level", "keys", "tuning", "screen", "frames", "inputs", "probes"});
   ScenarioFile f;
   f.file = path;
   f.description = r.String("description", "");
@@ -211,6 +282,18 @@ ScenarioFile LoadScenarioFile(const std::string& path) {
       for (const auto& [name, value] : f.keys)
         if (name == "LEVEL") k["LEVEL"].Fail("the level is given twice (here and in /level)");
     }
+  }
+  if (r.Has("tuning")) {
+    // Laid over assets/game.json as it stands; the game's own checks then judge the values.
+    std::function<void(const JsonReader&)> noNulls = [&](const JsonReader& v) {
+      if (v.json().is_null()) v.Fail("expected a value (a setting cannot be removed)");
+      if (v.json().is_object())
+        for (auto it = v.json().begin(); it != v.json().end(); ++it) noNulls(v[it.key()]);
+    };
+    const JsonReader t = r["tuning"];
+    if (!t.json().is_object() || t.json().empty()) t.Fail("expected an object of settings of assets/game.json");
+    noNulls(t);
+    f.tuning = t.json();
   }
   if (r.Has("screen")) {
     JsonReader s = r["screen"];
@@ -248,6 +331,7 @@ ScenarioFile LoadScenarioFile(const std::string& path) {
   auto byFrame = [](const auto& a, const auto& b) { return a.frame < b.frame; };
   std::stable_sort(f.inputs.begin(), f.inputs.end(), byFrame);
   std::stable_sort(f.probes.begin(), f.probes.end(), byFrame);
+  ResolveReferences(f.probes);
   return f;
 }
 
@@ -262,6 +346,10 @@ std::unique_ptr<scene::GameBootstrap> StartScriptedGame(tv::Engine& engine, cons
   }
   setup.seed = f.seed;
   setup.loadScene = false;
+  if (!f.tuning.is_null()) {
+    setup.configPatch = f.tuning;
+    setup.configPatchSource = f.file + ": /tuning";
+  }
   auto game = std::make_unique<scene::GameBootstrap>(engine, setup);
   tv::Store& store = game->store();
   if (f.level) store.SetInt("LEVEL", *f.level);
@@ -306,10 +394,11 @@ void ScenarioPlayer::AfterStep(int frame, scene::GameBootstrap& game) {
     const ScenarioProbe& p = f_.probes[nextProbe_++];
     OJson got = Probe(p, game);
     out_ << got.dump() << std::endl;
+    printed_.push_back(got);
     try {
       Check(p, got);
     } catch (const ExpectationFailed& e) {
-      err_ << program_ << ": " << e.message << "\n";
+      for (const std::string& m : e.messages) err_ << program_ << ": " << m << "\n";
       status_ = kScenarioExpectationFailed;
     }
   }
@@ -354,20 +443,14 @@ void ScenarioPlayer::Apply(const ScenarioInput& in, tv::Engine& engine) {
   }
 }
 
-// Fields print in the order asked for, after the frame and the label.
+// Fields print in the order asked for, after the frame and the label; then the named keys, the
+// panels and the objects.
 OJson ScenarioPlayer::Probe(const ScenarioProbe& p, scene::GameBootstrap& game) {
   OJson out = OJson::object();
   out["frame"] = p.frame;
   if (!p.label.empty()) out["label"] = p.label;
   const SquadSnapshot s = TakeSquadSnapshot();
-  for (const std::string& field : p.fields) {
-    if (field == "state") out["state"] = s.state;
-    if (field == "runners") out["runners"] = s.runners;
-    if (field == "squadX") out["squadX"] = Round4(s.squadX);
-    if (field == "squadZ") out["squadZ"] = Round4(s.squadZ);
-    if (field == "toasts") out["toasts"] = s.toasts;
-    if (field == "sounds") out["sounds"] = s.sounds;
-  }
+  for (const std::string& field : p.fields) out[field] = FindProbeField(field)->read(s);
   if (!p.keys.empty()) {
     OJson k = OJson::object();
     for (const std::string& key : p.keys) k[key] = game.store().GetInt(key);
@@ -389,44 +472,76 @@ OJson ScenarioPlayer::Probe(const ScenarioProbe& p, scene::GameBootstrap& game) 
     }
     out["panels"] = panels;
   }
+  if (!p.objects.empty()) {
+    OJson objects = OJson::object();
+    for (const ScenarioObjectRead& o : p.objects) {
+      const std::vector<tv::GameObject*> all = ObjectsNamed(o.name);
+      tv::GameObject* go = size_t(o.index) < all.size() ? all[size_t(o.index)] : nullptr;
+      OJson v = OJson::object();
+      for (const std::string& prop : o.properties) {
+        if (prop == "count") {
+          v["count"] = std::count_if(all.begin(), all.end(), [](tv::GameObject* g) { return g->activeInHierarchy(); });
+        } else if (prop == "exists") {
+          v["exists"] = go != nullptr;
+        } else if (go) {
+          v[prop] = FindObjectProperty(prop)->read(*go);
+        }
+      }
+      // A missing object still says so, whatever was asked.
+      if (!go && !v.contains("exists")) v["exists"] = false;
+      objects[o.key] = v;
+    }
+    out["objects"] = objects;
+  }
   return out;
 }
 
+const OJson* ScenarioPlayer::Earlier(const std::string& label, const std::vector<std::string>& value) const {
+  for (const OJson& line : printed_) {
+    if (!line.contains("label") || line["label"] != label) continue;
+    const OJson* v = &line;
+    for (const std::string& key : value) {
+      if (!v->is_object() || !v->contains(key)) return nullptr;
+      v = &(*v)[key];
+    }
+    return v;
+  }
+  return nullptr;
+}
+
 void ScenarioPlayer::Check(const ScenarioProbe& p, const OJson& got) {
-  if (p.expect.is_null()) return;
-  const std::string base = p.path + "/expect";
-  auto fail = [&](const std::string& path, const json& want, const OJson& have) {
-    throw ExpectationFailed{Where(base + path) + ": expected " + want.dump() + ", got " + have.dump() +
-                            " at frame " + std::to_string(p.frame)};
+  std::vector<std::string> failures;
+  auto check = [&](const std::string& where, const json& want, ValueKind kind, const std::vector<std::string>& value) {
+    const OJson* have = &got;
+    for (const std::string& key : value) {
+      have = have && have->is_object() && have->contains(key) ? &(*have)[key] : nullptr;
+    }
+    std::string why;
+    EarlierValue earlier = [&](const std::string& label) { return Earlier(label, value); };
+    if (!Meets(want, kind, have, earlier, why))
+      failures.push_back(Where(where) + ": expected " + want.dump() + ", got " + why + " at frame " +
+                         std::to_string(p.frame));
   };
-  for (auto it = p.expect.begin(); it != p.expect.end(); ++it) {
-    const std::string& key = it.key();
-    const json& want = it.value();
-    const OJson& have = got.at(key);
-    if (key == "keys" || key == "textKeys" || key == "panels") {
-      for (auto w = want.begin(); w != want.end(); ++w)
-        if (json(have.at(w.key())) != w.value()) fail("/" + key + "/" + w.key(), w.value(), have.at(w.key()));
-    } else if (want.is_object() && (want.contains("min") || want.contains("max"))) {
-      double v = have.get<double>();
-      if ((want.contains("min") && v < want["min"].get<double>()) ||
-          (want.contains("max") && v > want["max"].get<double>()))
-        fail("/" + key, want, have);
-    } else if (want.is_object()) {
-      for (const char* part : {"contains", "excludes"}) {
-        if (!want.contains(part)) continue;
-        bool mustHave = std::string(part) == "contains";
-        for (const auto& item : want[part]) {
-          bool present = false;
-          for (const auto& h : have) present = present || (h.is_string() && item.is_string() && h.get<std::string>() == item.get<std::string>());
-          if (present != mustHave) fail("/" + key + "/" + part, item, have);
-        }
+  if (!p.expect.is_null()) {
+    for (auto it = p.expect.begin(); it != p.expect.end(); ++it) {
+      const std::string& key = it.key();
+      if (const ProbeField* f = FindProbeField(key)) {
+        check(p.path + "/expect/" + key, it.value(), f->kind, {key});
+        continue;
       }
-    } else if (want.is_number() && have.is_number()) {
-      if (std::abs(want.get<double>() - have.get<double>()) > 1e-4) fail("/" + key, want, have);
-    } else if (want != json(have)) {
-      fail("/" + key, want, have);
+      for (const NamedList& n : kNamedLists)
+        if (key == n.name)
+          for (auto w = it.value().begin(); w != it.value().end(); ++w)
+            check(p.path + "/expect/" + key + "/" + w.key(), w.value(), n.kind, {key, w.key()});
     }
   }
+  for (size_t i = 0; i < p.objects.size(); ++i) {
+    const ScenarioObjectRead& o = p.objects[i];
+    if (o.expect.is_null()) continue;
+    for (auto it = o.expect.begin(); it != o.expect.end(); ++it)
+      check(o.path + "/expect/" + it.key(), it.value(), FindObjectProperty(it.key())->kind, {"objects", o.key, it.key()});
+  }
+  if (!failures.empty()) throw ExpectationFailed{failures};
 }
 
 }  // namespace app

@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/commands.h"
+#include "app/scenario_values.h"
 #include "platform/engine/math.h"
 
 namespace tv {
@@ -56,6 +57,17 @@ struct ScenarioInput {
   std::string path;  // JSON pointer of the entry
 };
 
+// One named object a probe reads. It prints under "objects" by `key`: the "as" name, else the
+// object's name, with "#index" when an index was given.
+struct ScenarioObjectRead {
+  std::string key;
+  std::string name;
+  int index = 0;  // among the live objects of that name, oldest first
+  std::vector<std::string> properties;
+  nlohmann::json expect;  // null when absent
+  std::string path;
+};
+
 struct ScenarioProbe {
   int frame = 0;
   std::string label;
@@ -63,12 +75,16 @@ struct ScenarioProbe {
   std::vector<std::string> keys;
   std::vector<std::string> textKeys;
   std::vector<std::string> panels;
+  std::vector<ScenarioObjectRead> objects;
   nlohmann::json expect;  // null when absent
   std::string path;
+  std::vector<ProbeReference> references;  // to earlier probes, checked when the file loads
 };
 
 struct ScenarioFile {
   std::string file;
+  // Settings laid over assets/game.json for this run (a merge patch); null when none.
+  nlohmann::json tuning;
   std::string description;
   uint64_t seed = 1;
   std::optional<int> level;
@@ -117,6 +133,7 @@ class ScenarioPlayer {
   void Apply(const ScenarioInput& in, tv::Engine& engine);
   nlohmann::ordered_json Probe(const ScenarioProbe& p, scene::GameBootstrap& game);
   void Check(const ScenarioProbe& p, const nlohmann::ordered_json& got);
+  const nlohmann::ordered_json* Earlier(const std::string& label, const std::vector<std::string>& value) const;
   std::string Where(const std::string& path) const;
 
   const ScenarioFile& f_;
@@ -124,6 +141,7 @@ class ScenarioPlayer {
   std::ostream& out_;
   std::ostream& err_;
   size_t nextInput_ = 0, nextProbe_ = 0;
+  std::vector<nlohmann::ordered_json> printed_;  // the lines of the probes printed so far
   int status_ = 0;
   tv::Vec2 pointer_{0, 0};
   bool backUpPending_ = false;

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "game/audio/audio_manager.h"
+#include "game/audio/sound_play_time.h"
+#include "game/combat/combat_statics.h"
 #include "game/economy/player_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/level/road_manager.h"
@@ -57,7 +59,13 @@ GameBootstrap::GameBootstrap(tv::Engine& engine, GameSetup setup) : engine_(engi
   // the full path for data read from elsewhere.
   const bool own = std::filesystem::weakly_canonical(assets) == std::filesystem::weakly_canonical(TARNVALE_ASSETS_DIR);
   auto shown = [&](const char* file) { return own ? std::string("assets/") + file : (assets / file).string(); };
-  impl_->config = LoadGameConfig((assets / "game.json").string(), shown("game.json"));
+  if (setup.configPatch.is_null()) {
+    impl_->config = LoadGameConfig((assets / "game.json").string(), shown("game.json"));
+  } else {
+    nlohmann::json doc = data::LoadJsonFile((assets / "game.json").string(), shown("game.json"));
+    doc.merge_patch(setup.configPatch);
+    impl_->config = ParseGameConfig(doc, setup.configPatchSource + " over " + shown("game.json"));
+  }
   impl_->levels = LoadLevelLibrary((assets / "levels.json").string(), shown("levels.json"));
   ApplyLayers(impl_->config);
 
@@ -100,6 +108,7 @@ void GameBootstrap::ResetGameStatics() {
   Corvane::RoadManager::ResetStatics();
   PlayerManager::ResetStatics();
   Audio_Manager::ResetStatics();
+  SoundPlayTime::ResetStatics();
   AdsManager::ResetStatics();
   NativeAds::ResetStatics();
   RemoteConfigController::ResetStatics();
@@ -109,6 +118,7 @@ void GameBootstrap::ResetGameStatics() {
   SquadDetection::ResetStatics();
   SquadFormation::ResetStatics();
   SquadLinks::ResetStatics();
+  ResetCombatStatics();
 }
 
 }  // namespace scene

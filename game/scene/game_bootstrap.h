@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/engine/engine.h"
 
 namespace scene {
@@ -30,6 +32,10 @@ struct GameSetup {
   tv::Store* store = nullptr;
   // Folder holding game.json and levels.json.
   std::string assetsDir = TARNVALE_ASSETS_DIR;
+  // Settings laid over game.json as a JSON merge patch (scripted runs tune a value); null: none.
+  // Errors in the result name `configPatchSource` ("run.json: /tuning") as well as the file.
+  nlohmann::json configPatch{};
+  std::string configPatchSource{};
   // Seeds tv::Random once at start-up (the engine's own seed is used when 0).
   uint64_t seed = 0;
   // Load scene 0 at once (the usual case). Tests that seed the store first pass false and call

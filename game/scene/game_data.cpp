@@ -191,6 +191,29 @@ GameConfig ParseGameConfig(const nlohmann::json& doc, const std::string& display
     cfg.sounds.push_back(e);
   }
 
+  if (root.Has("soundPlayers")) {
+    JsonReader players = root["soundPlayers"];
+    if (!players.json().is_object()) players.Fail("expected an object of sound players by name");
+    for (auto it = cfg.doc["soundPlayers"].begin(); it != cfg.doc["soundPlayers"].end(); ++it) {
+      JsonReader p = players[it.key()];
+      p.OnlyKeys({"clip", "clips", "length", "playOnAwake", "loopCheck", "waitTime", "loopWaitTime"});
+      SoundPlayerSpec spec;
+      spec.clip = p.String("clip", "");
+      if (p.Has("clips")) {
+        JsonReader clips = p["clips"];
+        if (!clips.json().is_array()) clips.Fail("expected an array of clip names");
+        for (size_t i = 0; i < clips.size(); ++i) spec.clips.push_back(clips[i].String());
+      }
+      if (spec.clip.empty() && spec.clips.empty()) p.Fail("expected a \"clip\" or \"clips\"");
+      spec.length = p["length"].Float(0.01, 60);
+      spec.playOnAwake = p["playOnAwake"].Bool();
+      spec.loopCheck = p["loopCheck"].Bool();
+      spec.waitTime = p.Has("waitTime") ? p["waitTime"].Float(0, 600) : 1.0f;
+      spec.loopWaitTime = p.Has("loopWaitTime") ? p["loopWaitTime"].Float(0, 600) : 0.0f;
+      cfg.soundPlayers[it.key()] = spec;
+    }
+  }
+
   JsonReader layers = root["layers"];
   if (!layers.json().is_object()) layers.Fail("expected an object of layer numbers by name");
   for (auto it = cfg.doc["layers"].begin(); it != cfg.doc["layers"].end(); ++it)

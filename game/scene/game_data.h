@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/audio/sound_play_time.h"
 #include "game/data/json_reader.h"
 #include "platform/engine/math.h"
 
@@ -55,6 +56,8 @@ struct GameConfig {
     bool loop = false;
   };
   std::vector<SoundEntry> sounds;
+  // Timed sound players of effect objects by name ("fireworks", "bossFight").
+  std::map<std::string, SoundPlayerSpec> soundPlayers;
 
   std::string privacyPolicySite;
   LayerTable layers;

@@ -10,6 +10,7 @@
 #include "game/level/road_piece.h"
 #include "game/level/texture_changer.h"
 #include "game/level/texture_mover.h"
+#include "game/scene/combat_hooks.h"
 #include "game/scene/economy_ui.h"
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
@@ -137,6 +138,7 @@ void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg,
   }
   if (p.kind == "fortress") {
     BuildFortress(go, p, cfg);
+    SetupFortress(go, p.color, cfg);
     return;
   }
   if (p.kind == "enemyGroup") {
@@ -144,6 +146,7 @@ void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg,
     const float radius = float(info->data.value("radius", 2.5));
     MakeMesh(go->transform(), "Base", "cylinder", p.color * tv::Color(1, 1, 1, 0.6f), tv::Vec3(0, 0.02f, 0),
              tv::Vec3(radius * 2, 0.02f, radius * 2));
+    SetupEnemyGroup(go, p.amount, radius);
     return;
   }
   if (!p.mesh.empty()) {
@@ -231,6 +234,8 @@ void BuildNativeAds(const GameConfig& cfg) {
   na->isNativeAdGameover = cfg.isNativeAdGameover;
   na->isNativeAdExitgame = cfg.isNativeAdExitgame;
   na->maxCoins = cfg.nativeCoinPool;
+  // A copy in a reloaded scene removes itself, so only the first one needs a coin picture.
+  if (!NativeAds::instance) na->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<NativeAds> ref(na);
   tv::GameObject* canvas = U::MakeCanvas("ResultCanvas", 20, root->transform());
   tv::Transform* ct = canvas->transform();
@@ -291,6 +296,7 @@ void BuildNativeAds(const GameConfig& cfg) {
 void BuildShopManager() {
   tv::GameObject* root = tv::GameObject::Create("ShopManager");
   auto* shop = root->AddComponent<ShopManager>();
+  if (!ShopManager::instance) shop->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<ShopManager> ref(shop);
   tv::GameObject* canvas = U::MakeCanvas("ShopCanvas", 40, root->transform());
   tv::Transform* ct = canvas->transform();
@@ -515,6 +521,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   };
 
   SetupSquad(squad, runners, camera, cfg.Root());
+  SetupCombat();
 }
 
 }  // namespace scene

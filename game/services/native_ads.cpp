@@ -87,6 +87,8 @@ void NativeAds::CoinLabels() {
   }
   if (tv::Text* doubled = coinDoubleEarnedTxt.get()) doubled->text = std::to_string(2 * coins);
   if (RemoteConfigController* rc = RemoteConfigController::instance.get()) rc->IncreaseTotalCoins(coins);
+  // The result screen's coin display throws its coins to the counter as it opens.
+  if (coins > 0) CoinAnimateReward();
 }
 
 void NativeAds::CoinEarnedLevelComplete() { CoinLabels(); }

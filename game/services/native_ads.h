@@ -8,7 +8,9 @@
 
 #include <string>
 
+#include "game/economy/flying_coins.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/math.h"
 #include "platform/engine/routine.h"
 
 namespace tv {
@@ -36,8 +38,14 @@ class NativeAds : public tv::Behaviour<NativeAds> {
   tv::Ref<tv::Text> coinEarnedLevelTxt, coinDoubleEarnedTxt;
   tv::Ref<tv::GameObject> coinDisplay, gameOverPanelNew, gameOverPanel, levelCompletePanel;
   int maxCoins = 5;
+  // The end screens' flying coins; they fly to targetPosition, taken from the coin counter's icon
+  // before each flight so it follows the screen's layout.
+  FlyingCoinPool flyingCoins;
+  float spread = 60;  // random offset along x from the start position, either way
+  tv::Vec3 targetPosition{0};
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
   // Fills and shows the level-end panel when a game-over or test ad is waiting.
@@ -52,6 +60,13 @@ class NativeAds : public tv::Behaviour<NativeAds> {
   // Delayed appearance (4 s of real time) of the next and retry buttons.
   void ShowNextLevelButton();
   void ShowRetryButtonClicked();
+
+  // Coin flights: the pool (filled on start), `amount` coins from `position` to the coin counter,
+  // and the level-end reward's five coins with the "CoinCollect" sound.
+  void PrepareCoins();
+  void Animate(tv::Vec3 collectedCoinPosition, int amount);
+  void CoinAnimateReward();
+  void AddCoins(tv::Vec3 collectedCoinPosition, int amount);
 
   static void ResetStatics();
 

@@ -2,7 +2,9 @@
 // The start-up screen with its terms view, and the panels the shop, key box, gift box and rate-us
 // prompt live in. Survives scene reloads; a copy in a reloaded scene removes itself.
 
+#include "game/economy/flying_coins.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/routine.h"
 
 namespace tv {
 class Text;
@@ -21,8 +23,11 @@ class ShopManager : public tv::Behaviour<ShopManager> {
   tv::Ref<tv::Text> loadingText;
   tv::Ref<tv::GameObject> rateUsPanel, surpriseGiftBoxPanel, keyRewardBoxPanel, getBoosterShopPanel;
   tv::Ref<tv::Button> getBoosterCloseButton;
+  // The key boxes' flying coins (animatedCoinPrefab, maxCoins, coinsQueue, flight times, easing).
+  FlyingCoinPool flyingCoins;
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
   // The Play control of the terms view: accepts the terms (stored and flushed) and ends the launch
@@ -33,5 +38,14 @@ class ShopManager : public tv::Behaviour<ShopManager> {
   // Opens the surprise gift box panel offered every fourth level.
   void ShowSurpriseGiftBox();
 
+  // Coin flights to the coin counter's icon: fills the pool (on start), four coins and the
+  // "CoinCollect" sound for a key box's reward, any number of coins for a scene control.
+  void PrepareCoins();
+  void CoinAnimateReward(tv::Vec3 position);
+  void AddCoins(tv::Vec3 position, int amount);
+
   static void ResetStatics();
+
+ private:
+  tv::Routine AnimateCoins(tv::Vec3 position, int amount);
 };

@@ -22,6 +22,8 @@ Frontend::Frontend(tv::Engine& engine, FrontendOptions options) : engine_(engine
   renderer_ = std::make_unique<Renderer3D>();
   scene_ = std::make_unique<ScenePainter>(*renderer_, *painter_);
   mixer_ = std::make_unique<Mixer>(options.audio);
+  rumble_ = std::make_unique<Rumble>();
+  tv::Haptics::SetDevice(rumble_.get());
   window_->pointerInterceptor = [this](int kind, tv::Vec2 p) {
     return overlays_.HandlePointer(kind, p, window_->logicalWidth(), window_->logicalHeight());
   };
@@ -40,6 +42,7 @@ Frontend::~Frontend() {
   painter_.reset();
   font_.reset();
   mixer_.reset();
+  rumble_.reset();  // leaves the haptics without a device
   window_.reset();
 }
 

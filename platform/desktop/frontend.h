@@ -17,6 +17,7 @@
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/painter2d.h"
 #include "platform/desktop/renderer3d.h"
+#include "platform/desktop/rumble.h"
 #include "platform/desktop/scene_painter.h"
 #include "platform/desktop/window.h"
 #include "platform/engine/engine.h"
@@ -82,6 +83,7 @@ class Frontend {
   std::unique_ptr<Renderer3D> renderer_;
   std::unique_ptr<ScenePainter> scene_;
   std::unique_ptr<Mixer> mixer_;
+  std::unique_ptr<Rumble> rumble_;  // haptic pops on a game controller
   OverlayStack overlays_;
   std::vector<tv::UIDrawItem> uiItems_;
   FrameStats stats_;

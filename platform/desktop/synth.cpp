@@ -67,77 +67,103 @@ using Recipe = std::function<std::vector<float>(int rate)>;
 
 const std::map<std::string, Recipe, std::less<>>& Recipes() {
   static const std::map<std::string, Recipe, std::less<>> r = {
-      {"ClashEnemy", [](int rate) {
+      {"clash", [](int rate) {
          Builder b(rate, 0.22f);
          b.NoiseBurst(0, 0.08f, 0.6f, 30, 0.2f);
          b.Tone(0, 0.22f, 930, 900, 0.35f, 14);
          b.Tone(0, 0.2f, 1410, 1380, 0.22f, 18);
          return b.Done();
        }},
-      {"RunnerDead", [](int rate) {
+      {"pop", [](int rate) {
          Builder b(rate, 0.18f);
          b.Tone(0, 0.18f, 720, 180, 0.6f, 10, 2);
          b.NoiseBurst(0, 0.05f, 0.2f, 40, 0.5f);
          return b.Done();
        }},
-      {"DoorOpen", [](int rate) {
+      {"door", [](int rate) {
          Builder b(rate, 0.35f);
          b.Tone(0, 0.3f, 320, 980, 0.45f, 4, 2);
          b.Tone(0.12f, 0.22f, 1320, 1760, 0.2f, 8);
          b.NoiseBurst(0, 0.3f, 0.12f, 6, 0.8f);
          return b.Done();
        }},
-      {"CheeringCrowd", [](int rate) {
+      {"cheer", [](int rate) {
          Builder b(rate, 1.8f);
          b.NoiseBurst(0, 1.8f, 0.7f, 0.8f, 0.75f, 3.5f);
          b.NoiseBurst(0.1f, 1.6f, 0.4f, 1.0f, 0.55f, 5.3f);
          for (int i = 0; i < 6; ++i) b.Tone(0.1f + 0.22f * float(i), 0.25f, 900 + 130.0f * float(i % 3), 1300, 0.06f, 6);
          return b.Done();
        }},
-      {"WinComplete", [](int rate) {
+      {"win", [](int rate) {
          Builder b(rate, 1.1f);
          const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};
          for (int i = 0; i < 4; ++i) b.Tone(0.12f * float(i), i == 3 ? 0.7f : 0.2f, notes[i], notes[i], 0.35f, 3, 1);
          b.Tone(0.36f, 0.7f, 1318.5f, 1318.5f, 0.15f, 3);
          return b.Done();
        }},
-      {"GameOver", [](int rate) {
+      {"lose", [](int rate) {
          Builder b(rate, 1.2f);
          const float notes[] = {392.0f, 311.13f, 261.63f};
          for (int i = 0; i < 3; ++i) b.Tone(0.25f * float(i), i == 2 ? 0.7f : 0.3f, notes[i], notes[i] * 0.98f, 0.4f, 2.5f, 2);
          b.Tone(0.5f, 0.7f, 130.8f, 110.0f, 0.3f, 2);
          return b.Done();
        }},
-      {"Shield", [](int rate) {
+      {"shield", [](int rate) {
          Builder b(rate, 0.7f);
          for (int i = 0; i < 3; ++i) b.Tone(0.03f * float(i), 0.65f, 660.0f * (1 + 0.25f * float(i)), 700.0f * (1 + 0.25f * float(i)), 0.22f, 3);
          b.NoiseBurst(0, 0.6f, 0.08f, 3, 0.3f, 12);
          return b.Done();
        }},
-      {"Rocket", [](int rate) {
+      {"rocket", [](int rate) {
          Builder b(rate, 0.8f);
          b.NoiseBurst(0, 0.8f, 0.65f, 2.5f, 0.9f);
          b.Tone(0, 0.7f, 180, 520, 0.25f, 2, 1);
          return b.Done();
        }},
-      {"ArrowHit", [](int rate) {
+      {"arrows", [](int rate) {
          Builder b(rate, 0.35f);
          b.Tone(0, 0.12f, 1200, 500, 0.3f, 12, 2);
          b.NoiseBurst(0.1f, 0.1f, 0.5f, 30, 0.6f);
          b.Tone(0.1f, 0.2f, 140, 90, 0.45f, 14);
          return b.Done();
        }},
-      {"Upgrade", [](int rate) {
+      {"upgrade", [](int rate) {
          Builder b(rate, 0.5f);
          b.Tone(0, 0.16f, 784, 784, 0.3f, 6, 1);
          b.Tone(0.1f, 0.4f, 1175, 1175, 0.3f, 5, 1);
          b.Tone(0.1f, 0.4f, 1568, 1568, 0.12f, 5);
          return b.Done();
        }},
-      {"CoinCollect", [](int rate) {
+      {"coins", [](int rate) {
          Builder b(rate, 0.35f);
          b.Tone(0, 0.08f, 987.8f, 987.8f, 0.3f, 4, 1);
          b.Tone(0.07f, 0.28f, 1318.5f, 1318.5f, 0.3f, 9, 1);
+         return b.Done();
+       }},
+      // The timed players on effect objects: the finish fireworks and the boss's punches.
+      {"fireworks", [](int rate) {
+         Builder b(rate, 0.9f);
+         b.Tone(0, 0.3f, 900, 1800, 0.12f, 5);
+         b.NoiseBurst(0.28f, 0.6f, 0.8f, 5, 0.7f);
+         b.Tone(0.28f, 0.5f, 90, 50, 0.5f, 6);
+         return b.Done();
+       }},
+      {"punch_a", [](int rate) {
+         Builder b(rate, 0.25f);
+         b.NoiseBurst(0, 0.08f, 0.5f, 35, 0.4f);
+         b.Tone(0, 0.22f, 160, 70, 0.6f, 12);
+         return b.Done();
+       }},
+      {"punch_b", [](int rate) {
+         Builder b(rate, 0.28f);
+         b.NoiseBurst(0, 0.1f, 0.55f, 28, 0.55f);
+         b.Tone(0, 0.25f, 120, 55, 0.6f, 10);
+         return b.Done();
+       }},
+      {"punch_c", [](int rate) {
+         Builder b(rate, 0.22f);
+         b.NoiseBurst(0, 0.06f, 0.45f, 45, 0.3f);
+         b.Tone(0, 0.2f, 210, 90, 0.55f, 14, 2);
          return b.Done();
        }},
   };

@@ -1,7 +1,8 @@
 #pragma once
-// Synthesized sound clips: every sound name the game plays gets its own short, recognisable clip
-// (a clang for a clash, a coin chime, a crowd cheer, ...), made from oscillators, noise and
-// envelopes at start-up, so no audio files are needed. Unknown names get a soft generic blip.
+// Synthesized sound clips: every clip name the game's data gives its sounds ("clash", "coins",
+// "cheer", ...) has its own short, recognisable clip (a clang for a clash, a coin chime, a crowd
+// cheer, ...), made from oscillators, noise and envelopes when first played, so no audio files are
+// needed. Unknown names get a soft generic blip (or a bang or a thud when the name hints at one).
 
 #include <memory>
 #include <string>
@@ -17,9 +18,9 @@ struct SynthClip {
   float seconds() const { return float(samples.size()) / float(sampleRate); }
 };
 
-// The clip for a sound name (made once per name and kept).
+// The clip for a clip name (made once per name and kept).
 std::shared_ptr<const SynthClip> SynthesizeClip(std::string_view name, int sampleRate = 44100);
-// The names with a clip of their own (the rest share the generic blip).
+// The clip names with a recipe of their own (the rest share the fallbacks).
 const std::vector<std::string>& KnownSoundNames();
 
 }  // namespace desktop

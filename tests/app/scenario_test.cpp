@@ -76,6 +76,37 @@ TEST(ScenarioRun, AFailedExpectationNamesItsPlaceAndSetsTheStatus) {
   fs::remove(f);
 }
 
+TEST(ScenarioRun, ObjectExpectationsSayWhatTheyFoundAndWhatTheyComparedWith) {
+  // Level 1: the squad runs 10 units in 50 frames; its label stays "1"; no object is named "Ghost".
+  const std::string f = WriteTemp("objects.json", R"({"level": 0, "inputs": [
+      {"frame": 2, "action": "button", "name": "PlayButton"}, {"frame": 4, "action": "button", "name": "StartButton"}],
+    "probes": [
+      {"frame": 5, "label": "start", "objects": [{"name": "Squad", "read": ["position"]}]},
+      {"frame": 55, "objects": [
+        {"name": "Squad", "expect": {"position": {"x": 0, "z": {"from": "start", "min": 12}}}},
+        {"name": "SquadAmountText", "expect": {"text": "2"}},
+        {"name": "Ghost", "expect": {"text": "boo"}},
+        {"name": "Ghost", "as": "ghost", "expect": {"exists": false}}]}]})");
+  const RunResult r = RunScenario(f);
+  EXPECT_EQ(r.status, 3);
+  ASSERT_EQ(r.probes.size(), 2u);
+  const nlohmann::json& objects = r.probes[1]["objects"];
+  EXPECT_EQ(objects["Ghost"], nlohmann::json({{"exists", false}}));
+  EXPECT_EQ(objects["ghost"], nlohmann::json({{"exists", false}}));
+  const double z0 = r.probes[0]["objects"]["Squad"]["position"][2], z1 = objects["Squad"]["position"][2];
+  EXPECT_NEAR(z1 - z0, 10, 0.5);
+  // Every failed expectation of the probe is reported, each with its place.
+  const std::string where = f + ": /probes/1/objects/";
+  EXPECT_NE(r.errors.find(where + "0/expect/position: expected {\"x\":0,\"z\":{\"from\":\"start\",\"min\":12}}, got [0.0,0.0,"),
+            std::string::npos)
+      << r.errors;
+  EXPECT_NE(r.errors.find("(z: 10.0 from 0.2 at \"start\") at frame 55"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find(where + "1/expect/text: expected \"2\", got \"1\" at frame 55"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find(where + "2/expect/text: expected \"boo\", got nothing at frame 55"), std::string::npos) << r.errors;
+  EXPECT_EQ(r.errors.find(where + "3/"), std::string::npos) << r.errors;
+  fs::remove(f);
+}
+
 TEST(ScenarioRun, KeysStayInMemoryUnlessADataDirIsGiven) {
   const fs::path home = fs::temp_directory_path() / ("tarnvale_home_" + std::to_string(::getpid()));
   const fs::path data = home / "data";
@@ -144,7 +175,47 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"MissingButton", R"({"inputs": [{"frame": 2, "action": "button", "name": "NoSuchButton"}], "probes": [{"frame": 3}]})",
                 "/inputs/0/name: no active button named \"NoSuchButton\" at frame 2"},
         BadFile{"MissingPanel", R"({"probes": [{"frame": 2, "panels": ["NoSuchPanel"]}]})",
-                "/probes/0/panels/0: no object named \"NoSuchPanel\" at frame 2"}),
+                "/probes/0/panels/0: no object named \"NoSuchPanel\" at frame 2"},
+        // Objects and their properties.
+        BadFile{"UnknownProperty", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "read": ["colour"]}]}]})",
+                "/probes/0/objects/0/read/0: unknown object property \"colour\" (expected exists, active, count"},
+        BadFile{"ObjectWithoutName", R"({"probes": [{"frame": 1, "objects": [{"index": 2}]}]})",
+                "/probes/0/objects/0/name: missing"},
+        BadFile{"ExpectedButNotRead",
+                R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "read": ["position"], "expect": {"text": "1"}}]}]})",
+                "/probes/0/objects/0/expect/text: property not read by this entry"},
+        BadFile{"ObjectReadTwice", R"({"probes": [{"frame": 1, "objects": [{"name": "Label"}, {"name": "Label"}]}]})",
+                "/probes/0/objects/1: read twice as \"Label\""},
+        BadFile{"VectorOfTwo", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"position": [0, 1]}}]}]})",
+                "/probes/0/objects/0/expect/position: expected [x, y, z]"},
+        BadFile{"UnknownAxis", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"scale": {"w": 1}}}]}]})",
+                "/probes/0/objects/0/expect/scale/w: unknown field"},
+        BadFile{"TextForABool", R"({"probes": [{"frame": 1, "objects": [{"name": "GAME", "expect": {"active": "yes"}}]}]})",
+                "/probes/0/objects/0/expect/active: expected true or false, found a string"},
+        BadFile{"EqualsWithMin", R"({"probes": [{"frame": 1, "fields": ["runners"], "expect": {"runners": {"equals": 1, "min": 0}}}]})",
+                "/probes/0/expect/runners: \"equals\" excludes \"min\" and \"max\""},
+        // References to earlier probes.
+        BadFile{"NoSuchLabel", R"({"probes": [{"frame": 1, "fields": ["squadZ"], "expect": {"squadZ": {"from": "start", "min": 1}}}]})",
+                "/probes/0/expect/squadZ/from: no probe is labelled \"start\""},
+        BadFile{"LaterLabel", R"({"probes": [{"frame": 9, "label": "late", "fields": ["squadZ"]},
+                  {"frame": 2, "fields": ["squadZ"], "expect": {"squadZ": {"sameAs": "late"}}}]})",
+                "/probes/1/expect/squadZ/sameAs: the probe labelled \"late\" does not come before this one"},
+        BadFile{"LabelTwice", R"({"probes": [{"frame": 1, "label": "a"}, {"frame": 2, "label": "a"},
+                  {"frame": 3, "fields": ["runners"], "expect": {"runners": {"differsFrom": "a"}}}]})",
+                "/probes/2/expect/runners/differsFrom: more than one probe is labelled \"a\""},
+        BadFile{"LabelReadsOtherValue", R"({"probes": [{"frame": 1, "label": "a", "objects": [{"name": "Squad", "read": ["scale"]}]},
+                  {"frame": 3, "objects": [{"name": "Squad", "expect": {"position": {"z": {"from": "a", "min": 1}}}}]}]})",
+                "/probes/1/objects/0/expect/position/z/from: the probe labelled \"a\" does not read /objects/Squad/position"},
+        BadFile{"SameAsWithMore", R"({"probes": [{"frame": 1, "label": "a", "fields": ["runners"]},
+                  {"frame": 3, "fields": ["runners"], "expect": {"runners": {"sameAs": "a", "min": 1}}}]})",
+                "/probes/1/expect/runners: \"sameAs\" stands alone"},
+        // Tuning of the game's settings.
+        BadFile{"TuningNull", R"({"tuning": {"player": {"shieldOnSeconds": null}}, "probes": [{"frame": 1}]})",
+                "/tuning/player/shieldOnSeconds: expected a value"},
+        BadFile{"TuningUnknownSetting", R"({"tuning": {"player": {"shieldSeconds": 3}}, "probes": [{"frame": 1}]})",
+                "/tuning over assets/game.json: /player/shieldSeconds: unknown field"},
+        BadFile{"TuningBadValue", R"({"tuning": {"squad": {"startRunners": -4}}, "probes": [{"frame": 1}]})",
+                "/tuning over assets/game.json: /squad/startRunners: expected an integer in [0, 1000], found -4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

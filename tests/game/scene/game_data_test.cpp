@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"game.json", "/road/width", nullptr, "assets/game.json: /road/width: missing"},
         BadCase{"game.json", "/layers/Obstacle", json(40), "assets/game.json: /layers/Obstacle: expected an integer in [0, 31]"},
         BadCase{"game.json", "/sounds/0/type", json("Noise"), "assets/game.json: /sounds/0/type: expected \"Sound\" or \"Music\""},
+        BadCase{"game.json", "/soundPlayers/fireworks/clip", nullptr, "assets/game.json: /soundPlayers/fireworks: expected a \"clip\" or \"clips\""},
+        BadCase{"game.json", "/soundPlayers/bossFight/loopWaitTime", json(-1), "assets/game.json: /soundPlayers/bossFight/loopWaitTime: expected a number in [0, 600]"},
         BadCase{"game.json", "/player/privacyPolicySite", json("http://x"), "assets/game.json: /player/privacyPolicySite: expected an https"},
         BadCase{"levels.json", "/levels/2/chunks/1", json("nowhere"),
                 "assets/levels.json: /levels/2/chunks/1: expected the name of a chunk, found \"nowhere\""},

@@ -19,10 +19,9 @@ float Rms(const std::vector<float>& s) {
   return s.empty() ? 0.0f : float(std::sqrt(sum / double(s.size())));
 }
 
-TEST(Synth, EveryGameSoundHasItsOwnAudibleShortClip) {
-  const std::vector<std::string> names = {"ClashEnemy", "RunnerDead", "DoorOpen", "CheeringCrowd",
-                                          "WinComplete", "GameOver",   "Shield",   "Rocket",
-                                          "ArrowHit",   "Upgrade",    "CoinCollect"};
+TEST(Synth, EveryKnownClipIsItsOwnAudibleShortSound) {
+  const std::vector<std::string>& names = KnownSoundNames();
+  ASSERT_GE(names.size(), 11u);
   std::set<std::vector<float>> distinct;
   for (const auto& n : names) {
     auto clip = SynthesizeClip(n);
@@ -37,7 +36,7 @@ TEST(Synth, EveryGameSoundHasItsOwnAudibleShortClip) {
   EXPECT_EQ(distinct.size(), names.size()) << "no two sounds share a clip";
   // Unknown names still sound, with a shared fallback; the same name gives the same clip object.
   EXPECT_GT(Rms(SynthesizeClip("SomethingNew")->samples), 0.02f);
-  EXPECT_EQ(SynthesizeClip("CoinCollect"), SynthesizeClip("CoinCollect"));
+  EXPECT_EQ(SynthesizeClip("coins"), SynthesizeClip("coins"));
 }
 
 class MixerTest : public ::testing::Test {
@@ -66,10 +65,10 @@ class MixerTest : public ::testing::Test {
 };
 
 TEST_F(MixerTest, PlaysWhatTheBusRecordsAndHonoursPauseAndVolume) {
-  src->clip = tv::AudioClip::Create("CoinCollect", 0.3f);
+  src->clip = tv::AudioClip::Create("coins", 0.3f);
   src->Play();
   mixer.Update();
-  ASSERT_EQ(mixer.VoiceNames(), std::vector<std::string>{"CoinCollect"});
+  ASSERT_EQ(mixer.VoiceNames(), std::vector<std::string>{"coins"});
 
   tv::AudioListener::SetPause(true);
   EXPECT_EQ(MixRms(), 0.0f) << "paused: silence";
@@ -83,14 +82,14 @@ TEST_F(MixerTest, PlaysWhatTheBusRecordsAndHonoursPauseAndVolume) {
 }
 
 TEST_F(MixerTest, APlayOnTheSameSourceCutsOffTheLastOneAndStopEndsIt) {
-  src->clip = tv::AudioClip::Create("DoorOpen", 0.3f);
+  src->clip = tv::AudioClip::Create("door", 0.3f);
   src->Play();
-  src->clip = tv::AudioClip::Create("ClashEnemy", 0.2f);
+  src->clip = tv::AudioClip::Create("clash", 0.2f);
   src->Play();
   mixer.Update();
-  EXPECT_EQ(mixer.VoiceNames(), std::vector<std::string>{"ClashEnemy"}) << "one named sound at a time";
+  EXPECT_EQ(mixer.VoiceNames(), std::vector<std::string>{"clash"}) << "one named sound at a time";
 
-  src->PlayOneShot(tv::AudioClip::Create("RunnerDead", 0.2f));
+  src->PlayOneShot(tv::AudioClip::Create("pop", 0.2f));
   mixer.Update();
   EXPECT_EQ(mixer.voiceCount(), 2u) << "a one-shot overlaps";
 
@@ -102,7 +101,7 @@ TEST_F(MixerTest, APlayOnTheSameSourceCutsOffTheLastOneAndStopEndsIt) {
 
 TEST_F(MixerTest, VoicesEndWithTheirClipAndMutedSourcesStaySilent) {
   src->mute = true;
-  src->clip = tv::AudioClip::Create("Upgrade", 0.4f);
+  src->clip = tv::AudioClip::Create("upgrade", 0.4f);
   src->Play();
   mixer.Update();
   EXPECT_EQ(mixer.voiceCount(), 0u) << "muted plays are recorded but silent";
@@ -111,7 +110,7 @@ TEST_F(MixerTest, VoicesEndWithTheirClipAndMutedSourcesStaySilent) {
   src->Play();
   mixer.Update();
   ASSERT_EQ(mixer.voiceCount(), 1u);
-  const int total = int(SynthesizeClip("Upgrade")->samples.size());
+  const int total = int(SynthesizeClip("upgrade")->samples.size());
   std::vector<float> out(size_t(total + 64) * 2);
   mixer.Mix(out.data(), total + 64);
   EXPECT_EQ(mixer.voiceCount(), 0u) << "a finished clip frees its voice";
