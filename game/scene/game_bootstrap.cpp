@@ -5,6 +5,7 @@
 
 #include "game/audio/audio_manager.h"
 #include "game/audio/sound_play_time.h"
+#include "game/combat/combat_statics.h"
 #include "game/economy/player_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/level/road_manager.h"
@@ -117,6 +118,7 @@ void GameBootstrap::ResetGameStatics() {
   SquadDetection::ResetStatics();
   SquadFormation::ResetStatics();
   SquadLinks::ResetStatics();
+  ResetCombatStatics();
 }
 
 }  // namespace scene

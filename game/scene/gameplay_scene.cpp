@@ -10,6 +10,7 @@
 #include "game/level/road_piece.h"
 #include "game/level/texture_changer.h"
 #include "game/level/texture_mover.h"
+#include "game/scene/combat_hooks.h"
 #include "game/scene/economy_ui.h"
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
@@ -137,6 +138,7 @@ void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg,
   }
   if (p.kind == "fortress") {
     BuildFortress(go, p, cfg);
+    SetupFortress(go, p.color, cfg);
     return;
   }
   if (p.kind == "enemyGroup") {
@@ -144,6 +146,7 @@ void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg,
     const float radius = float(info->data.value("radius", 2.5));
     MakeMesh(go->transform(), "Base", "cylinder", p.color * tv::Color(1, 1, 1, 0.6f), tv::Vec3(0, 0.02f, 0),
              tv::Vec3(radius * 2, 0.02f, radius * 2));
+    SetupEnemyGroup(go, p.amount, radius);
     return;
   }
   if (!p.mesh.empty()) {
@@ -518,6 +521,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   };
 
   SetupSquad(squad, runners, camera, cfg.Root());
+  SetupCombat();
 }
 
 }  // namespace scene

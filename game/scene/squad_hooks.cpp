@@ -88,6 +88,8 @@ std::shared_ptr<tv::AnimatorController> RunnerController() {
         .AddState("Dance", 1.2f)
         .AddState("Kick", 0.6f, false);
     ctl->WhenInt("State", 0, "Idle").WhenInt("State", 1, "Run");
+    // The victory's dance and kick stay while the state machine restarts the run every frame.
+    ctl->Hold("Dance").Hold("Kick");
     ctl->defaultState = "Idle";
     return ctl;
   }();
@@ -171,6 +173,7 @@ void SetupSquad(tv::GameObject* squadRoot, tv::GameObject* runnersParent, tv::Ga
   formation->radiusFactor = s.radiusFactor;
   formation->angleFactor = s.angleFactor;
   formation->runnerPrefab = RunnerTemplate(s)->GetComponent<Runner>();
+  formation->danceFortLayer = MaskOf("DanceFort");
 
   // The count label: its frame is child 0 of the squad root (the state machine shows it at run
   // start); the text sits on the frame's own child.

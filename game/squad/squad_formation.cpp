@@ -61,16 +61,6 @@ void SquadFormation::SpiralPlacement() {
 
 float SquadFormation::GetSquadRadius() const { return radiusFactor * std::sqrt(float(RunnerCount())); }
 
-void SquadFormation::EndPointBranches() {
-  // At the end point, once the boss list is empty: with no runner left the level is lost. (The
-  // run-on to the dance area with survivors belongs to the fortress ending.)
-  if (!isRunnerPointEnd) return;
-  if (SquadLinks::bossObjsEmpty && !SquadLinks::bossObjsEmpty()) return;
-  if (UIManager::IsGameover() || UIManager::IsLevelComplete()) return;
-  if (tv::FindWithTag("Runner")) return;
-  if (UIManager* ui = UIManager::instance.get()) ui->SetGameover();
-}
-
 void SquadFormation::UpdateLabel() {
   const int count = RunnerCount();
   tv::TextLabel3D* label = squadAmountText.get();

@@ -4,10 +4,12 @@
 // the centre, shows the count on a floating label, creates runners (door rewards, bought runners)
 // and removes them (subtracting doors), and sizes the shield bubble to the crowd.
 
+#include <array>
 #include <string>
 
 #include "platform/engine/game_object.h"
 #include "platform/media/text_label_3d.h"
+#include "platform/physics/physics.h"
 
 class Runner;
 
@@ -24,6 +26,14 @@ class SquadFormation : public tv::Behaviour<SquadFormation> {
   // been reached (forward motion and steering stop).
   bool isFinishLineReached = false;
   bool isLevelCompleteShown = false;
+  tv::LayerMask danceFortLayer;  // the dance area in front of the fortress
+  int noofcollide = 0;
+  std::array<tv::Ref<tv::Collider>, 2> collideObject{};
+
+  // The host's walk to the gate (world units per second) and the wait from reaching the dance
+  // area to the level's completion.
+  static constexpr float kHostWalkSpeed = 5;
+  static constexpr float kLevelCompleteWait = 6;
 
   void Start() override;
 
@@ -46,11 +56,19 @@ class SquadFormation : public tv::Behaviour<SquadFormation> {
   // Uniform bubble scale for a runner count.
   static float ShieldBubbleScale(int runners);
 
+  // The fortress ending, driven by the formation routine once the end point is reached.
+  void EndPointBranches();
+  void StartRunnerRunning();
+  void FinishLineReached();
+  void StartRunnerDance();
+  void SetLevelComplete();
+
   static void ResetStatics();
 
  private:
   tv::Routine FormationRoutine();
-  void EndPointBranches();
+  tv::Routine FlagHostRunner();
+  tv::Routine ShowLevelComplete();
   void UpdateLabel();
   Runner* SpawnRunner();
 

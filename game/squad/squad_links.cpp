@@ -38,6 +38,8 @@ void SquadLinks::ResetStatics() {
   generateBossGroup = nullptr;
   destroyAllEnemies = nullptr;
   bossObjsEmpty = nullptr;
+  fortressParts = nullptr;
+  playRocketBlasts = nullptr;
   hasBossFighter = nullptr;
   clearBossFightDetection = nullptr;
   hideShieldTimer = nullptr;

@@ -15,9 +15,21 @@
 #include "platform/engine/routine.h"
 
 namespace tv {
+class Animator;
 class Collider;
 class GameObject;
+class Transform;
 }  // namespace tv
+
+// The fortress objects the squad's victory uses.
+struct FortressParts {
+  tv::Ref<tv::GameObject> blastEffectleft, blastEffectright;  // fireworks
+  tv::Ref<tv::GameObject> fortFlag;
+  tv::Ref<tv::GameObject> doorsetPosition;  // the spot in front of the gate the flag host walks to
+  tv::Ref<tv::GameObject> enemyBossAttack;  // the boss figure that is kicked away
+  tv::Ref<tv::Animator> animator;           // that figure's animation
+  tv::Ref<tv::Transform> parent;            // the boss group's container
+};
 
 struct SquadLinks {
   // Sound manager: play a sound by its name ("RunnerDead", "DoorOpen", …).
@@ -33,6 +45,10 @@ struct SquadLinks {
   static inline std::function<tv::Routine(int)> destroyAllEnemies;
   // The boss list is empty (no boss created, or every boss defeated).
   static inline std::function<bool()> bossObjsEmpty;
+  // The fortress's objects; false when the level has no fortress.
+  static inline std::function<bool(FortressParts&)> fortressParts;
+  // The rocket-blast sounds of the fireworks' timed sound players (the object's and its first child's).
+  static inline std::function<void(tv::GameObject*)> playRocketBlasts;
 
   // Boss fighters: one exists in the scene; the detection latch cleared at level start.
   static inline std::function<bool()> hasBossFighter;

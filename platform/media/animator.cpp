@@ -25,6 +25,13 @@ AnimatorController& AnimatorController::When(Condition condition, std::string st
   return *this;
 }
 
+AnimatorController& AnimatorController::Hold(const std::string& state) {
+  if (!FindState(state)) AddState(state);
+  for (State& s : states)
+    if (s.name == state) s.holds = true;
+  return *this;
+}
+
 AnimatorController& AnimatorController::WhenInt(std::string parameter, int value, std::string state) {
   return When(Condition{Condition::Kind::IntEquals, std::move(parameter), float(value)}, std::move(state));
 }
@@ -139,6 +146,7 @@ bool Animator::Holds(const AnimatorController::Condition& c) const {
 
 void Animator::Evaluate(const std::string& parameter) {
   if (!controller) return;
+  if (const auto* s = controller->FindState(state_); s && s->holds) return;
   for (const auto& t : controller->transitions) {
     if (t.when.parameter != parameter || !Holds(t.when)) continue;
     if (t.when.kind == AnimatorController::Condition::Kind::Trigger) ResetTrigger(parameter);

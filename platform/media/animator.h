@@ -15,6 +15,9 @@
 // game plays "Dance" or "Punchright" on runners whose "State" is already 0). A trigger stays set
 // until a rule consumes it (tested at once and every frame) or ResetTrigger clears it.
 //
+// A state marked with Hold() is left only by Play() or by its own end: the rules are not taken
+// while it plays (a state without outgoing transitions).
+//
 // Time: a state's clock advances with scaled frame time times `speed` (unscaled when
 // `unscaledTime`). normalizedTime() is elapsed / length and keeps growing past 1; a state that does
 // not loop and names a `next` state enters it when its time is up.
@@ -37,6 +40,7 @@ struct AnimatorController {
     float length = 1.0f;  // seconds at speed 1
     bool loop = true;
     std::string next;  // entered when a non-looping state ends; empty: hold the last pose
+    bool holds = false;  // parameter rules never leave it (only Play() or its own end do)
   };
   struct Condition {
     enum class Kind { IntEquals, IntNotEquals, BoolIs, FloatGreater, FloatLess, Trigger };
@@ -58,6 +62,9 @@ struct AnimatorController {
   AnimatorController& WhenBool(std::string parameter, bool value, std::string state);
   AnimatorController& WhenTrigger(std::string parameter, std::string state);
   AnimatorController& When(Condition condition, std::string state);
+  // Marks a state that parameter rules do not leave: a pose played on purpose (a dance) that stays
+  // while the parameters change under it.
+  AnimatorController& Hold(const std::string& state);
   const State* FindState(const std::string& name) const;
 };
 

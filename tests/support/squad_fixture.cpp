@@ -1,5 +1,6 @@
 #include "support/squad_fixture.h"
 
+#include "game/combat/combat_statics.h"
 #include "game/flow/ui_manager.h"
 #include "game/squad/door.h"
 #include "game/squad/runner.h"
@@ -23,6 +24,7 @@ void ResetSquadStatics() {
   SquadController::ResetStatics();
   SquadDetection::ResetStatics();
   SquadLinks::ResetStatics();
+  ResetCombatStatics();
   tv::Physics::ResetSettings();
   tv::HostBridge::ResetForTests();
 }

@@ -140,6 +140,8 @@ struct FortressScene : SquadScene {
   int pauses = 0, hides = 0, shieldTimerHides = 0;
   FortressScene() {
     SquadLinks::hasFortress = [] { return true; };
+    // The boss group fights on: the squad's ending waits.
+    SquadLinks::bossObjsEmpty = [] { return false; };
     SquadLinks::generateBossGroup = [this](int n) { groups.push_back(n); };
     SquadLinks::hideBoosterButtons = [this] { ++hides; };
     SquadLinks::hideShieldTimer = [this] { ++shieldTimerHides; };

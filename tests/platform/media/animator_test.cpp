@@ -55,6 +55,26 @@ TEST_F(AnimatorTest, IntParameterSelectsTheStateOnlyWhenItChanges) {
   EXPECT_EQ(anim->currentState(), "Run");
 }
 
+TEST_F(AnimatorTest, AHeldStateIgnoresParameterRulesUntilPlayOrItsEnd) {
+  auto c = std::make_shared<AnimatorController>(*RunnerController());
+  c->AddState("Wave", 0.5f, false, "Idle").Hold("Dance").Hold("Wave");
+  anim->controller = c;
+  anim->Play("Dance");
+  anim->SetInteger("State", 1);
+  anim->SetInteger("State", 0);
+  EXPECT_EQ(anim->currentState(), "Dance");
+  anim->Play("Run");  // Play leaves it
+  EXPECT_EQ(anim->currentState(), "Run");
+  anim->Play("Wave");
+  anim->SetInteger("State", 1);
+  EXPECT_EQ(anim->currentState(), "Wave");
+  engine.StepFrames(40);  // its own end still goes to its next state
+  EXPECT_EQ(anim->currentState(), "Idle");
+  anim->SetInteger("State", 0);
+  anim->SetInteger("State", 1);
+  EXPECT_EQ(anim->currentState(), "Run");  // rules apply again once it has left
+}
+
 TEST_F(AnimatorTest, PlayRestartsKnownStatesAndRefusesUnknownOnes) {
   anim->Play("Dance");
   engine.StepFrames(30);

@@ -1,0 +1,38 @@
+#include "game/combat/arrow_launch.h"
+
+#include "game/squad/squad_controller.h"
+#include "game/squad/squad_links.h"
+
+tv::Ref<ArrowLaunch> ArrowLaunch::instance;
+std::vector<tv::Ref<tv::Collider>> ArrowLaunch::enemyObjs;
+
+void ArrowLaunch::ResetStatics() {
+  instance = nullptr;
+  enemyObjs.clear();
+}
+
+void ArrowLaunch::Awake() {
+  instance = this;
+  // The runners' enemy scan lists its finds here; reserved so the scan adds without allocating.
+  if (enemyObjs.capacity() < 512) enemyObjs.reserve(512);
+  SquadLinks::arrowTargets = &enemyObjs;
+}
+
+void ArrowLaunch::OnDestroy() {
+  if (SquadLinks::arrowTargets == &enemyObjs && instance.get() == this) SquadLinks::arrowTargets = nullptr;
+}
+
+void ArrowLaunch::DestroyAllArrows() {
+  for (const tv::Ref<tv::GameObject>& a : arrows)
+    if (tv::GameObject* go = a.get()) tv::Destroy(go);
+  arrows.clear();
+  StartRoutine(CleanUpLater());
+}
+
+tv::Routine ArrowLaunch::CleanUpLater() {
+  ++pending_;
+  co_await tv::WaitSeconds(0.5f);
+  --pending_;
+  enemyObjs.clear();
+  if (SquadController* c = SquadController::instance.get()) c->moveSpeed = SquadController::kRunSpeed;
+}
