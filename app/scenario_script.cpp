@@ -11,6 +11,7 @@
 
 #include "game/data/json_reader.h"
 #include "game/scene/game_bootstrap.h"
+#include "game/services/remote_config_controller.h"
 #include "game/squad/squad_probe.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
@@ -91,9 +92,13 @@ ScenarioInput ReadInput(const JsonReader& r, int width, int height) {
     r.OnlyKeys({"frame", "action", "on"});
     in.action = action == "focus" ? ScenarioInput::Action::Focus : ScenarioInput::Action::Network;
     in.on = r["on"].Bool();
+  } else if (action == "reward") {
+    r.OnlyKeys({"frame", "action", "coins"});
+    in.action = ScenarioInput::Action::Reward;
+    in.coins = r["coins"].Int(0, 1000000);
   } else {
     r["action"].Fail("unknown action \"" + action +
-                     "\" (expected press, drag, release, button, back, focus or network)");
+                     "\" (expected press, drag, release, button, back, focus, network or reward)");
   }
   return in;
 }
@@ -513,6 +518,11 @@ void ScenarioPlayer::Apply(const ScenarioInput& in, tv::Engine& engine) {
       break;
     case A::Network:
       tv::Network::SetReachable(in.on);
+      break;
+    case A::Reward:
+      // The one coin counter every reward of the game pays through (a key box, the gift box, a
+      // rewarded video), for rewards whose screens a file cannot reach yet.
+      if (RemoteConfigController* rc = RemoteConfigController::instance.get()) rc->IncreaseTotalCoins(in.coins);
       break;
   }
 }

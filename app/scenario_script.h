@@ -47,7 +47,7 @@ constexpr int kScenarioBadFile = 2;
 constexpr int kScenarioExpectationFailed = 3;
 
 struct ScenarioInput {
-  enum class Action { Press, Drag, Release, Button, Back, Focus, Network };
+  enum class Action { Press, Drag, Release, Button, Back, Focus, Network, Reward };
   int frame = 0;
   Action action = Action::Press;
   float x = 0, y = 0;
@@ -55,6 +55,7 @@ struct ScenarioInput {
   bool touch = false;
   int pointer = 1;  // press, drag, release: 2 for the second finger
   bool on = true;
+  int coins = 0;  // Reward: paid through the game's coin counter
   std::string name;
   std::string path;  // JSON pointer of the entry
 };

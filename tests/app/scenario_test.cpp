@@ -189,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/inputs/0/action: unknown action \"jump\""},
         BadFile{"FieldOfAnotherAction", R"({"inputs": [{"frame": 1, "action": "release", "x": 3}], "probes": [{"frame": 1}]})",
                 "/inputs/0/x: unknown field"},
+        BadFile{"NegativeReward", R"({"inputs": [{"frame": 1, "action": "reward", "coins": -5}], "probes": [{"frame": 1}]})",
+                "/inputs/0/coins: expected an integer in [0, "},
         BadFile{"FrameZeroInput", R"({"inputs": [{"frame": 0, "action": "back"}], "probes": [{"frame": 1}]})",
                 "/inputs/0/frame: expected an integer in [1, "},
         BadFile{"NegativeProbe", R"({"probes": [{"frame": -2}]})", "/probes/0/frame: expected an integer in [0, "},
