@@ -12,6 +12,7 @@
 #include "game/scene/game_data.h"
 #include "game/scene/gameplay_scene.h"
 #include "game/services/ads_manager.h"
+#include "game/services/local_notification.h"
 #include "game/services/native_ads.h"
 #include "game/services/remote_config_controller.h"
 #include "game/services/shop_manager.h"
@@ -67,6 +68,8 @@ GameBootstrap::GameBootstrap(tv::Engine& engine, GameSetup setup) : engine_(engi
     impl_->config = ParseGameConfig(doc, setup.configPatchSource + " over " + shown("game.json"));
   }
   impl_->levels = LoadLevelLibrary((assets / "levels.json").string(), shown("levels.json"));
+  const services::ServicesConfig servicesConfig =
+      services::ReadServicesConfig(data::JsonReader(impl_->config.doc, impl_->config.file), setup.assetsDir);
   ApplyLayers(impl_->config);
 
   tv::Store* store = setup.store;
@@ -83,6 +86,7 @@ GameBootstrap::GameBootstrap(tv::Engine& engine, GameSetup setup) : engine_(engi
   impl_->activeStore = store;
   engine_.SetStore(store);
   if (setup.seed != 0) tv::Random::InitState(setup.seed);
+  services::ConfigureServices(servicesConfig, setup.services, setup.assetsDir);
 
   ResetGameStatics();
   impl_->assets.config = &impl_->config;
@@ -113,6 +117,7 @@ void GameBootstrap::ResetGameStatics() {
   NativeAds::ResetStatics();
   RemoteConfigController::ResetStatics();
   ShopManager::ResetStatics();
+  LocalNotification::ResetStatics();
   Runner::ResetStatics();
   SquadController::ResetStatics();
   SquadDetection::ResetStatics();
