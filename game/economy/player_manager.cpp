@@ -77,6 +77,8 @@ void PlayerManager::Start() {
   PrefsManager::SeedInt(Keys::kPlayerCoins, CoinLvl);
   if (AdsManager::instance && AdsManager::isLaunchAdShown)
     if (ShopManager* shop = ShopManager::instance.get()) shop->HideLoadingPanel();
+  if (AdsManager* ads = AdsManager::instance.get())
+    if (!ads->IsAdLoadedGame()) ads->RequestGameInterstitial();
   LoadPlayerRunnerData();
   isColorSpinning = false;
   CoinLvl = tv::PlayerPrefs::GetInt(Keys::kPlayerCoins);

@@ -53,6 +53,8 @@ GameBootstrap::GameBootstrap(tv::Engine& engine, GameSetup setup) : engine_(engi
     impl_->config = ParseGameConfig(doc, setup.configPatchSource + " over " + shown("game.json"));
   }
   impl_->levels = LoadLevelLibrary((assets / "levels.json").string(), shown("levels.json"));
+  const services::ServicesConfig servicesConfig =
+      services::ReadServicesConfig(data::JsonReader(impl_->config.doc, impl_->config.file), setup.assetsDir);
   ApplyLayers(impl_->config);
 
   tv::Store* store = setup.store;
@@ -69,6 +71,7 @@ GameBootstrap::GameBootstrap(tv::Engine& engine, GameSetup setup) : engine_(engi
   impl_->activeStore = store;
   engine_.SetStore(store);
   if (setup.seed != 0) tv::Random::InitState(setup.seed);
+  services::ConfigureServices(servicesConfig, setup.services, setup.assetsDir);
 
   ResetGameStatics();
   impl_->assets.config = &impl_->config;

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/services/services_config.h"
 #include "platform/engine/engine.h"
 
 namespace scene {
@@ -41,6 +42,10 @@ struct GameSetup {
   // Load scene 0 at once (the usual case). Tests that seed the store first pass false and call
   // LoadGameplayScene() themselves.
   bool loadScene = true;
+  // The remote-configuration address and the ad network's settings over assets/game.json. Headless
+  // runs settle the remote configuration at a fixed frame so they repeat frame for frame; the
+  // window takes results as they come (remoteConfigSettleFrames 0).
+  services::ServicesOverrides services{.remoteConfigUrl = std::nullopt, .ads = "", .remoteConfigSettleFrames = 30};
 };
 
 // Keep the bootstrap alive as long as the engine may load scene 0: the registered builder reads the

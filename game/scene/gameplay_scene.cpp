@@ -14,6 +14,8 @@
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
 #include "game/services/ads_manager.h"
+#include "game/services/local_notification.h"
+#include "game/services/services_config.h"
 #include "game/services/native_ads.h"
 #include "game/services/remote_config_controller.h"
 #include "game/services/shop_manager.h"
@@ -100,7 +102,20 @@ void BuildRemoteConfig(const GameConfig&) {
 
 void BuildAdsManager() {
   tv::GameObject* root = tv::GameObject::Create("AdsManager");
-  root->AddComponent<AdsManager>();
+  auto* ads = root->AddComponent<AdsManager>();
+  ads->adShowType = AdsManager::AdShowType(services::CurrentServicesConfig().adShowType);
+}
+
+void BuildLocalNotification() {
+  const services::NotificationSettings& n = services::CurrentServicesConfig().notification;
+  tv::GameObject* root = tv::GameObject::Create("LocalNotification");
+  auto* ln = root->AddComponent<LocalNotification>();
+  ln->notificationTitle = n.title;
+  ln->notificationText = n.text;
+  ln->firstTriggerInSecond = LocalNotification::State1(n.firstTrigger);
+  ln->intervalSeconds = LocalNotification::State2(n.interval);
+  ln->imageFolder = n.imageFolder;
+  ln->packageId = n.packageId;
 }
 
 void BuildNativeAds(const GameConfig& cfg) {
@@ -169,9 +184,10 @@ void BuildNativeAds(const GameConfig& cfg) {
   na->nativeAdPanelgameover = adPanel;
 }
 
-void BuildShopManager() {
+void BuildShopManager(const GameConfig& cfg) {
   tv::GameObject* root = tv::GameObject::Create("ShopManager");
   auto* shop = root->AddComponent<ShopManager>();
+  shop->policySite = cfg.privacyPolicySite;
   if (!ShopManager::instance) shop->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<ShopManager> ref(shop);
   tv::GameObject* canvas = U::MakeCanvas("ShopCanvas", 40, root->transform());
@@ -206,8 +222,12 @@ void BuildShopManager() {
   U::MakeText("GameTitle", loading->transform(), U::kCenter, tv::Vec2(0, 400), tv::Vec2(1000, 220), "TARNVALE", 140,
               kGold, true);
   tv::GameObject* terms = U::MakeRect("TermsText", loading->transform(), U::kCenter, tv::Vec2(0, 0), tv::Vec2(900, 300));
-  U::MakeText("TermsBody", terms->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(900, 300),
+  U::MakeText("TermsBody", terms->transform(), U::kCenter, tv::Vec2(0, 60), tv::Vec2(900, 180),
               "By playing you accept the Terms of Use and the Privacy Policy.", 44);
+  U::MakeButton("TermsOfUseButton", terms->transform(), U::kCenter, tv::Vec2(-230, -110), tv::Vec2(420, 110),
+                "Terms of Use", kGrey, Call(ref, &ShopManager::TermsCondiions));
+  U::MakeButton("PrivacyPolicyButton", terms->transform(), U::kCenter, tv::Vec2(230, -110), tv::Vec2(420, 110),
+                "Privacy Policy", kGrey, Call(ref, &ShopManager::PolicyPrivacy));
   tv::GameObject* termsButtons =
       U::MakeRect("TermsButtons", loading->transform(), U::kCenter, tv::Vec2(0, -420), tv::Vec2(900, 200));
   U::MakeButton("PlayButton", termsButtons->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(520, 170), "Play", kGreen,
@@ -271,7 +291,8 @@ void BuildGameplayScene(const SceneAssets& assets) {
   BuildRemoteConfig(cfg);
   BuildAdsManager();
   BuildNativeAds(cfg);
-  BuildShopManager();
+  BuildShopManager(cfg);
+  BuildLocalNotification();
 
   tv::GameObject* camera = BuildCamera(cfg);
   tv::GameObject* light = tv::GameObject::Create("Directional Light");

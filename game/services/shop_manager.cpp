@@ -3,6 +3,7 @@
 #include "game/flow/prefs_manager.h"
 #include "game/flow/static_state.h"
 #include "game/services/ads_manager.h"
+#include "platform/services/host_bridge.h"
 #include "platform/store/player_prefs.h"
 
 tv::Ref<ShopManager> ShopManager::instance;
@@ -47,6 +48,10 @@ void ShopManager::PlayBtn() {
   tv::PlayerPrefs::SetInt(Corvane::Keys::kTerms, 1);
   tv::PlayerPrefs::Save();
 }
+
+void ShopManager::TermsCondiions() { tv::Links::OpenURL(policySite + "/terms-of-use/"); }
+
+void ShopManager::PolicyPrivacy() { tv::Links::OpenURL(policySite + "/privacy-policy/"); }
 
 void ShopManager::HideLoadingPanel() {
   if (tv::GameObject* panel = loadingPanel.get()) panel->SetActive(false);

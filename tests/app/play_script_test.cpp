@@ -185,16 +185,17 @@ class PlayScriptRefuses : public PlayScript, public ::testing::WithParamInterfac
 
 TEST_P(PlayScriptRefuses, OptionsTheFileDecides) {
   const Outcome r = Window(std::string("--mute --script examples/squad_key_pickup.json ") + GetParam().args);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tarnvale play: " + std::string(GetParam().message) + " (see tarnvale play --help)\n");
   EXPECT_TRUE(r.lines.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Play, PlayScriptRefuses,
-    ::testing::Values(Refused{"Seed", "--seed 3", "--seed cannot be combined with --script"},
-                      Refused{"Width", "--width 720", "--width cannot be combined with --script"},
-                      Refused{"Demo", "--demo", "--script plays the game; it cannot be combined with --demo"}),
+    ::testing::Values(Refused{"Seed", "--seed 3", "--seed cannot be combined with --script (the script sets the seed)"},
+                      Refused{"Width", "--width 720", "--width cannot be combined with --script (the script sets the screen size)"},
+                      Refused{"Demo", "--demo", "--script plays the game; it cannot be combined with --demo"},
+                      Refused{"Taps", "--tap 3,4", "--tap wants FRAME,X,Y (e.g. 30,270,200), not '3,4'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
