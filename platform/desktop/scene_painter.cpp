@@ -224,8 +224,18 @@ void ScenePainter::DrawMesh(std::string_view mesh, const Mat4& world, const Colo
     return;
   }
   if (mesh == "hole") {
-    Part(Primitive::Disc, m * T(0, -0.48f, 0), Color(0.04f, 0.05f, 0.12f, 1));
-    Part(Primitive::Torus, m * T(0, -0.49f, 0) * S(1.05f, 0.3f, 1.05f), Shade(c, 0.6f));
+    // A pit in the road, its mouth at the centre of the box (the road's top when the piece stands
+    // on it): the road cannot be cut, so the pit is painted on it in layers a few centimetres
+    // apart. The far inner wall catches the light as a band behind a black depth that grows
+    // towards the near edge, which is what makes it read as a hole from behind the squad.
+    const float up = 1.0f / std::max(1e-4f, glm::length(Vec3(m[1])));  // one world unit, in box units
+    auto layer = [&](float lift, float shift, const Color& col) {
+      Part(Primitive::Disc, m * T(0, lift * up, -shift) * S(1 - shift, 1, 1 - 2 * shift), col, Pattern::Unlit);
+    };
+    Part(Primitive::Torus, m * T(0, 0.02f * up, 0) * S(1.04f, 0.25f, 1.04f), Color(0.22f, 0.22f, 0.25f, 1));
+    layer(0.025f, 0.0f, Color(0.3f, 0.26f, 0.22f, 1));  // the far wall, lit
+    layer(0.035f, 0.07f, Color(0.12f, 0.1f, 0.09f, 1));
+    layer(0.045f, 0.14f, Shade(c, 0.25f));  // the depth
     return;
   }
   if (mesh == "key") {
