@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace data {
 
@@ -127,6 +128,14 @@ class JsonReader {
     for (auto it = v_->begin(); it != v_->end(); ++it) {
       bool ok = false;
       for (const char* k : known) ok = ok || it.key() == k;
+      if (!ok) JsonReader(*it, file_, path_ + "/" + PointerToken(it.key())).Fail("unknown field");
+    }
+  }
+  void OnlyKeys(const std::vector<std::string>& known) const {
+    if (!v_->is_object()) Fail("expected an object, found " + TypeName(*v_));
+    for (auto it = v_->begin(); it != v_->end(); ++it) {
+      bool ok = false;
+      for (const std::string& k : known) ok = ok || it.key() == k;
       if (!ok) JsonReader(*it, file_, path_ + "/" + PointerToken(it.key())).Fail("unknown field");
     }
   }
