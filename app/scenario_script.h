@@ -46,7 +46,7 @@ constexpr int kScenarioBadFile = 2;
 constexpr int kScenarioExpectationFailed = 3;
 
 struct ScenarioInput {
-  enum class Action { Press, Drag, Release, Button, Back, Focus, Network };
+  enum class Action { Press, Drag, Release, Button, Back, Focus, Network, Home, CloseAd };
   int frame = 0;
   Action action = Action::Press;
   float x = 0, y = 0;
@@ -86,6 +86,10 @@ struct ScenarioFile {
   // Settings laid over assets/game.json for this run (a merge patch); null when none.
   nlohmann::json tuning;
   std::string description;
+  // The remote configuration this run fetches (an address; a bare path names a file beside the
+  // scenario file) and the simulated ad network's settings ("fill=0,latency=1").
+  std::optional<std::string> remoteConfig;
+  std::string ads;
   uint64_t seed = 1;
   std::optional<int> level;
   std::vector<std::pair<std::string, std::variant<int, std::string>>> keys;
