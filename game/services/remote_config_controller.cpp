@@ -166,8 +166,7 @@ void RemoteConfigController::AssignLaunchAdStatusValues() {
 }
 
 void RemoteConfigController::AssignKeysValues() {
-  const int count = tv::PlayerPrefs::GetInt(Corvane::Keys::kKeys) + 1;
-  tv::PlayerPrefs::SetInt(Corvane::Keys::kKeys, count);
+  const int count = tv::PlayerPrefs::AddInt(Corvane::Keys::kKeys, 1);
   tv::GameObject* keys = keysObj.get();
   if (!keys || count > 3) return;
   for (int i = 0; i < count && i < keys->transform()->childCount(); ++i)

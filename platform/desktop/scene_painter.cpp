@@ -193,15 +193,26 @@ void ScenePainter::DrawMesh(std::string_view mesh, const Mat4& world, const Colo
     return;
   }
   if (mesh == "spike") {
-    Part(Primitive::Cube, m * T(0, -0.45f, 0) * S(1, 0.1f, 1), Color(0.3f, 0.32f, 0.38f, 1));
+    Part(Primitive::Cube, m * T(0, -0.4f, 0) * S(1, 0.2f, 1), Shade(c, 0.85f));
     for (int i = -1; i <= 1; ++i)
       for (int k = -1; k <= 1; ++k)
         Part(Primitive::Cone, m * T(0.3f * float(i), -0.05f, 0.3f * float(k)) * S(0.24f, 0.7f, 0.24f), steel);
     return;
   }
   if (mesh == "hammer") {
-    Part(Primitive::Cylinder, m * T(0, 0.12f, 0) * S(0.1f, 0.76f, 0.1f), Color(0.55f, 0.35f, 0.2f, 1));
-    Part(Primitive::Cube, m * T(0, -0.32f, 0) * S(0.8f, 0.34f, 0.42f), c, Pattern::Stripes);
+    // Turns about its axle, which runs along x through the centre of the box; the handle reaches
+    // down -y to a barrel head lying across z at the bottom of the box. Round parts are sized in
+    // world units, so they stay round however the box is stretched.
+    const Vec3 k(1.0f / std::max(1e-4f, glm::length(Vec3(m[0]))), 1.0f / std::max(1e-4f, glm::length(Vec3(m[1]))),
+                 1.0f / std::max(1e-4f, glm::length(Vec3(m[2]))));
+    const Color iron(0.28f, 0.3f, 0.36f, 1), wood(0.55f, 0.35f, 0.2f, 1);
+    Part(Primitive::Cylinder, m * RZ(90) * S(0.34f * k.y, 1.0f, 0.34f * k.z), iron);  // axle
+    for (float end : {-0.5f, 0.5f}) Part(Primitive::Sphere, m * T(end, 0, 0) * S(0.42f * k.x, 0.42f * k.y, 0.42f * k.z), iron);
+    const float headY = -0.5f + 0.6f * k.y;  // the head is 1.2 deep along the arm
+    Part(Primitive::Cylinder, m * T(0, headY * 0.5f, 0) * S(0.24f * k.x, -headY, 0.24f * k.z), wood);  // handle
+    Part(Primitive::Cylinder, m * T(0, headY, 0) * RX(90) * S(1.0f, 1.0f, 1.2f * k.y), c, Pattern::Stripes);
+    for (float z : {-0.42f, 0.42f})
+      Part(Primitive::Cylinder, m * T(0, headY, z) * RX(90) * S(1.06f, 0.08f, 1.26f * k.y), iron);  // bands
     return;
   }
   if (mesh == "roller") {
@@ -213,8 +224,18 @@ void ScenePainter::DrawMesh(std::string_view mesh, const Mat4& world, const Colo
     return;
   }
   if (mesh == "hole") {
-    Part(Primitive::Disc, m * T(0, -0.48f, 0), Color(0.04f, 0.05f, 0.12f, 1));
-    Part(Primitive::Torus, m * T(0, -0.49f, 0) * S(1.05f, 0.3f, 1.05f), Shade(c, 0.6f));
+    // A pit in the road, its mouth at the centre of the box (the road's top when the piece stands
+    // on it): the road cannot be cut, so the pit is painted on it in layers a few centimetres
+    // apart. The far inner wall catches the light as a band behind a black depth that grows
+    // towards the near edge, which is what makes it read as a hole from behind the squad.
+    const float up = 1.0f / std::max(1e-4f, glm::length(Vec3(m[1])));  // one world unit, in box units
+    auto layer = [&](float lift, float shift, const Color& col) {
+      Part(Primitive::Disc, m * T(0, lift * up, -shift) * S(1 - shift, 1, 1 - 2 * shift), col, Pattern::Unlit);
+    };
+    Part(Primitive::Torus, m * T(0, 0.02f * up, 0) * S(1.04f, 0.25f, 1.04f), Color(0.22f, 0.22f, 0.25f, 1));
+    layer(0.025f, 0.0f, Color(0.3f, 0.26f, 0.22f, 1));  // the far wall, lit
+    layer(0.035f, 0.07f, Color(0.12f, 0.1f, 0.09f, 1));
+    layer(0.045f, 0.14f, Shade(c, 0.25f));  // the depth
     return;
   }
   if (mesh == "key") {
