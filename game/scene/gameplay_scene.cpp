@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "game/audio/audio_manager.h"
+#include "game/combat/combat_links.h"
 #include "game/economy/player_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/level/level_animations.h"
@@ -25,6 +26,7 @@
 #include "platform/media/camera.h"
 #include "platform/media/renderer.h"
 #include "platform/physics/collider.h"
+#include "platform/services/haptics.h"
 #include "platform/ui/canvas.h"
 
 namespace scene {
@@ -540,6 +542,8 @@ void BuildGameplayScene(const SceneAssets& assets) {
   SquadLinks::assignKeysValues = [] {
     if (RemoteConfigController* rc = RemoteConfigController::instance.get()) rc->AssignKeysValues();
   };
+  // Combat's haptic pops go to the platform's haptics helper (a controller's rumble in the window).
+  CombatLinks::vibrate = [] { tv::Haptics::Pop(); };
 
   SetupSquad(squad, runners, camera, cfg.Root());
   SetupCombat();
