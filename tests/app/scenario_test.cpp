@@ -221,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/probes/0/objects/1: read twice as \"Label\""},
         BadFile{"VectorOfTwo", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"position": [0, 1]}}]}]})",
                 "/probes/0/objects/0/expect/position: expected [x, y, z]"},
+        BadFile{"ColourOfThree", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"color": [1, 1, 1]}}]}]})",
+                "/probes/0/objects/0/expect/color: expected [r, g, b, a]"},
         BadFile{"UnknownAxis", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"scale": {"w": 1}}}]}]})",
                 "/probes/0/objects/0/expect/scale/w: unknown field"},
         BadFile{"TextForABool", R"({"probes": [{"frame": 1, "objects": [{"name": "GAME", "expect": {"active": "yes"}}]}]})",
