@@ -7,6 +7,7 @@
 #include "game/squad/squad_probe.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/input.h"
 #include "platform/engine/time.h"
 #include "platform/media/animator.h"
 #include "platform/media/camera.h"
@@ -14,6 +15,7 @@
 #include "platform/media/text_label_3d.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 
 namespace app {
 
@@ -95,6 +97,34 @@ OJson Texture(tv::GameObject& go) {
   return nullptr;
 }
 
+// Where the player sees it, in screen pixels (origin bottom-left): a UI rectangle's centre (depth 0),
+// else the object's position through the main camera ([x, y, distance in front]).
+OJson ScreenPoint(tv::GameObject& go) {
+  if (auto* rt = go.GetComponent<tv::RectTransform>()) {
+    const tv::Vec2 c = rt->GetScreenRect().center();
+    return Vector({c.x, c.y, 0});
+  }
+  const tv::Camera* cam = tv::Camera::main();
+  if (!cam) return nullptr;
+  return Vector(cam->WorldToScreenPoint(go.transform()->position()));
+}
+
+// Whether the player can see it at all: active, and a UI rectangle that is drawn and overlaps the
+// screen, or a world object whose position lies in front of the main camera within the screen.
+OJson OnScreen(tv::GameObject& go) {
+  if (!go.activeInHierarchy()) return false;
+  const float w = float(tv::Screen::width()), h = float(tv::Screen::height());
+  if (auto* rt = go.GetComponent<tv::RectTransform>()) {
+    if (auto* g = go.GetComponent<tv::Graphic>(); g && !g->IsDrawn()) return false;
+    const tv::Rect r = rt->GetScreenRect();
+    return r.xMax() > 0 && r.yMax() > 0 && r.xMin() < w && r.yMin() < h;
+  }
+  const tv::Camera* cam = tv::Camera::main();
+  if (!cam) return false;
+  const tv::Vec3 p = cam->WorldToScreenPoint(go.transform()->position());
+  return p.z >= cam->nearClip && p.z <= cam->farClip && p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h;
+}
+
 OJson Text(tv::GameObject& go) {
   // A world label or a UI text, whichever the object (or its first labelled child) carries.
   if (auto* l = go.GetComponent<tv::TextLabel3D>()) return l->text;
@@ -136,6 +166,8 @@ const std::vector<ObjectProperty>& ObjectProperties() {
       {"localRotation", K::Vector, [](G& go) { return Angles(go.transform()->localEulerAngles()); }},
       {"scale", K::Vector, [](G& go) { return Vector(go.transform()->lossyScale()); }},
       {"localScale", K::Vector, [](G& go) { return Vector(go.transform()->localScale()); }},
+      {"screen", K::Vector, ScreenPoint},
+      {"onScreen", K::Bool, OnScreen},
       {"text", K::Text, Text},
       {"sprite", K::Text,
        [](G& go) {
@@ -195,10 +227,16 @@ std::string NameList(const std::vector<T>& items) {
 std::string ProbeFieldNames() { return NameList(ProbeFields()); }
 std::string ObjectPropertyNames() { return NameList(ObjectProperties()); }
 
-std::vector<tv::GameObject*> ObjectsNamed(const std::string& name) {
+std::vector<tv::GameObject*> ObjectsNamed(const std::string& name, const std::string& within) {
   std::vector<tv::GameObject*> out;
+  auto inside = [&](tv::GameObject* go) {
+    if (within.empty()) return true;
+    for (tv::Transform* t = go->transform()->parent(); t; t = t->parent())
+      if (t->gameObject()->name == within) return true;
+    return false;
+  };
   tv::Engine::Get().ForEachObject([&](tv::GameObject* go) {
-    if (go->name == name && IsLive(*go)) out.push_back(go);
+    if (go->name == name && IsLive(*go) && inside(go)) out.push_back(go);
   });
   return out;
 }

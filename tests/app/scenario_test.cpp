@@ -221,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/probes/0/objects/1: read twice as \"Label\""},
         BadFile{"VectorOfTwo", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"position": [0, 1]}}]}]})",
                 "/probes/0/objects/0/expect/position: expected [x, y, z]"},
+        BadFile{"EmptyParent", R"({"probes": [{"frame": 1, "objects": [{"name": "Model", "in": ""}]}]})",
+                "/probes/0/objects/0/in: expected an object name"},
         BadFile{"ColourOfThree", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"color": [1, 1, 1]}}]}]})",
                 "/probes/0/objects/0/expect/color: expected [r, g, b, a]"},
         BadFile{"UnknownAxis", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"scale": {"w": 1}}}]}]})",
