@@ -325,10 +325,16 @@ void CheckExpectation(const JsonReader& want, ValueKind kind, const std::vector<
         for (size_t i = 0; i < r.size(); ++i) r[i].String();
       };
       if (w.is_object()) {
-        want.OnlyKeys({"contains", "excludes"});
-        if (w.empty()) want.Fail("expected \"contains\" and/or \"excludes\"");
+        want.OnlyKeys({"contains", "excludes", "counts", "length"});
+        if (w.empty()) want.Fail("expected \"contains\", \"excludes\", \"counts\" and/or \"length\"");
         if (want.Has("contains")) strings(want["contains"]);
         if (want.Has("excludes")) strings(want["excludes"]);
+        if (want.Has("counts")) {
+          const JsonReader counts = want["counts"];
+          if (!counts.json().is_object() || counts.json().empty()) counts.Fail("expected an object of entries and their counts");
+          for (auto it = counts.json().begin(); it != counts.json().end(); ++it) CheckNumber(counts[it.key()], value, refs);
+        }
+        if (want.Has("length")) CheckNumber(want["length"], value, refs);
       } else {
         strings(want);
       }
@@ -354,6 +360,17 @@ bool MeetsNumber(const json& want, const OJson* have, const EarlierValue& earlie
   if (!have || !have->is_number()) return false;
   double v = have->get<double>();
   if (want.is_number()) return std::abs(v - want.get<double>()) <= 1e-4;
+  for (const char* key : {"sameAs", "differsFrom"}) {
+    if (!want.contains(key)) continue;
+    const std::string label = want[key].get<std::string>();
+    const OJson* before = earlier(label);
+    if (!before || !before->is_number()) {
+      why += " (nothing to compare with in \"" + label + "\")";
+      return false;
+    }
+    why += " (" + before->dump() + " at \"" + label + "\")";
+    return (std::abs(v - before->get<double>()) <= 1e-4) == (std::string(key) == "sameAs");
+  }
   if (want.contains("from")) {
     const std::string label = want["from"].get<std::string>();
     const OJson* before = earlier(label);
@@ -423,7 +440,32 @@ bool Meets(const json& want, ValueKind kind, const OJson* have, const EarlierVal
       if (want.contains("excludes"))
         for (const json& item : want["excludes"])
           if (present(item)) return false;
-      return true;
+      // Counts and the length compare as numbers; "from" takes them of the earlier list.
+      auto measured = [&](const std::string& name, const json& spec, auto measure) {
+        const OJson now = measure(*have);
+        OJson before;
+        EarlierValue of = [&](const std::string& label) -> const OJson* {
+          const OJson* v = earlier(label);
+          if (!v || !v->is_array()) return nullptr;
+          before = measure(*v);
+          return &before;
+        };
+        std::string note;
+        const bool ok = MeetsNumber(spec, &now, of, note);
+        if (!ok) why += " (" + name + ": " + now.dump() + note + ")";
+        return ok;
+      };
+      bool ok = true;
+      if (want.contains("counts"))
+        for (auto it = want["counts"].begin(); it != want["counts"].end(); ++it) {
+          const std::string item = it.key();
+          ok = measured(item, it.value(), [&](const OJson& list) {
+                 return OJson(std::count_if(list.begin(), list.end(), [&](const OJson& h) { return h == item; }));
+               }) && ok;
+        }
+      if (want.contains("length"))
+        ok = measured("length", want["length"], [](const OJson& list) { return OJson(list.size()); }) && ok;
+      return ok;
     }
   }
   return false;
