@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace data {
 
@@ -86,6 +87,14 @@ class JsonReader {
     for (auto it = v_->begin(); it != v_->end(); ++it) {
       bool ok = false;
       for (const char* k : known) ok = ok || it.key() == k;
+      if (!ok) JsonReader(*it, file_, path_ + "/" + it.key()).Fail("unknown field");
+    }
+  }
+  void OnlyKeys(const std::vector<std::string>& known) const {
+    if (!v_->is_object()) Fail("expected an object, found " + TypeName(*v_));
+    for (auto it = v_->begin(); it != v_->end(); ++it) {
+      bool ok = false;
+      for (const std::string& k : known) ok = ok || it.key() == k;
       if (!ok) JsonReader(*it, file_, path_ + "/" + it.key()).Fail("unknown field");
     }
   }

@@ -3,24 +3,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "game/audio/audio_manager.h"
-#include "game/audio/sound_play_time.h"
-#include "game/combat/combat_statics.h"
-#include "game/economy/player_manager.h"
-#include "game/flow/ui_manager.h"
-#include "game/level/road_manager.h"
+#include "game/flow/static_state.h"
 #include "game/scene/game_data.h"
 #include "game/scene/gameplay_scene.h"
-#include "game/services/ads_manager.h"
-#include "game/services/local_notification.h"
-#include "game/services/native_ads.h"
-#include "game/services/remote_config_controller.h"
-#include "game/services/shop_manager.h"
-#include "game/squad/runner.h"
-#include "game/squad/squad_controller.h"
-#include "game/squad/squad_detection.h"
-#include "game/squad/squad_formation.h"
-#include "game/squad/squad_links.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/physics/layer_mask.h"
@@ -107,23 +92,6 @@ tv::Store& GameBootstrap::store() { return *impl_->activeStore; }
 const GameConfig& GameBootstrap::config() const { return impl_->config; }
 const LevelLibrary& GameBootstrap::levels() const { return impl_->levels; }
 
-void GameBootstrap::ResetGameStatics() {
-  Corvane::UIManager::ResetStatics();
-  Corvane::RoadManager::ResetStatics();
-  PlayerManager::ResetStatics();
-  Audio_Manager::ResetStatics();
-  SoundPlayTime::ResetStatics();
-  AdsManager::ResetStatics();
-  NativeAds::ResetStatics();
-  RemoteConfigController::ResetStatics();
-  ShopManager::ResetStatics();
-  LocalNotification::ResetStatics();
-  Runner::ResetStatics();
-  SquadController::ResetStatics();
-  SquadDetection::ResetStatics();
-  SquadFormation::ResetStatics();
-  SquadLinks::ResetStatics();
-  ResetCombatStatics();
-}
+void GameBootstrap::ResetGameStatics() { game::ResetStatics(); }
 
 }  // namespace scene

@@ -65,8 +65,9 @@ class GameBootstrap {
   const GameConfig& config() const;
   const LevelLibrary& levels() const;
 
-  // Clears every static field of the game's components (process-wide state), so a test can start a
-  // fresh engine as if the process had just started.
+  // Clears every static field of the game's components (process-wide state) through the one
+  // registry of game/flow/static_state.h, so a test can start a fresh engine as if the process had
+  // just started. The constructor runs it before the scene is first built.
   static void ResetGameStatics();
 
  private:

@@ -2,6 +2,7 @@
 
 #include "game/economy/player_manager.h"
 #include "game/flow/prefs_manager.h"
+#include "game/flow/static_state.h"
 #include "game/services/shop_manager.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -35,6 +36,7 @@ void AdsManager::ResetStatics() {
   isLaunchAdShown = false;
   isBannerAdLoaded = false;
 }
+const bool kStatics = game::RegisterStaticReset("AdsManager", &AdsManager::ResetStatics);
 
 void AdsManager::Awake() {
   if (instance && instance.get() != this) {

@@ -1,10 +1,12 @@
 #include "game/services/local_notification.h"
 
+#include "game/flow/static_state.h"
 #include "platform/services/notifications.h"
 
 tv::Ref<LocalNotification> LocalNotification::instance;
 
 void LocalNotification::ResetStatics() { instance.Reset(); }
+const bool kStatics = game::RegisterStaticReset("LocalNotification", &LocalNotification::ResetStatics);
 
 int LocalNotification::Seconds(State1 s) {
   switch (s) {

@@ -4,9 +4,12 @@
 #include <climits>
 
 #include "game/flow/prefs_manager.h"
+#include "game/flow/static_state.h"
 #include "game/services/ads_manager.h"
 #include "game/services/shop_manager.h"
+#include "game/squad/squad_events.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/event_hub.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
 #include "platform/services/social.h"
@@ -16,6 +19,7 @@
 tv::Ref<RemoteConfigController> RemoteConfigController::instance;
 
 void RemoteConfigController::ResetStatics() { instance.Reset(); }
+const bool kStatics = game::RegisterStaticReset("RemoteConfigController", &RemoteConfigController::ResetStatics);
 
 void RemoteConfigController::Start() {
   tv::Log::SetEnabled(false);
@@ -27,6 +31,8 @@ void RemoteConfigController::Start() {
   ServicesInitialized.Add([this] { ActivateRemoteConfig(); }, this);
   RemoteConfigSuccess.Add([this] { AssignLaunchAdStatusValues(); }, this);
   tv::DontDestroyOnLoad(gameObject());
+  // The key counter: a key picked up on the road.
+  tv::EventHub::Get().On<KeyCollected>(this, [this](KeyCollected&) { AssignKeysValues(); });
 
   if (tv::SocialSdk::IsInitialized())
     tv::SocialSdk::ActivateApp();

@@ -1,6 +1,7 @@
 #include "game/services/shop_manager.h"
 
 #include "game/flow/prefs_manager.h"
+#include "game/flow/static_state.h"
 #include "game/services/ads_manager.h"
 #include "platform/services/host_bridge.h"
 #include "platform/store/player_prefs.h"
@@ -12,6 +13,7 @@ void ShopManager::ResetStatics() {
   instance.Reset();
   isNatveAd = false;
 }
+const bool kStatics = game::RegisterStaticReset("ShopManager", &ShopManager::ResetStatics);
 
 void ShopManager::Awake() {
   if (instance && instance.get() != this) {
