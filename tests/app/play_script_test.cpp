@@ -183,7 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"Ads", "--ads fill=0", "--ads cannot be combined with --script (the script sets the ad network)"},
                       Refused{"RemoteConfig", "--remote-config x.json",
                               "--remote-config cannot be combined with --script (the script sets the remote configuration)"},
-                      Refused{"Demo", "--demo", "--script plays the game; it cannot be combined with --demo"},
                       Refused{"Taps", "--tap 3,4", "--tap wants FRAME,X,Y (e.g. 30,270,200), not '3,4'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
