@@ -18,8 +18,11 @@ run: build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/tarnvale play; \
 	else \
-	  echo "no display: running the headless demo (tarnvale sim)"; \
-	  $(BUILD)/tarnvale sim --levels 3 --bot steady --seed 1 --data-dir $(BUILD)/demo-data; \
+	  echo "No display (DISPLAY and WAYLAND_DISPLAY are unset), so no window opens. Instead, a bot plays"; \
+	  echo "the first three levels headless from a fresh start (tarnvale sim --levels 3 --memory) and"; \
+	  echo "prints one line per level: how it ended, the runners left, the coins won. Nothing is saved."; \
+	  echo "To play yourself, run make run on a desktop (or $(BUILD)/tarnvale play)."; \
+	  $(BUILD)/tarnvale sim --levels 3 --bot steady --seed 1 --memory; \
 	fi
 
 test: build

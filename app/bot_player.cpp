@@ -13,6 +13,7 @@
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
+#include "platform/store/player_prefs.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
 
@@ -145,8 +146,8 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
         } else if (s == State::MENU || s == State::SETTINGS) {
           hand_.Release();
           if (!levelKnown && s == State::MENU) {
-            r.level = store().GetInt("LEVEL") + 1;
-            coinsBefore = store().GetInt("Coin");
+            r.level = tv::PlayerPrefs::GetInt(store(), "LEVEL") + 1;
+            coinsBefore = tv::PlayerPrefs::GetInt(store(), "Coin");
             levelKnown = true;
           }
           if (s == State::MENU && hand_.TapButton("StartButton", &blocker) == BotHand::Tap::Done) break;
@@ -190,7 +191,7 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
         // Next and retry go back to the menu and reload the scene; the level is over once the new
         // scene has run its first frame.
         if (engine_->sceneLoadCount() > loadsBefore && s == State::MENU && UIManager::instance) {
-          r.coinBalance = store().GetInt("Coin");
+          r.coinBalance = tv::PlayerPrefs::GetInt(store(), "Coin");
           r.coins = r.coinBalance - coinsBefore;
           return r;
         }
@@ -227,8 +228,8 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
         r.seconds = tv::Time::time() - runStartTime;
         r.frames = totalFrames_ - runStartFrame;
       }
-      if (!levelKnown) r.level = store().GetInt("LEVEL") + 1;
-      r.coinBalance = store().GetInt("Coin");
+      if (!levelKnown) r.level = tv::PlayerPrefs::GetInt(store(), "LEVEL") + 1;
+      r.coinBalance = tv::PlayerPrefs::GetInt(store(), "Coin");
       r.coins = levelKnown ? r.coinBalance - coinsBefore : 0;
       hand_.Release();
       return r;

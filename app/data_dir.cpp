@@ -7,6 +7,10 @@
 
 namespace app {
 
+void AddDataDirOption(CLI::App& cmd, CommonOptions& common) {
+  cmd.add_option("--data-dir", common.dataDir, "where saved data lives (default: $XDG_DATA_HOME/tarnvale)");
+}
+
 std::filesystem::path ResolveDataDir(const std::string& requested) {
   std::filesystem::path dir;
   if (!requested.empty()) {
@@ -20,7 +24,11 @@ std::filesystem::path ResolveDataDir(const std::string& requested) {
   }
   std::error_code ec;
   bool created = std::filesystem::create_directories(dir, ec);
-  if (ec) throw std::runtime_error("cannot create data directory " + dir.string() + ": " + ec.message());
+  if (ec) {
+    const std::string what = "cannot create data directory " + dir.string() + ": " + ec.message();
+    if (!requested.empty()) throw UsageError("--data-dir: " + what);
+    throw std::runtime_error(what);
+  }
   if (created) ::chmod(dir.c_str(), 0700);
   return dir;
 }

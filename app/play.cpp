@@ -73,7 +73,7 @@ std::vector<Tap> ParseTaps(const std::vector<std::string>& specs) {
     Tap t{};
     char extra = 0;
     if (std::sscanf(s.c_str(), "%d,%f,%f%c", &t.frame, &t.x, &t.y, &extra) != 3 || t.frame < 0)
-      throw std::invalid_argument("--tap wants FRAME,X,Y (e.g. 30,270,200), not '" + s + "'");
+      throw UsageError("--tap wants FRAME,X,Y (e.g. 30,270,200), not '" + s + "'");
     taps.push_back(t);
   }
   return taps;
@@ -83,19 +83,20 @@ std::vector<Tap> ParseTaps(const std::vector<std::string>& specs) {
 int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd) {
   std::optional<ScenarioFile> script;
   if (!o.script.empty()) {
-    if (o.demo) throw std::invalid_argument("--script plays the game; it cannot be combined with --demo");
+    if (o.demo) throw UsageError("--script plays the game; it cannot be combined with --demo");
     // The file decides these, so the window plays the same run as `tarnvale scenario`.
     for (const char* opt : {"--seed", "--width", "--height"})
       if (cmd.count(opt))
-        throw std::invalid_argument(std::string(opt) + " cannot be combined with --script (the script sets the " +
+        throw UsageError(std::string(opt) + " cannot be combined with --script (the script sets the " +
                                     (std::string(opt) == "--seed" ? "seed" : "screen size") + ")");
     script = LoadScenarioFile(o.script);
+    CheckScriptOptions(*script, common);
   }
   // A script runs its own frames (which may be none) unless --frames says otherwise.
   const bool limited = o.frames > 0 || script;
   const int frames = o.frames > 0 ? o.frames : script ? script->frames : 0;
   if (!o.screenshot.empty() && !limited)
-    throw std::invalid_argument("--screenshot needs --frames N (N > 0)");
+    throw UsageError("--screenshot needs --frames N (N > 0)");
   const std::vector<Tap> taps = ParseTaps(o.taps);
   // With a script stdout carries only the probe lines.
   std::ostream& notes = script ? std::cerr : std::cout;
@@ -119,14 +120,18 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
   fo.unpaced = fast || script;
   desktop::Frontend frontend(engine, fo);
 
-  std::unique_ptr<scene::GameBootstrap> game;
+  std::unique_ptr<ScriptedGame> scripted;
+  std::unique_ptr<scene::GameBootstrap> own;
+  scene::GameBootstrap* game = nullptr;
   if (o.demo) {
     desktop::LoadDemoScene(engine, {.runners = o.runners, .running = o.running});
   } else if (script) {
-    game = StartScriptedGame(engine, *script, common);
+    scripted = StartScriptedGame(engine, *script, common);
+    game = &scripted->game();
   } else {
-    game = std::make_unique<scene::GameBootstrap>(
+    own = std::make_unique<scene::GameBootstrap>(
         engine, scene::GameSetup{.dataDir = ResolveDataDir(common.dataDir).string(), .seed = o.seed});
+    game = own.get();
   }
   std::optional<ScenarioPlayer> player;
   if (script) player.emplace(*script, "tarnvale play");
@@ -211,6 +216,7 @@ CLI::App* AddPlayCommand(CLI::App& app, CommonOptions& common) {
   cmd->add_flag("--mute", opts->mute, "open no audio device");
   cmd->add_option("--msaa", opts->msaa, "anti-aliasing samples, also on a software renderer (default: 4 on a GPU, none in software)")
       ->check(CLI::Range(0, 16));
+  AddDataDirOption(*cmd, common);
   cmd->add_option("--tap", opts->taps, "tap the screen before frame FRAME at X,Y in game pixels from the bottom-left (repeatable)");
   cmd->callback([opts, &common, cmd] {
 #ifdef TARNVALE_HAS_DESKTOP

@@ -11,6 +11,7 @@
 //   "level": 0,                                    stored "LEVEL" before the scene loads (optional)
 //   "keys": {"Coin": 500, "DailySpinTimerEndDate": ""},   stored keys to seed (ints or texts)
 //   "tuning": {"squad": {"startRunners": 3}},      laid over assets/game.json for this run
+//   "dataDir": "data/saved_game",                  a saved game beside the file, played on a copy
 //   "screen": {"width": 540, "height": 960},       optional
 //   "frames": 900,                                 frames to run (default: last input or probe)
 //   "inputs": [{"frame": 5, "action": "button", "name": "StartButton"}, …],
@@ -24,8 +25,9 @@
 // values are the tables of app/scenario_values.cpp.
 //
 // Frame n is the n-th engine step: inputs of frame n are queued before it, probes of frame n read
-// the state after it; probe frame 0 reads the state before the first step. Without --data-dir the
-// run keeps its keys in memory, so a scenario never touches the player's saved game.
+// the state after it; probe frame 0 reads the state before the first step. Without --data-dir (or the
+// file's own dataDir) the run keeps its keys in memory, so a scenario never touches the player's
+// saved game.
 //
 // Exit status: 0 the run finished and every expectation held; 2 the file is bad (unknown field, bad
 // value, an object it names does not exist when used); 3 an expectation did not hold; 1 anything
@@ -48,13 +50,13 @@ namespace {
 int RunHeadless(const ScenarioFile& f, const CommonOptions& common) {
   if (f.screenWidth) tv::Screen::SetSize(f.screenWidth, f.screenHeight);
   tv::Engine engine(tv::EngineConfig{.seed = f.seed});
-  std::unique_ptr<scene::GameBootstrap> game = StartScriptedGame(engine, f, common);
+  std::unique_ptr<ScriptedGame> run = StartScriptedGame(engine, f, common);
   ScenarioPlayer player(f, "tarnvale scenario");
-  player.AfterStep(0, *game);
+  player.AfterStep(0, run->game());
   for (int frame = 1; frame <= f.frames; ++frame) {
     player.BeforeStep(frame, engine);
     engine.Step();
-    player.AfterStep(frame, *game);
+    player.AfterStep(frame, run->game());
   }
   return player.status();
 }
@@ -64,13 +66,15 @@ int RunHeadless(const ScenarioFile& f, const CommonOptions& common) {
 CLI::App* AddScenarioCommand(CLI::App& app, CommonOptions& common) {
   CLI::App* cmd = app.add_subcommand("scenario", "run a scripted headless scenario and print probes as JSON");
   static std::string file;
-  cmd->add_option("file", file, "the scenario file (JSON)")->required();
-  // The shared options (--data-dir) may come after the file too.
-  cmd->fallthrough();
+  cmd->add_option("FILE", file, "the scenario file (JSON; see examples/README.md)");
+  AddDataDirOption(*cmd, common);
   cmd->callback([&common] {
+    if (file.empty()) throw UsageError("no scenario file given: tarnvale scenario FILE.json [--data-dir DIR]");
     int status = 0;
     try {
-      status = RunHeadless(LoadScenarioFile(file), common);
+      const ScenarioFile f = LoadScenarioFile(file);
+      CheckScriptOptions(f, common);
+      status = RunHeadless(f, common);
     } catch (const data::DataError& e) {
       std::cerr << "tarnvale scenario: " << e.what() << "\n";
       status = ScriptErrorStatus(file, e);

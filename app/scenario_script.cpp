@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 #include <functional>
 #include <iostream>
 
 #include "game/data/json_reader.h"
 #include "game/scene/game_bootstrap.h"
+#include "game/services/remote_config_controller.h"
 #include "game/squad/squad_probe.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
@@ -52,15 +57,20 @@ ScenarioInput ReadInput(const JsonReader& r, int width, int height) {
   if (!r.json().is_object()) r.Fail("expected an object, found " + JsonReader::TypeName(r.json()));
   in.frame = r["frame"].Int(1, kMaxFrames);
   std::string action = r["action"].String();
+  // The second finger: always a touch.
+  if (r.Has("pointer") && (action == "press" || action == "drag" || action == "release")) {
+    in.pointer = r["pointer"].Int(1, 2);
+    if (in.pointer == 2 && r.Has("touch")) r["touch"].Fail("the second pointer is always a touch");
+  }
   if (action == "press") {
-    r.OnlyKeys({"frame", "action", "x", "y", "touch"});
+    r.OnlyKeys({"frame", "action", "x", "y", "touch", "pointer"});
     in.action = ScenarioInput::Action::Press;
     in.x = Coordinate(r, "x", width);
     in.y = Coordinate(r, "y", height);
     in.hasY = true;
     in.touch = r.Bool("touch", false);
   } else if (action == "drag") {
-    r.OnlyKeys({"frame", "action", "x", "y"});
+    r.OnlyKeys({"frame", "action", "x", "y", "pointer"});
     in.action = ScenarioInput::Action::Drag;
     in.x = Coordinate(r, "x", width);
     if (r.Has("y")) {
@@ -68,7 +78,7 @@ ScenarioInput ReadInput(const JsonReader& r, int width, int height) {
       in.hasY = true;
     }
   } else if (action == "release") {
-    r.OnlyKeys({"frame", "action"});
+    r.OnlyKeys({"frame", "action", "pointer"});
     in.action = ScenarioInput::Action::Release;
   } else if (action == "button") {
     r.OnlyKeys({"frame", "action", "name"});
@@ -82,9 +92,13 @@ ScenarioInput ReadInput(const JsonReader& r, int width, int height) {
     r.OnlyKeys({"frame", "action", "on"});
     in.action = action == "focus" ? ScenarioInput::Action::Focus : ScenarioInput::Action::Network;
     in.on = r["on"].Bool();
+  } else if (action == "reward") {
+    r.OnlyKeys({"frame", "action", "coins"});
+    in.action = ScenarioInput::Action::Reward;
+    in.coins = r["coins"].Int(0, 1000000);
   } else {
     r["action"].Fail("unknown action \"" + action +
-                     "\" (expected press, drag, release, button, back, focus or network)");
+                     "\" (expected press, drag, release, button, back, focus, network or reward)");
   }
   return in;
 }
@@ -251,7 +265,7 @@ void ResolveReferences(const std::vector<ScenarioProbe>& probes) {
 ScenarioFile LoadScenarioFile(const std::string& path) {
   json doc = data::LoadJsonFile(path, path);
   JsonReader r(doc, path);
-  r.OnlyKeys({"description", "seed", "level", "keys", "tuning", "screen", "frames", "inputs", "probes"});
+  r.OnlyKeys({"description", "seed", "level", "keys", "tuning", "dataDir", "screen", "frames", "inputs", "probes"});
   ScenarioFile f;
   f.file = path;
   f.description = r.String("description", "");
@@ -295,6 +309,15 @@ ScenarioFile LoadScenarioFile(const std::string& path) {
     noNulls(t);
     f.tuning = t.json();
   }
+  if (r.Has("dataDir")) {
+    // Beside the file, wherever the program runs from.
+    const std::string dir = r["dataDir"].String();
+    if (dir.empty()) r["dataDir"].Fail("expected a folder");
+    const std::filesystem::path full = std::filesystem::path(path).parent_path() / dir;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(full, ec)) r["dataDir"].Fail("no folder " + full.string());
+    f.dataDir = full.string();
+  }
   if (r.Has("screen")) {
     JsonReader s = r["screen"];
     s.OnlyKeys({"width", "height"});
@@ -335,11 +358,37 @@ ScenarioFile LoadScenarioFile(const std::string& path) {
   return f;
 }
 
-std::unique_ptr<scene::GameBootstrap> StartScriptedGame(tv::Engine& engine, const ScenarioFile& f,
-                                                        const CommonOptions& common) {
+void CheckScriptOptions(const ScenarioFile& f, const CommonOptions& common) {
+  if (!f.dataDir.empty() && !common.dataDir.empty())
+    throw UsageError("--data-dir cannot be combined with " + f.file + ", which plays on its own data folder (/dataDir)");
+}
+
+namespace {
+
+// A fresh folder of the system's temp area, for one run.
+std::filesystem::path MakeRunFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "tarnvale-scenario-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a folder in " + pattern + ": " + std::strerror(errno));
+  return pattern;
+}
+
+}  // namespace
+
+ScriptedGame::ScriptedGame(tv::Engine& engine, const ScenarioFile& f, const CommonOptions& common) {
+  CheckScriptOptions(f, common);
   scene::GameBootstrap::ResetGameStatics();
   scene::GameSetup setup;
-  if (common.dataDir.empty()) {
+  if (!f.dataDir.empty()) {
+    // A copy, so the file starts from the same saved game every time and its folder never changes.
+    copy_ = MakeRunFolder();
+    std::error_code ec;
+    std::filesystem::copy(f.dataDir, copy_, std::filesystem::copy_options::recursive, ec);
+    if (ec) {
+      std::filesystem::remove_all(copy_, ec);
+      throw std::runtime_error("cannot copy " + f.dataDir + " for the run: " + ec.message());
+    }
+    setup.dataDir = copy_.string();
+  } else if (common.dataDir.empty()) {
     setup.memoryStore = true;
   } else {
     setup.dataDir = ResolveDataDir(common.dataDir).string();
@@ -350,8 +399,14 @@ std::unique_ptr<scene::GameBootstrap> StartScriptedGame(tv::Engine& engine, cons
     setup.configPatch = f.tuning;
     setup.configPatchSource = f.file + ": /tuning";
   }
-  auto game = std::make_unique<scene::GameBootstrap>(engine, setup);
-  tv::Store& store = game->store();
+  try {
+    game_ = std::make_unique<scene::GameBootstrap>(engine, setup);
+  } catch (...) {
+    std::error_code ec;
+    if (!copy_.empty()) std::filesystem::remove_all(copy_, ec);
+    throw;
+  }
+  tv::Store& store = game_->store();
   if (f.level) store.SetInt("LEVEL", *f.level);
   for (const auto& [name, value] : f.keys) {
     if (const int* i = std::get_if<int>(&value)) {
@@ -360,8 +415,17 @@ std::unique_ptr<scene::GameBootstrap> StartScriptedGame(tv::Engine& engine, cons
       store.SetString(name, std::get<std::string>(value));
     }
   }
-  game->LoadGameplayScene();
-  return game;
+  game_->LoadGameplayScene();
+}
+
+ScriptedGame::~ScriptedGame() {
+  game_.reset();  // closes the store before its folder goes
+  std::error_code ec;
+  if (!copy_.empty()) std::filesystem::remove_all(copy_, ec);
+}
+
+std::unique_ptr<ScriptedGame> StartScriptedGame(tv::Engine& engine, const ScenarioFile& f, const CommonOptions& common) {
+  return std::make_unique<ScriptedGame>(engine, f, common);
 }
 
 int ScriptErrorStatus(const std::string& file, const std::exception& e) {
@@ -408,16 +472,31 @@ void ScenarioPlayer::Apply(const ScenarioInput& in, tv::Engine& engine) {
   using A = ScenarioInput::Action;
   switch (in.action) {
     case A::Press:
+      if (in.pointer == 2) {
+        secondPointer_ = {in.x, in.y};
+        tv::Input::QueueSecondPointerDown(secondPointer_);
+        break;
+      }
       pointer_ = {in.x, in.y};
       tv::Input::QueuePointerDown(pointer_, in.touch);
       break;
-    case A::Drag:
-      pointer_.x = in.x;
-      if (in.hasY) pointer_.y = in.y;
-      tv::Input::QueuePointerMove(pointer_);
+    case A::Drag: {
+      tv::Vec2& p = in.pointer == 2 ? secondPointer_ : pointer_;
+      p.x = in.x;
+      if (in.hasY) p.y = in.y;
+      if (in.pointer == 2) {
+        tv::Input::QueueSecondPointerMove(p);
+      } else {
+        tv::Input::QueuePointerMove(p);
+      }
       break;
+    }
     case A::Release:
-      tv::Input::QueuePointerUp(pointer_);
+      if (in.pointer == 2) {
+        tv::Input::QueueSecondPointerUp(secondPointer_);
+      } else {
+        tv::Input::QueuePointerUp(pointer_);
+      }
       break;
     case A::Button: {
       tv::Button* button = tv::UI::FindButton(in.name);
@@ -439,6 +518,11 @@ void ScenarioPlayer::Apply(const ScenarioInput& in, tv::Engine& engine) {
       break;
     case A::Network:
       tv::Network::SetReachable(in.on);
+      break;
+    case A::Reward:
+      // The one coin counter every reward of the game pays through (a key box, the gift box, a
+      // rewarded video), for rewards whose screens a file cannot reach yet.
+      if (RemoteConfigController* rc = RemoteConfigController::instance.get()) rc->IncreaseTotalCoins(in.coins);
       break;
   }
 }

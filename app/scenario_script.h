@@ -5,19 +5,20 @@
 //
 //   ScenarioFile f = LoadScenarioFile(path);          // throws data::DataError naming the place
 //   tv::Engine engine({.seed = f.seed});
-//   auto game = StartScriptedGame(engine, f, common);  // keys and level stored, scene loaded
+//   auto run = StartScriptedGame(engine, f, common);   // keys and level stored, scene loaded
 //   ScenarioPlayer player(f, "tarnvale scenario");
-//   player.AfterStep(0, *game);                         // probes of frame 0
+//   player.AfterStep(0, run->game());                   // probes of frame 0
 //   for (int frame = 1; frame <= f.frames; ++frame) {
 //     player.BeforeStep(frame, engine);                 // that frame's inputs
 //     engine.Step();
-//     player.AfterStep(frame, *game);                   // that frame's probes, checked
+//     player.AfterStep(frame, run->game());             // that frame's probes, checked
 //   }
 //   return player.status();
 //
 // The file format is described in app/scenario.cpp and examples/README.md.
 
 #include <cstdint>
+#include <filesystem>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -46,13 +47,15 @@ constexpr int kScenarioBadFile = 2;
 constexpr int kScenarioExpectationFailed = 3;
 
 struct ScenarioInput {
-  enum class Action { Press, Drag, Release, Button, Back, Focus, Network };
+  enum class Action { Press, Drag, Release, Button, Back, Focus, Network, Reward };
   int frame = 0;
   Action action = Action::Press;
   float x = 0, y = 0;
   bool hasY = false;
   bool touch = false;
+  int pointer = 1;  // press, drag, release: 2 for the second finger
   bool on = true;
+  int coins = 0;  // Reward: paid through the game's coin counter
   std::string name;
   std::string path;  // JSON pointer of the entry
 };
@@ -85,6 +88,8 @@ struct ScenarioFile {
   std::string file;
   // Settings laid over assets/game.json for this run (a merge patch); null when none.
   nlohmann::json tuning;
+  // A saved game to start from: a folder the run plays on a copy of; empty when none.
+  std::string dataDir;
   std::string description;
   uint64_t seed = 1;
   std::optional<int> level;
@@ -99,11 +104,26 @@ struct ScenarioFile {
 // current tv::Screen size when it gives none. Throws data::DataError "<file>: <pointer>: <what>".
 ScenarioFile LoadScenarioFile(const std::string& path);
 
-// Starts the game for a scripted run on `engine` (made with the file's seed): fresh game statics,
-// the keys in memory unless a data directory is given, the file's level and keys stored, then the
-// gameplay scene loaded.
-std::unique_ptr<scene::GameBootstrap> StartScriptedGame(tv::Engine& engine, const ScenarioFile& f,
-                                                        const CommonOptions& common);
+// Refuses command-line options the file decides (a --data-dir beside the file's own "dataDir").
+void CheckScriptOptions(const ScenarioFile& f, const CommonOptions& common);
+
+// The game of one scripted run, and the copy of the file's data folder it plays on (removed when
+// the run ends).
+class ScriptedGame {
+ public:
+  ScriptedGame(tv::Engine& engine, const ScenarioFile& f, const CommonOptions& common);
+  ~ScriptedGame();
+  scene::GameBootstrap& game() { return *game_; }
+
+ private:
+  std::filesystem::path copy_;
+  std::unique_ptr<scene::GameBootstrap> game_;
+};
+
+// Starts the game for a scripted run on `engine` (made with the file's seed): fresh game statics;
+// the keys in memory, in --data-dir, or in a fresh copy of the file's "dataDir"; the file's level
+// and keys stored; then the gameplay scene loaded.
+std::unique_ptr<ScriptedGame> StartScriptedGame(tv::Engine& engine, const ScenarioFile& f, const CommonOptions& common);
 
 // The exit status for an error out of a scripted run of `f`'s file: the bad-file status for the
 // file's own problems (the message names it), 1 for the rest (the game's data files, the store).
@@ -143,7 +163,7 @@ class ScenarioPlayer {
   size_t nextInput_ = 0, nextProbe_ = 0;
   std::vector<nlohmann::ordered_json> printed_;  // the lines of the probes printed so far
   int status_ = 0;
-  tv::Vec2 pointer_{0, 0};
+  tv::Vec2 pointer_{0, 0}, secondPointer_{0, 0};
   bool backUpPending_ = false;
 };
 

@@ -28,6 +28,7 @@ double Round4(double v) {
 namespace {
 
 OJson Vector(const tv::Vec3& v) { return OJson::array({Round4(v.x), Round4(v.y), Round4(v.z)}); }
+OJson Rgba(const tv::Color& c) { return OJson::array({Round4(c.x), Round4(c.y), Round4(c.z), Round4(c.w)}); }
 
 // Angles print in [0, 360), so a turn that ends a hair below 360 reads as 0.
 OJson Angles(const tv::Vec3& e) {
@@ -74,7 +75,23 @@ OJson Alpha(tv::GameObject& go) {
   if (auto* g = go.GetComponent<tv::Graphic>()) return Round4(g->color.w * tv::CanvasGroup::AlphaOf(&go));
   if (go.GetComponent<tv::CanvasGroup>()) return Round4(tv::CanvasGroup::AlphaOf(&go));
   if (auto* l = go.GetComponent<tv::TextLabel3D>()) return Round4(l->color.w);
-  if (auto* r = go.GetComponent<tv::Renderer>(); r && r->sharedMaterial) return Round4(r->sharedMaterial->color.w);
+  if (auto* r = OwnOrChild<tv::Renderer>(go); r && r->sharedMaterial) return Round4(r->sharedMaterial->color.w);
+  return nullptr;
+}
+
+// The colour it is drawn in: a UI graphic's, a world label's, a mesh's material (its own, else its
+// first drawn child's: a road piece's model).
+OJson ColorOf(tv::GameObject& go) {
+  if (auto* g = go.GetComponent<tv::Graphic>()) return Rgba(g->color);
+  if (auto* l = go.GetComponent<tv::TextLabel3D>()) return Rgba(l->color);
+  if (auto* r = OwnOrChild<tv::Renderer>(go); r && r->sharedMaterial) return Rgba(r->sharedMaterial->color);
+  return nullptr;
+}
+
+// The texture it is drawn with: a mesh material's pattern, a raw image's texture.
+OJson Texture(tv::GameObject& go) {
+  if (auto* r = OwnOrChild<tv::Renderer>(go); r && r->sharedMaterial) return r->sharedMaterial->mainTexture;
+  if (auto* i = go.GetComponent<tv::RawImage>()) return i->texture;
   return nullptr;
 }
 
@@ -131,6 +148,13 @@ const std::vector<ObjectProperty>& ObjectProperties() {
          return i ? OJson(Round4(float(i->fillAmount))) : OJson(nullptr);
        }},
       {"alpha", K::Number, Alpha},
+      {"color", K::Color, ColorOf},
+      {"mesh", K::Text,
+       [](G& go) {
+         auto* r = OwnOrChild<tv::Renderer>(go);
+         return r ? OJson(r->mesh) : OJson(nullptr);
+       }},
+      {"texture", K::Text, Texture},
       {"animation", K::Text,
        [](G& go) {
          auto* a = OwnOrChild<tv::Animator>(go);
@@ -182,6 +206,11 @@ std::vector<tv::GameObject*> ObjectsNamed(const std::string& name) {
 // ---- expectations ----
 
 namespace {
+
+const std::vector<std::string>& Axes(ValueKind kind) {
+  static const std::vector<std::string> xyz = {"x", "y", "z"}, rgba = {"r", "g", "b", "a"};
+  return kind == ValueKind::Color ? rgba : xyz;
+}
 
 void Reference(const JsonReader& at, const std::vector<std::string>& value, std::vector<ProbeReference>& refs) {
   const std::string label = at.String();
@@ -235,18 +264,23 @@ void CheckExpectation(const JsonReader& want, ValueKind kind, const std::vector<
       if (!w.is_boolean()) want.Fail("expected true or false, found " + JsonReader::TypeName(w));
       break;
     case ValueKind::Vector:
+    case ValueKind::Color: {
+      const std::vector<std::string>& axes = Axes(kind);
+      const std::string shape = kind == ValueKind::Vector ? "[x, y, z]" : "[r, g, b, a]";
       if (w.is_array()) {
-        if (w.size() != 3) want.Fail("expected [x, y, z]");
-        for (size_t i = 0; i < 3; ++i) want[i].Number();
+        if (w.size() != axes.size()) want.Fail("expected " + shape);
+        for (size_t i = 0; i < axes.size(); ++i) want[i].Number();
       } else if (w.is_object()) {
-        want.OnlyKeys({"x", "y", "z"});
-        if (w.empty()) want.Fail("expected \"x\", \"y\" and/or \"z\"");
-        for (const char* axis : {"x", "y", "z"})
-          if (want.Has(axis)) CheckNumber(want[axis], value, refs);
+        if (w.empty()) want.Fail("expected one or more of " + shape);
+        for (auto it = w.begin(); it != w.end(); ++it) {
+          if (std::find(axes.begin(), axes.end(), it.key()) == axes.end()) want[it.key()].Fail("unknown field");
+          CheckNumber(want[it.key()], value, refs);
+        }
       } else {
-        want.Fail("expected [x, y, z] or an object of axes, found " + JsonReader::TypeName(w));
+        want.Fail("expected " + shape + " or an object of its parts, found " + JsonReader::TypeName(w));
       }
       break;
+    }
     case ValueKind::List: {
       auto strings = [](const JsonReader& r) {
         if (!r.json().is_array()) r.Fail("expected an array of strings, found " + JsonReader::TypeName(r.json()));
@@ -318,22 +352,23 @@ bool Meets(const json& want, ValueKind kind, const OJson* have, const EarlierVal
     case ValueKind::Number: return MeetsNumber(want, have, earlier, why);
     case ValueKind::Text:
     case ValueKind::Bool: return json(*have) == want;
-    case ValueKind::Vector: {
-      if (!have->is_array() || have->size() != 3) return false;
+    case ValueKind::Vector:
+    case ValueKind::Color: {
+      const std::vector<std::string>& axes = Axes(kind);
+      if (!have->is_array() || have->size() != axes.size()) return false;
       if (want.is_array()) return Same(*have, OJson(want));
-      static const char* kAxes[] = {"x", "y", "z"};
       bool ok = true;
-      for (size_t i = 0; i < 3; ++i) {
-        if (!want.contains(kAxes[i])) continue;
-        // Each axis compares with the same axis of the earlier value.
-        EarlierValue axis = [&](const std::string& label) -> const OJson* {
+      for (size_t i = 0; i < axes.size(); ++i) {
+        if (!want.contains(axes[i])) continue;
+        // Each part compares with the same part of the earlier value.
+        EarlierValue part = [&](const std::string& label) -> const OJson* {
           const OJson* v = earlier(label);
-          return v && v->is_array() && v->size() == 3 ? &(*v)[i] : nullptr;
+          return v && v->is_array() && v->size() == axes.size() ? &(*v)[i] : nullptr;
         };
         std::string note;
-        if (!MeetsNumber(want[kAxes[i]], &(*have)[i], axis, note)) {
+        if (!MeetsNumber(want[axes[i]], &(*have)[i], part, note)) {
           ok = false;
-          if (note.rfind(" (", 0) == 0) why += " (" + std::string(kAxes[i]) + ": " + note.substr(2);
+          if (note.rfind(" (", 0) == 0) why += " (" + axes[i] + ": " + note.substr(2);
         }
       }
       return ok;

@@ -9,6 +9,7 @@
 //            value compared is this value minus the one the probe LABEL read)
 //   text     "GAME"          bool   true
 //   vector   [x, y, z] | {"x": <number>, "z": <number>}   (each axis a number expectation)
+//   colour   [r, g, b, a] | {"r": <number>, "a": <number>}  (likewise)
 //   list     ["a", "b"] (exactly) | {"contains": [...], "excludes": [...]}
 //   any kind {"sameAs": LABEL} | {"differsFrom": LABEL}: equal to / different from the value the
 //            earlier probe LABEL read
@@ -33,7 +34,7 @@ namespace app {
 
 using OJson = nlohmann::ordered_json;
 
-enum class ValueKind { Number, Text, Bool, Vector, List };
+enum class ValueKind { Number, Text, Bool, Vector, Color, List };
 
 // A game-wide value a probe lists in "fields", read from the squad's snapshot and the engine.
 struct ProbeField {

@@ -57,11 +57,6 @@ struct SimOptions {
   double maxSeconds = 120;
 };
 
-// A usage error from the sim's own parser; main turns it into the exit status.
-struct UsageError {
-  std::string message;
-};
-
 std::string OneDecimal(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.1f", v);
@@ -172,8 +167,9 @@ int RunSim(const SimOptions& o) {
   spdlog::set_default_logger(
       std::make_shared<spdlog::logger>("tarnvale", std::make_shared<spdlog::sinks::stderr_color_sink_mt>()));
   std::unique_ptr<BotPlayer> player;
+  // A --data-dir that cannot be made is bad input (exit 2, from the caller).
+  if (!o.memory) setup.dataDir = ResolveDataDir(o.dataDir).string();
   try {
-    if (!o.memory) setup.dataDir = ResolveDataDir(o.dataDir).string();
     player = std::make_unique<BotPlayer>(setup);
   } catch (const std::exception& e) {
     std::cerr << "tarnvale sim: cannot start the game"
@@ -271,10 +267,10 @@ SimOptions ParseSimOptions(std::vector<std::string> args, const CommonOptions& c
     std::cout << p.help();
     *helpShown = true;
   } catch (const CLI::ParseError& e) {
-    throw UsageError{e.what()};
+    throw UsageError(e.what());
   }
   // The data directory may also come before the sub-command (tarnvale --data-dir DIR sim).
-  if (o.memory && !common.dataDir.empty()) throw UsageError{"--memory excludes --data-dir"};
+  if (o.memory && !common.dataDir.empty()) throw UsageError("--memory excludes --data-dir");
   return o;
 }
 
@@ -292,7 +288,7 @@ CLI::App* AddSimCommand(CLI::App& app, CommonOptions& common) {
       SimOptions o = ParseSimOptions(cmd->remaining(), common, &help);
       if (!help) status = RunSim(o);
     } catch (const UsageError& e) {
-      std::cerr << "tarnvale sim: " << e.message << "\nRun 'tarnvale sim --help' for the options.\n";
+      std::cerr << "tarnvale sim: " << e.what() << " (see tarnvale sim --help)\n";
       status = kExitBadArguments;
     }
     if (status != 0) throw CLI::RuntimeError(status);

@@ -9,6 +9,7 @@ PACKAGES=(
   libstb-dev fonts-dejavu-core
   libsqlite3-dev sqlite3
   nlohmann-json3-dev libcurl4-openssl-dev libcli11-dev libspdlog-dev
+  libcpp-httplib-dev libnotify-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
 )

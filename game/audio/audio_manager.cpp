@@ -1,14 +1,21 @@
 #include "game/audio/audio_manager.h"
 
+#include "game/flow/game_events.h"
 #include "game/flow/prefs_manager.h"
+#include "game/flow/static_state.h"
+#include "platform/engine/event_hub.h"
 #include "platform/media/audio_source.h"
 
 tv::Ref<Audio_Manager> Audio_Manager::instance;
 
 void Audio_Manager::ResetStatics() { instance.Reset(); }
+const bool kStatics = game::RegisterStaticReset("Audio_Manager", &Audio_Manager::ResetStatics);
 
 void Audio_Manager::Awake() {
-  if (!instance) instance = this;
+  if (instance) return;
+  instance = this;
+  // Sounds the rest of the game asks for by name.
+  tv::EventHub::Get().On<PlaySound>(this, [this](PlaySound& e) { play(std::string(e.name)); });
 }
 
 void Audio_Manager::OnDestroy() {

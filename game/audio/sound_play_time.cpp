@@ -1,11 +1,13 @@
 #include "game/audio/sound_play_time.h"
 
+#include "game/flow/static_state.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 
 tv::Ref<SoundPlayTime> SoundPlayTime::instance;
 
 void SoundPlayTime::ResetStatics() { instance.Reset(); }
+const bool kStatics = game::RegisterStaticReset("SoundPlayTime", &SoundPlayTime::ResetStatics);
 
 SoundPlayTime* SoundPlayTime::AddTo(tv::GameObject* go, const SoundPlayerSpec& spec) {
   if (!go->GetComponent<tv::AudioSource>()) go->AddComponent<tv::AudioSource>()->playOnAwake = false;

@@ -1,25 +1,22 @@
 #include "game/combat/arrow_launch.h"
 
+#include "game/flow/static_state.h"
 #include "game/squad/squad_controller.h"
-#include "game/squad/squad_links.h"
+#include "game/squad/squad_shared.h"
 
 tv::Ref<ArrowLaunch> ArrowLaunch::instance;
-std::vector<tv::Ref<tv::Collider>> ArrowLaunch::enemyObjs;
+std::vector<tv::Ref<tv::Collider>>& ArrowLaunch::enemyObjs = SquadShared::arrowTargets;
 
 void ArrowLaunch::ResetStatics() {
   instance = nullptr;
   enemyObjs.clear();
 }
+const bool kStatics = game::RegisterStaticReset("ArrowLaunch", &ArrowLaunch::ResetStatics);
 
 void ArrowLaunch::Awake() {
   instance = this;
   // The runners' enemy scan lists its finds here; reserved so the scan adds without allocating.
   if (enemyObjs.capacity() < 512) enemyObjs.reserve(512);
-  SquadLinks::arrowTargets = &enemyObjs;
-}
-
-void ArrowLaunch::OnDestroy() {
-  if (SquadLinks::arrowTargets == &enemyObjs && instance.get() == this) SquadLinks::arrowTargets = nullptr;
 }
 
 void ArrowLaunch::DestroyAllArrows() {

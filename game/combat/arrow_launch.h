@@ -13,13 +13,12 @@
 class ArrowLaunch : public tv::Behaviour<ArrowLaunch> {
  public:
   static tv::Ref<ArrowLaunch> instance;
-  // Enemy colliders spotted ahead of the squad.
-  static std::vector<tv::Ref<tv::Collider>> enemyObjs;
+  // Enemy colliders spotted ahead of the squad (the runners' list, SquadShared::arrowTargets).
+  static std::vector<tv::Ref<tv::Collider>>& enemyObjs;
   // Arrows in flight.
   std::vector<tv::Ref<tv::GameObject>> arrows;
 
   void Awake() override;
-  void OnDestroy() override;
 
   // Removes every arrow in flight; 0.5 s later clears enemyObjs and sets the squad's speed to 12.
   void DestroyAllArrows();

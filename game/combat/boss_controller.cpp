@@ -5,8 +5,11 @@
 #include "game/combat/boss_fight.h"
 #include "game/combat/combat_links.h"
 #include "game/flow/prefs_manager.h"
+#include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
 #include "game/squad/squad_detection.h"
+#include "game/squad/squad_events.h"
+#include "platform/engine/event_hub.h"
 #include "platform/media/animator.h"
 #include "platform/media/material.h"
 #include "platform/media/renderer.h"
@@ -21,6 +24,7 @@ void BossController::ResetStatics() {
   instance = nullptr;
   bossObjs.clear();
 }
+const bool kStatics = game::RegisterStaticReset("BossController", &BossController::ResetStatics);
 
 void BossController::RemapRefs(const tv::CloneMap& map) {
   map.Remap(parent);
@@ -36,9 +40,35 @@ void BossController::RemapRefs(const tv::CloneMap& map) {
 }
 
 void BossController::Awake() {
-  if (!instance) instance = this;
   isDoorOpen = false;
   if (bossObjs.capacity() < 512) bossObjs.reserve(512);
+  if (instance) return;
+  instance = this;
+  // What the squad asks of the level's fortress and its bosses.
+  tv::EventHub& hub = tv::EventHub::Get();
+  hub.On<FortressPresent>(this, [](FortressPresent& q) { q.present = bool(instance); });
+  hub.On<OpenFortressGates>(this, [](OpenFortressGates&) {
+    if (BossController* f = instance.get()) f->DoorsOpenFort();
+  });
+  hub.On<::GenerateBossGroup>(this, [](::GenerateBossGroup& e) {
+    if (BossController* f = instance.get()) f->GenerateBossGroup(e.size);
+  });
+  hub.On<::DestroyAllEnemies>(this, [](::DestroyAllEnemies& e) { e.routine = DestroyAllEnemies(instance, e.size); });
+  hub.On<BossListEmpty>(this, [](BossListEmpty& q) { q.empty = bossObjs.empty(); });
+  hub.On<BossFighterPresent>(this, [](BossFighterPresent& q) { q.present = bool(BossFight::insatnce); });
+  hub.On<FortressObjects>(this, [](FortressObjects& q) {
+    BossController* f = instance.get();
+    if (!f) return;
+    q.present = true;
+    q.blastEffectleft = f->blastEffectleft;
+    q.blastEffectright = f->blastEffectright;
+    q.fortFlag = f->fortFlag;
+    q.doorsetPosition = f->doorsetPosition;
+    q.enemyBossAttack = f->enemyBossAttack;
+    q.animator = f->animator;
+    q.parent = f->parent;
+  });
+  hub.On<PlayRocketBlasts>(this, [](PlayRocketBlasts& e) { CombatLinks::PlayRocketBlasts(e.fireworks); });
 }
 
 void BossController::OnDestroy() {

@@ -4,17 +4,19 @@
 
 #include "game/combat/boss_controller.h"
 #include "game/combat/combat_links.h"
+#include "game/flow/static_state.h"
 #include "game/squad/runner.h"
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_detection.h"
 #include "game/squad/squad_formation.h"
+#include "game/squad/squad_shared.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/media/animator.h"
 #include "platform/media/material.h"
 #include "platform/media/particle_system.h"
 
-bool BossFight::isPlayerDetected = false;
+bool& BossFight::isPlayerDetected = SquadShared::bossPlayerDetected;
 bool BossFight::isLevelGameOverCalled = false;
 tv::Ref<BossFight> BossFight::insatnce;
 
@@ -23,6 +25,7 @@ void BossFight::ResetStatics() {
   isLevelGameOverCalled = false;
   insatnce = nullptr;
 }
+const bool kStatics = game::RegisterStaticReset("BossFight", &BossFight::ResetStatics);
 
 BossFight::BossFight() : red(255 / 255.0f, 5 / 255.0f, 0, 1) {}
 

@@ -41,7 +41,7 @@ class BossFight : public tv::Behaviour<BossFight> {
   std::array<tv::Ref<tv::Collider>, 5> collideObject{};
   int noofcollide = 0;
 
-  static bool isPlayerDetected;
+  static bool& isPlayerDetected;  // SquadShared::bossPlayerDetected, cleared by the squad at run start
   static bool isLevelGameOverCalled;
   static tv::Ref<BossFight> insatnce;  // the most recently created boss
 

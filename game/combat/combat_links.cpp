@@ -2,10 +2,11 @@
 
 #include "game/audio/sound_play_time.h"
 #include "game/flow/prefs_manager.h"
-#include "game/squad/squad_links.h"
+#include "game/flow/game_events.h"
+#include "game/flow/static_state.h"
 #include "platform/engine/game_object.h"
 
-void CombatLinks::PlaySound(const char* name) { SquadLinks::PlaySound(name); }
+void CombatLinks::PlaySound(const char* name) { tv::Raise(::PlaySound{name}); }
 
 bool CombatLinks::SoundOn() { return Corvane::PrefsManager::GetSoundState() == 0; }
 
@@ -36,3 +37,4 @@ void CombatLinks::ResetStatics() {
   vibrate = nullptr;
   splashTemplate = nullptr;
 }
+const bool kStatics = game::RegisterStaticReset("CombatLinks", &CombatLinks::ResetStatics);

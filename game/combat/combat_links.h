@@ -14,7 +14,7 @@ struct CombatLinks {
   static inline std::function<void()> vibrate;
   static inline std::function<tv::GameObject*()> splashTemplate;
 
-  // Through the squad's sound link (one sound manager for the whole game).
+  // Through the hub's PlaySound (one sound manager for the whole game).
   static void PlaySound(const char* name);
   // The stored sound setting is 0 (sound on).
   static bool SoundOn();

@@ -5,16 +5,19 @@
 #include "game/combat/arrow_launch.h"
 #include "game/combat/combat_links.h"
 #include "game/combat/group_spawner.h"
+#include "game/flow/static_state.h"
 #include "game/squad/runner.h"
 #include "game/squad/squad_controller.h"
+#include "game/squad/squad_shared.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/media/animator.h"
 #include "platform/media/particle_system.h"
 
-bool Enemy::isSplashParticlesPlayed = false;
+bool& Enemy::isSplashParticlesPlayed = SquadShared::splashParticlesPlayed;
 
 void Enemy::ResetStatics() { isSplashParticlesPlayed = false; }
+const bool kStatics = game::RegisterStaticReset("Enemy", &Enemy::ResetStatics);
 
 void Enemy::RemapRefs(const tv::CloneMap& map) { map.Remap(animator); }
 

@@ -26,7 +26,7 @@ class Enemy : public tv::Behaviour<Enemy> {
   int noofcollide1 = 0;
 
   // The wipe-out splash has played since it was last re-armed (the runners' enemy scan re-arms it).
-  static bool isSplashParticlesPlayed;
+  static bool& isSplashParticlesPlayed;  // SquadShared::splashParticlesPlayed, re-armed by the runners
   // Distance at which a charging enemy reaches its runner, and the wait before the clash.
   static constexpr float kClashDistance = 1.5f;
   static constexpr float kClashDelay = 0.15f;

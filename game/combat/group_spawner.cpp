@@ -1,11 +1,13 @@
 #include "game/combat/group_spawner.h"
 
+#include "game/flow/static_state.h"
 #include "game/squad/runner.h"
 #include "game/squad/squad_controller.h"
 
 std::vector<tv::Ref<tv::GameObject>> GroupSpawner::enemyObjs;
 
 void GroupSpawner::ResetStatics() { enemyObjs.clear(); }
+const bool kStatics = game::RegisterStaticReset("GroupSpawner", &GroupSpawner::ResetStatics);
 
 void GroupSpawner::Start() {
   if (enemyObjs.capacity() < 512) enemyObjs.reserve(512);

@@ -4,15 +4,18 @@
 
 #include "game/audio/audio_manager.h"
 #include "game/flow/prefs_manager.h"
+#include "game/flow/static_state.h"
 #include "game/flow/utils.h"
 #include "game/services/ads_manager.h"
 #include "game/services/native_ads.h"
 #include "game/services/remote_config_controller.h"
 #include "game/services/shop_manager.h"
+#include "game/squad/squad_events.h"
 #include "game/squad/runner.h"
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_formation.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/event_hub.h"
 #include "platform/engine/time.h"
 #include "platform/services/host_bridge.h"
 #include "platform/store/player_prefs.h"
@@ -29,10 +32,20 @@ void PlayerManager::ResetStatics() {
   instance.Reset();
   CoinLvl = 200;
 }
+const bool kStatics = game::RegisterStaticReset("PlayerManager", &PlayerManager::ResetStatics);
 
 void PlayerManager::Awake() {
   tv::Time::SetTargetFrameRate(60);
   instance = this;
+  // The booster controls the squad hides at the fortress.
+  tv::EventHub& hub = tv::EventHub::Get();
+  hub.On<HideShieldTimer>(this, [this](HideShieldTimer&) {
+    if (tv::GameObject* g = shieldOn.get()) g->SetActive(false);
+  });
+  hub.On<HideBoosterButtons>(this, [this](HideBoosterButtons&) {
+    for (const tv::Ref<tv::GameObject>& b : {arrowBoosterBtn, shieldBoosterBtn, rocketBoosterBtn})
+      if (tv::GameObject* g = b.get()) g->SetActive(false);
+  });
   // First-launch values; an existing value, 0 included, is never overwritten.
   PrefsManager::SeedInt(Keys::kFreeSpinCount, 1);
   PrefsManager::SeedInt(Keys::kCoin, 100);
@@ -64,6 +77,8 @@ void PlayerManager::Start() {
   PrefsManager::SeedInt(Keys::kPlayerCoins, CoinLvl);
   if (AdsManager::instance && AdsManager::isLaunchAdShown)
     if (ShopManager* shop = ShopManager::instance.get()) shop->HideLoadingPanel();
+  if (AdsManager* ads = AdsManager::instance.get())
+    if (!ads->IsAdLoadedGame()) ads->RequestGameInterstitial();
   LoadPlayerRunnerData();
   isColorSpinning = false;
   CoinLvl = tv::PlayerPrefs::GetInt(Keys::kPlayerCoins);

@@ -1,9 +1,19 @@
 #pragma once
-// The player's stored data. Every key the game keeps in the store is named once here; the settings
-// and the level go through PrefsManager, every other key is read and written by the component that
-// owns it (through tv::PlayerPrefs, which reads an absent int as 0 and an absent text as "").
+// The player's stored data. Every key the game keeps in the store is named once here, with its type
+// and the values it may hold (StoredKeys below); the settings and the level go through PrefsManager,
+// every other key is read and written by the component that owns it, through tv::PlayerPrefs, which
+// reads an absent int as 0 and an absent text as "" and checks every value against the table: a
+// stored value outside its range is brought into range, with one log line naming the key, before
+// anyone sees it. Counts stop at kMaxCount, so adding a reward or one more level to a stored count
+// can never overflow.
 //
 // Settings encoding: "SOUNDS" and "VIBRATE" hold 0 for on and 1 for off, so an absent key means on.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/store/player_prefs.h"
 
 namespace Corvane {
 
@@ -31,6 +41,22 @@ inline constexpr const char* kLaunchAd = "LaunchAd";
 inline constexpr const char* kNativeAdGameOver = "NativeAdGameOver";
 inline constexpr const char* kNativeAdGameExit = "NativeAdGameExit";
 }  // namespace Keys
+
+// The highest count a stored count holds (coins, keys, boosters, levels, spins, prices): far above
+// anything play reaches, and far enough below the int's limit that no sum of a count and a reward
+// overflows.
+inline constexpr int32_t kMaxCount = 1'000'000'000;
+// The most runners a squad upgrade can add: the highest runner limit a data file may set.
+inline constexpr int32_t kMaxSquadUpgrades = 1000;
+// The longest stored text (the spin timer's date is 19 characters).
+inline constexpr size_t kMaxStoredText = 64;
+
+struct StoredKey {
+  const char* name;
+  tv::KeyRule rule;
+};
+// Every key of the catalogue with its rule.
+std::span<const StoredKey> StoredKeys();
 
 class PrefsManager {
  public:

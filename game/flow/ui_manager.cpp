@@ -3,6 +3,7 @@
 #include "game/audio/audio_manager.h"
 #include "game/economy/player_manager.h"
 #include "game/flow/prefs_manager.h"
+#include "game/flow/static_state.h"
 #include "game/flow/utils.h"
 #include "game/services/ads_manager.h"
 #include "game/services/native_ads.h"
@@ -49,6 +50,7 @@ void UIManager::ResetStatics() {
     e->Clear();
   updateProgressBarDelegate.Clear();
 }
+const bool kStatics = game::RegisterStaticReset("UIManager", &UIManager::ResetStatics);
 
 namespace {
 int StoredInt(const char* key) { return tv::PlayerPrefs::GetInt(key); }

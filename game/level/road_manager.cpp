@@ -1,6 +1,7 @@
 #include "game/level/road_manager.h"
 
 #include "game/flow/prefs_manager.h"
+#include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
@@ -15,6 +16,7 @@ void RoadManager::ResetStatics() {
   instance.Reset();
   randomLevelno = 0;
 }
+const bool kStatics = game::RegisterStaticReset("RoadManager", &RoadManager::ResetStatics);
 
 void RoadManager::Awake() { level = tv::PlayerPrefs::GetInt(PrefsManager::LEVELKEY); }
 

@@ -3,23 +3,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "game/audio/audio_manager.h"
-#include "game/audio/sound_play_time.h"
-#include "game/combat/combat_statics.h"
-#include "game/economy/player_manager.h"
-#include "game/flow/ui_manager.h"
-#include "game/level/road_manager.h"
+#include "game/flow/static_state.h"
 #include "game/scene/game_data.h"
 #include "game/scene/gameplay_scene.h"
-#include "game/services/ads_manager.h"
-#include "game/services/native_ads.h"
-#include "game/services/remote_config_controller.h"
-#include "game/services/shop_manager.h"
-#include "game/squad/runner.h"
-#include "game/squad/squad_controller.h"
-#include "game/squad/squad_detection.h"
-#include "game/squad/squad_formation.h"
-#include "game/squad/squad_links.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
 #include "platform/physics/layer_mask.h"
@@ -67,6 +53,8 @@ GameBootstrap::GameBootstrap(tv::Engine& engine, GameSetup setup) : engine_(engi
     impl_->config = ParseGameConfig(doc, setup.configPatchSource + " over " + shown("game.json"));
   }
   impl_->levels = LoadLevelLibrary((assets / "levels.json").string(), shown("levels.json"));
+  const services::ServicesConfig servicesConfig =
+      services::ReadServicesConfig(data::JsonReader(impl_->config.doc, impl_->config.file), setup.assetsDir);
   ApplyLayers(impl_->config);
 
   tv::Store* store = setup.store;
@@ -83,6 +71,7 @@ GameBootstrap::GameBootstrap(tv::Engine& engine, GameSetup setup) : engine_(engi
   impl_->activeStore = store;
   engine_.SetStore(store);
   if (setup.seed != 0) tv::Random::InitState(setup.seed);
+  services::ConfigureServices(servicesConfig, setup.services, setup.assetsDir);
 
   ResetGameStatics();
   impl_->assets.config = &impl_->config;
@@ -103,22 +92,6 @@ tv::Store& GameBootstrap::store() { return *impl_->activeStore; }
 const GameConfig& GameBootstrap::config() const { return impl_->config; }
 const LevelLibrary& GameBootstrap::levels() const { return impl_->levels; }
 
-void GameBootstrap::ResetGameStatics() {
-  Corvane::UIManager::ResetStatics();
-  Corvane::RoadManager::ResetStatics();
-  PlayerManager::ResetStatics();
-  Audio_Manager::ResetStatics();
-  SoundPlayTime::ResetStatics();
-  AdsManager::ResetStatics();
-  NativeAds::ResetStatics();
-  RemoteConfigController::ResetStatics();
-  ShopManager::ResetStatics();
-  Runner::ResetStatics();
-  SquadController::ResetStatics();
-  SquadDetection::ResetStatics();
-  SquadFormation::ResetStatics();
-  SquadLinks::ResetStatics();
-  ResetCombatStatics();
-}
+void GameBootstrap::ResetGameStatics() { game::ResetStatics(); }
 
 }  // namespace scene

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/services/services_config.h"
 #include "platform/engine/engine.h"
 
 namespace scene {
@@ -41,6 +42,10 @@ struct GameSetup {
   // Load scene 0 at once (the usual case). Tests that seed the store first pass false and call
   // LoadGameplayScene() themselves.
   bool loadScene = true;
+  // The remote-configuration address and the ad network's settings over assets/game.json. Headless
+  // runs settle the remote configuration at a fixed frame so they repeat frame for frame; the
+  // window takes results as they come (remoteConfigSettleFrames 0).
+  services::ServicesOverrides services{.remoteConfigUrl = std::nullopt, .ads = "", .remoteConfigSettleFrames = 30};
 };
 
 // Keep the bootstrap alive as long as the engine may load scene 0: the registered builder reads the
@@ -60,8 +65,9 @@ class GameBootstrap {
   const GameConfig& config() const;
   const LevelLibrary& levels() const;
 
-  // Clears every static field of the game's components (process-wide state), so a test can start a
-  // fresh engine as if the process had just started.
+  // Clears every static field of the game's components (process-wide state) through the one
+  // registry of game/flow/static_state.h, so a test can start a fresh engine as if the process had
+  // just started. The constructor runs it before the scene is first built.
   static void ResetGameStatics();
 
  private:

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "game/level/piece_kind.h"
+
 namespace scene {
 namespace {
 
@@ -12,21 +14,8 @@ constexpr std::array<const char*, 16> kAnimationNames = {
     "SpikeMoveZ",   "Hammer",        "SwingSpike",    "CyclinderRoll",   "CyclinderRollY",   "SpikeJump",
     "CubeRotate",   "KeyRotate",     "KeyBoxAnimate", "ButtonScaleAnimate"};
 
-constexpr std::array<const char*, 9> kPieceKinds = {"prop",       "hazard",    "hole",   "key",     "doorPair",
-                                                    "enemyGroup", "breakable", "cannon", "fortress"};
-
-tv::Vec3 ReadVec3(const JsonReader& r) {
-  if (!r.json().is_array() || r.json().size() != 3) r.Fail("expected an array of 3 numbers");
-  return tv::Vec3(r[0].Float(), r[1].Float(), r[2].Float());
-}
-
-tv::Color ReadColor(const JsonReader& r) {
-  if (!r.json().is_array() || (r.json().size() != 3 && r.json().size() != 4))
-    r.Fail("expected a colour: an array of 3 or 4 numbers in [0, 1]");
-  tv::Color c(r[0].Float(0, 1), r[1].Float(0, 1), r[2].Float(0, 1), 1);
-  if (r.json().size() == 4) c.w = r[3].Float(0, 1);
-  return c;
-}
+using pieces::ReadColor;
+using pieces::ReadVec3;
 
 void ReadAnimation(const JsonReader& a, PieceSpec& p) {
   a.OnlyKeys({"kind", "movePosStartX", "movePosEndX", "movePosStartY", "movePosEndY", "moveSpeed"});
@@ -49,31 +38,24 @@ void ReadAnimation(const JsonReader& a, PieceSpec& p) {
   }
 }
 
+std::string Article(const std::string& word) {
+  return !word.empty() && std::string("aeiouAEIOU").find(word[0]) != std::string::npos ? "an" : "a";
+}
+
 PieceSpec ReadPiece(const JsonReader& r) {
   PieceSpec p;
   p.path = r.path();
   p.kind = r["kind"].String();
-  bool known = false;
-  for (const char* k : kPieceKinds) known = known || p.kind == k;
-  if (!known) {
+  const pieces::PieceKind* kind = pieces::FindPieceKind(p.kind);
+  if (!kind) {
     std::string names;
-    for (const char* k : kPieceKinds) names += std::string(names.empty() ? "" : ", ") + k;
+    for (const std::string& k : pieces::PieceKindNames()) names += (names.empty() ? "" : ", ") + k;
     r["kind"].Fail("expected one of " + names + ", found \"" + p.kind + "\"");
   }
-  // Fields every piece may carry, plus those of its kind. Door pairs belong to the squad code, which
-  // checks its own fields ("left", "right").
-  if (p.kind == "doorPair") {
-    r.OnlyKeys({"kind", "name", "position", "left", "right", "width"});
-  } else if (p.kind == "enemyGroup") {
-    r.OnlyKeys({"kind", "name", "position", "amount", "radius", "color"});
-  } else if (p.kind == "breakable") {
-    r.OnlyKeys({"kind", "name", "mesh", "color", "position", "rotation", "scale", "collider", "animation", "hitPoints"});
-  } else if (p.kind == "fortress") {
-    r.OnlyKeys({"kind", "name", "position", "color"});
-  } else {
-    r.OnlyKeys({"kind", "name", "mesh", "color", "position", "rotation", "scale", "collider", "animation",
-                "textureMover", "textureChanger"});
-  }
+  r.OnlyKeys(kind->keys());
+  for (const std::string& key : kind->required())
+    if (!r.Has(key)) r.Fail(Article(p.kind) + " " + p.kind + " needs a \"" + key + "\"");
+  // Fields shared by several kinds; a kind accepts only those it lists.
   p.name = r.String("name", p.kind);
   if (r.Has("mesh")) p.mesh = r["mesh"].String();
   if (r.Has("color")) p.color = ReadColor(r["color"]);
@@ -103,20 +85,7 @@ PieceSpec ReadPiece(const JsonReader& r) {
     for (size_t i = 0; i < list.size(); ++i) p.textures.push_back(list[i].String());
     p.timeBetweenChange = t.Has("timeBetweenChange") ? t["timeBetweenChange"].Float(0.001, 60) : 0.1f;
   }
-  if (p.kind == "enemyGroup") p.amount = r["amount"].Int(1, 500);
-  if (p.kind == "breakable") p.amount = r.Int("hitPoints", 1);
-  if (p.kind == "doorPair") {
-    r["left"];   // present; its content is checked by the door code
-    r["right"];
-  }
-  // Kinds that hurt or collect need a volume the runners can touch.
-  if ((p.kind == "hazard" || p.kind == "hole" || p.kind == "key" || p.kind == "breakable") &&
-      p.colliderRadius <= 0 && p.colliderSize == tv::Vec3(0))
-    r.Fail("a " + p.kind + " needs a \"collider\" with a size or a radius");
-  if ((p.kind == "hazard" || p.kind == "prop" || p.kind == "key" || p.kind == "breakable" || p.kind == "hole" ||
-       p.kind == "cannon") &&
-      p.mesh.empty())
-    r.Fail("a " + p.kind + " needs a \"mesh\"");
+  if (pieces::Reader read = kind->reader()) read(r, p);
   return p;
 }
 
@@ -126,11 +95,6 @@ int AnimationKindFromName(const std::string& name) {
   for (size_t i = 0; i < kAnimationNames.size(); ++i)
     if (name == kAnimationNames[i]) return int(i);
   return -1;
-}
-
-int LayerTable::Get(const std::string& name) const {
-  auto it = byName.find(name);
-  return it == byName.end() ? 0 : it->second;
 }
 
 GameConfig ParseGameConfig(const nlohmann::json& doc, const std::string& displayName) {
@@ -245,7 +209,7 @@ LevelLibrary ParseLevelLibrary(const nlohmann::json& doc, const std::string& dis
       PieceSpec p = ReadPiece(pieces[i]);
       if (p.position.z < 0 || p.position.z > spec.length)
         pieces[i]["position"].Fail("expected a z inside the chunk (0 to " + std::to_string(int(spec.length)) + ")");
-      spec.hasFortress = spec.hasFortress || p.kind == "fortress";
+      spec.hasFortress = spec.hasFortress || pieces::FindPieceKind(p.kind)->endsLevel();
       spec.pieces.push_back(std::move(p));
     }
     lib.chunks.push_back(std::move(spec));

@@ -13,15 +13,13 @@
 
 #include "game/audio/sound_play_time.h"
 #include "game/data/json_reader.h"
+#include "game/level/piece_kind.h"
 #include "platform/engine/math.h"
 
 namespace scene {
 
-// Physics layers of the gameplay scene, by name; every layer the game queries must be listed.
-struct LayerTable {
-  std::map<std::string, int> byName;
-  int Get(const std::string& name) const;
-};
+using pieces::LayerTable;
+using pieces::PieceSpec;
 
 struct GameConfig {
   nlohmann::json doc;  // the whole file, for components that read their own section
@@ -65,41 +63,11 @@ struct GameConfig {
   data::JsonReader Root() const { return data::JsonReader(doc, file); }
 };
 
-// One object placed on a road piece.
-struct PieceSpec {
-  std::string kind;  // prop, hazard, hole, key, doorPair, enemyGroup, breakable, cannon, fortress
-  std::string name;
-  std::string mesh;
-  tv::Color color{1, 1, 1, 1};
-  tv::Vec3 position{0};
-  tv::Vec3 rotation{0};
-  tv::Vec3 scale{1};
-  std::string path;  // JSON pointer of the entry inside levels.json
-
-  // Looping motion (hazards, keys, props).
-  bool animated = false;
-  int animation = 0;  // LevelAnimations::AnimationObjects
-  float movePosStartX = 0, movePosEndX = 0, movePosStartY = 0, movePosEndY = 0, moveSpeed = 1;
-
-  // Scrolling or cycling surfaces (props).
-  bool textureMover = false;
-  float scrollSpeed = 0.5f;
-  std::vector<std::string> textures;
-  float timeBetweenChange = 0.1f;
-
-  // Collision volume: a box of `colliderSize` (or a sphere of `colliderRadius` when > 0).
-  tv::Vec3 colliderSize{0};
-  float colliderRadius = 0;
-  tv::Vec3 colliderCenter{0};
-
-  int amount = 0;  // enemy groups: enemies; breakables: hit points
-};
-
 struct ChunkSpec {
   std::string name;
   float length = 0;
   std::vector<PieceSpec> pieces;
-  bool hasFortress = false;
+  bool hasFortress = false;  // holds a piece of a kind that ends a level
 };
 
 struct LevelSpec {

@@ -3,26 +3,27 @@
 #include <memory>
 
 #include "game/audio/audio_manager.h"
+#include "game/combat/combat_links.h"
+#include "game/combat/combat_pieces.h"
 #include "game/economy/player_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/level/level_animations.h"
+#include "game/level/piece_kind.h"
 #include "game/level/road_manager.h"
 #include "game/level/road_piece.h"
-#include "game/level/texture_changer.h"
-#include "game/level/texture_mover.h"
-#include "game/scene/combat_hooks.h"
 #include "game/scene/economy_ui.h"
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
 #include "game/services/ads_manager.h"
+#include "game/services/local_notification.h"
+#include "game/services/services_config.h"
 #include "game/services/native_ads.h"
 #include "game/services/remote_config_controller.h"
 #include "game/services/shop_manager.h"
-#include "game/squad/squad_links.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/camera.h"
 #include "platform/media/renderer.h"
-#include "platform/physics/collider.h"
+#include "platform/services/haptics.h"
 #include "platform/ui/canvas.h"
 
 namespace scene {
@@ -44,85 +45,10 @@ const tv::Color kGold{1.0f, 0.82f, 0.18f, 1};
 
 // ---- 3D pieces ----
 
-tv::GameObject* MakeMesh(tv::Transform* parent, const std::string& name, const std::string& mesh, tv::Color color,
-                         tv::Vec3 localPos, tv::Vec3 scale) {
-  tv::GameObject* go = tv::GameObject::Create(name, parent);
-  go->transform()->SetLocalPosition(localPos);
-  go->transform()->SetLocalScale(scale);
-  auto* r = go->AddComponent<tv::MeshRenderer>();
-  r->mesh = mesh;
-  auto material = std::make_shared<tv::Material>();
-  material->color = color;
-  r->sharedMaterial = material;
-  return go;
-}
+using pieces::MakeMesh;
 
-void AddCollider(tv::GameObject* go, const PieceSpec& p, bool trigger = false) {
-  if (p.colliderRadius > 0) {
-    auto* c = go->AddComponent<tv::SphereCollider>();
-    c->radius = p.colliderRadius;
-    c->center = p.colliderCenter;
-    c->isTrigger = trigger;
-  } else {
-    auto* c = go->AddComponent<tv::BoxCollider>();
-    c->size = p.colliderSize;
-    c->center = p.colliderCenter;
-    c->isTrigger = trigger;
-  }
-}
-
-void AddBox(tv::GameObject* go, tv::Vec3 size, tv::Vec3 center = tv::Vec3(0)) {
-  auto* c = go->AddComponent<tv::BoxCollider>();
-  c->size = size;
-  c->center = center;
-  c->isTrigger = true;
-}
-
-void AddAnimation(tv::GameObject* go, const PieceSpec& p) {
-  if (!p.animated) return;
-  auto* a = go->AddComponent<LevelAnimations>();
-  a->ObjectAnimate = LevelAnimations::AnimationObjects(p.animation);
-  a->MovePosStartX = p.movePosStartX;
-  a->MovePosEndX = p.movePosEndX;
-  a->MovePosStartY = p.movePosStartY;
-  a->MovePosEndY = p.movePosEndY;
-  a->moveSpeed = p.moveSpeed;
-}
-
-// The fortress at the end of every level, laid out along +z from the piece's origin: finish line,
-// the end trigger where the boss group is made, the boss area, the gates with their trigger, the
-// dance area, the keep and its flag.
-void BuildFortress(tv::GameObject* root, const PieceSpec& p, const GameConfig& cfg) {
-  const float w = cfg.roadWidth;
-  const LayerTable& L = cfg.layers;
-  tv::Transform* t = root->transform();
-  auto area = [&](const char* name, const char* layer, float z, tv::Vec3 size) {
-    tv::GameObject* go = tv::GameObject::Create(name, t);
-    go->transform()->SetLocalPosition(tv::Vec3(0, size.y * 0.5f, z));
-    go->layer = L.Get(layer);
-    AddBox(go, size);
-    return go;
-  };
-  tv::GameObject* finish = area("FinishLine", "FinishLine", 0, tv::Vec3(w, 2, 1));
-  MakeMesh(finish->transform(), "FinishStripe", "cube", tv::Colors::White, tv::Vec3(0, -0.98f, 0), tv::Vec3(w, 0.05f, 1));
-  area("EndTrigger", "TargetEnd", 6, tv::Vec3(w, 4, 1));
-  tv::GameObject* boss = area("BossArea", "BossArea", 20, tv::Vec3(w, 4, 2));
-  tv::GameObject* group = tv::GameObject::Create("BossGroup", boss->transform());
-  group->transform()->SetLocalPosition(tv::Vec3(0, -2, 4));
-  tv::GameObject* gates = tv::GameObject::Create("Gates", t);
-  gates->transform()->SetLocalPosition(tv::Vec3(0, 0, 34));
-  MakeMesh(gates->transform(), "GateLeft", "gate", p.color, tv::Vec3(-1.5f, 2, 0), tv::Vec3(3, 4, 0.4f));
-  MakeMesh(gates->transform(), "GateRight", "gate", p.color, tv::Vec3(1.5f, 2, 0), tv::Vec3(3, 4, 0.4f));
-  tv::GameObject* gateTrigger = tv::GameObject::Create("GateTrigger", gates->transform());
-  gateTrigger->transform()->SetLocalPosition(tv::Vec3(0, 1, -2));
-  gateTrigger->layer = L.Get("DoorOpen");
-  AddBox(gateTrigger, tv::Vec3(w, 2, 1));
-  area("DanceArea", "DanceFort", 44, tv::Vec3(6, 4, 4));
-  tv::GameObject* keep = MakeMesh(t, "Keep", "fortress", p.color, tv::Vec3(0, 0, 56), tv::Vec3(12, 10, 8));
-  MakeMesh(keep->transform(), "Flag", "flag", tv::Color(0.9f, 0.15f, 0.15f, 1), tv::Vec3(0, 1.05f, 0),
-           tv::Vec3(1.0f / 12, 0.3f, 1.0f / 8));
-}
-
+// A piece of a chunk template: its object, named, placed and turned, with the record of its entry;
+// the rest is its kind's builder (see game/level/piece_kind.h).
 void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg, const LevelLibrary& lib) {
   tv::GameObject* go = tv::GameObject::Create(p.name, chunk);
   go->transform()->SetLocalPosition(p.position);
@@ -130,55 +56,9 @@ void BuildPiece(tv::Transform* chunk, const PieceSpec& p, const GameConfig& cfg,
   auto* info = go->AddComponent<RoadPiece>();
   info->kind = p.kind;
   info->data = lib.PieceReader(p).json();
-  const LayerTable& L = cfg.layers;
-
-  if (p.kind == "doorPair") {
-    SetupDoorPair(go, lib.PieceReader(p));
-    return;
-  }
-  if (p.kind == "fortress") {
-    BuildFortress(go, p, cfg);
-    SetupFortress(go, p.color, cfg);
-    return;
-  }
-  if (p.kind == "enemyGroup") {
-    // The group's base; its enemies are made by the group when the level starts.
-    const float radius = float(info->data.value("radius", 2.5));
-    MakeMesh(go->transform(), "Base", "cylinder", p.color * tv::Color(1, 1, 1, 0.6f), tv::Vec3(0, 0.02f, 0),
-             tv::Vec3(radius * 2, 0.02f, radius * 2));
-    SetupEnemyGroup(go, p.amount, radius);
-    return;
-  }
-  if (!p.mesh.empty()) {
-    tv::GameObject* model = MakeMesh(go->transform(), "Model", p.mesh, p.color, tv::Vec3(0), p.scale);
-    if (p.textureMover) {
-      auto* mover = model->AddComponent<TextureMover>();
-      mover->scrollSpeed = p.scrollSpeed;
-    }
-    if (!p.textures.empty()) {
-      auto* changer = go->AddComponent<TextureChanger>();
-      changer->ramp = model;
-      changer->textures = p.textures;
-      changer->timeBetweenChange = p.timeBetweenChange;
-    }
-  }
-  if (p.kind == "hazard") {
-    go->layer = L.Get("Obstacle");
-    go->tag = "Obstacle";
-    AddCollider(go, p);
-  } else if (p.kind == "hole") {
-    go->layer = L.Get("PathHole");
-    AddCollider(go, p, true);
-  } else if (p.kind == "key") {
-    go->layer = L.Get("KeyReward");
-    go->tag = "Key";
-    AddCollider(go, p, true);
-  } else if (p.kind == "breakable") {
-    go->layer = L.Get("Breakable");
-    go->tag = "Breakable";
-    AddCollider(go, p);
-  }
-  AddAnimation(go, p);
+  // Every piece of a loaded library is of a registered kind.
+  const pieces::PieceKind* kind = pieces::FindPieceKind(p.kind);
+  kind->builder()(go, pieces::BuildContext{p, lib.PieceReader(p), cfg.roadWidth, cfg.layers, cfg.soundPlayers});
 }
 
 // ---- screens ----
@@ -224,7 +104,20 @@ void BuildRemoteConfig(const GameConfig&) {
 
 void BuildAdsManager() {
   tv::GameObject* root = tv::GameObject::Create("AdsManager");
-  root->AddComponent<AdsManager>();
+  auto* ads = root->AddComponent<AdsManager>();
+  ads->adShowType = AdsManager::AdShowType(services::CurrentServicesConfig().adShowType);
+}
+
+void BuildLocalNotification() {
+  const services::NotificationSettings& n = services::CurrentServicesConfig().notification;
+  tv::GameObject* root = tv::GameObject::Create("LocalNotification");
+  auto* ln = root->AddComponent<LocalNotification>();
+  ln->notificationTitle = n.title;
+  ln->notificationText = n.text;
+  ln->firstTriggerInSecond = LocalNotification::State1(n.firstTrigger);
+  ln->intervalSeconds = LocalNotification::State2(n.interval);
+  ln->imageFolder = n.imageFolder;
+  ln->packageId = n.packageId;
 }
 
 void BuildNativeAds(const GameConfig& cfg) {
@@ -293,9 +186,10 @@ void BuildNativeAds(const GameConfig& cfg) {
   na->nativeAdPanelgameover = adPanel;
 }
 
-void BuildShopManager() {
+void BuildShopManager(const GameConfig& cfg) {
   tv::GameObject* root = tv::GameObject::Create("ShopManager");
   auto* shop = root->AddComponent<ShopManager>();
+  shop->policySite = cfg.privacyPolicySite;
   if (!ShopManager::instance) shop->flyingCoins.animatedCoinPrefab = MakeFlyingCoinTemplate();
   tv::Ref<ShopManager> ref(shop);
   tv::GameObject* canvas = U::MakeCanvas("ShopCanvas", 40, root->transform());
@@ -330,8 +224,12 @@ void BuildShopManager() {
   U::MakeText("GameTitle", loading->transform(), U::kCenter, tv::Vec2(0, 400), tv::Vec2(1000, 220), "TARNVALE", 140,
               kGold, true);
   tv::GameObject* terms = U::MakeRect("TermsText", loading->transform(), U::kCenter, tv::Vec2(0, 0), tv::Vec2(900, 300));
-  U::MakeText("TermsBody", terms->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(900, 300),
+  U::MakeText("TermsBody", terms->transform(), U::kCenter, tv::Vec2(0, 60), tv::Vec2(900, 180),
               "By playing you accept the Terms of Use and the Privacy Policy.", 44);
+  U::MakeButton("TermsOfUseButton", terms->transform(), U::kCenter, tv::Vec2(-230, -110), tv::Vec2(420, 110),
+                "Terms of Use", kGrey, Call(ref, &ShopManager::TermsCondiions));
+  U::MakeButton("PrivacyPolicyButton", terms->transform(), U::kCenter, tv::Vec2(230, -110), tv::Vec2(420, 110),
+                "Privacy Policy", kGrey, Call(ref, &ShopManager::PolicyPrivacy));
   tv::GameObject* termsButtons =
       U::MakeRect("TermsButtons", loading->transform(), U::kCenter, tv::Vec2(0, -420), tv::Vec2(900, 200));
   U::MakeButton("PlayButton", termsButtons->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(520, 170), "Play", kGreen,
@@ -395,7 +293,8 @@ void BuildGameplayScene(const SceneAssets& assets) {
   BuildRemoteConfig(cfg);
   BuildAdsManager();
   BuildNativeAds(cfg);
-  BuildShopManager();
+  BuildShopManager(cfg);
+  BuildLocalNotification();
 
   tv::GameObject* camera = BuildCamera(cfg);
   tv::GameObject* light = tv::GameObject::Create("Directional Light");
@@ -512,16 +411,11 @@ void BuildGameplayScene(const SceneAssets& assets) {
   ui->SETTINGS = settings;
   ui->squadAmountPlayer = label;
 
-  // What the squad asks of the sound manager and the key counter.
-  SquadLinks::playSound = [](const char* name) {
-    if (Audio_Manager* a = Audio_Manager::instance.get()) a->play(name);
-  };
-  SquadLinks::assignKeysValues = [] {
-    if (RemoteConfigController* rc = RemoteConfigController::instance.get()) rc->AssignKeysValues();
-  };
+  // Combat's haptic pops go to the platform's haptics helper (a controller's rumble in the window).
+  CombatLinks::vibrate = [] { tv::Haptics::Pop(); };
 
   SetupSquad(squad, runners, camera, cfg.Root());
-  SetupCombat();
+  combat::SetupCombat();
 }
 
 }  // namespace scene

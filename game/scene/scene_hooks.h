@@ -14,8 +14,4 @@ namespace scene {
 void SetupSquad(tv::GameObject* squadRoot, tv::GameObject* runnersParent, tv::GameObject* camera,
                 const data::JsonReader& gameConfig);
 
-// Gives a door-pair piece of a chunk template its behaviour. `piece` is the piece's object on the
-// template; `pieceData` reads its entry in assets/levels.json.
-void SetupDoorPair(tv::GameObject* piece, const data::JsonReader& pieceData);
-
 }  // namespace scene

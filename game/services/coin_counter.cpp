@@ -16,8 +16,8 @@ void RemoteConfigController::IncreaseTotalCoins(int addCoins) { StartRoutine(Inc
 
 tv::Routine RemoteConfigController::IncrementCoins(int addCoins) {
   int start = tv::PlayerPrefs::GetInt(Keys::kCoin);
-  const int end = start + addCoins;
-  tv::PlayerPrefs::SetInt(Keys::kCoin, tv::PlayerPrefs::GetInt(Keys::kCoin) + addCoins);
+  // The balance stops at the top of its range rather than overflowing.
+  const int end = tv::PlayerPrefs::AddInt(Keys::kCoin, addCoins);
   float timer = 0;
   const float duration = 1;
   while (timer < duration) {

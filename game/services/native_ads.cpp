@@ -2,6 +2,7 @@
 
 #include "game/economy/player_manager.h"
 #include "game/flow/prefs_manager.h"
+#include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
 #include "game/services/remote_config_controller.h"
 #include "game/services/shop_manager.h"
@@ -18,6 +19,7 @@ void NativeAds::ResetStatics() {
   instance.Reset();
   isWatchVidCoinDoubleLvlComplete = false;
 }
+const bool kStatics = game::RegisterStaticReset("NativeAds", &NativeAds::ResetStatics);
 
 void NativeAds::Awake() {
   if (instance && instance.get() != this) {

@@ -1,7 +1,9 @@
 #include "game/services/shop_manager.h"
 
 #include "game/flow/prefs_manager.h"
+#include "game/flow/static_state.h"
 #include "game/services/ads_manager.h"
+#include "platform/services/host_bridge.h"
 #include "platform/store/player_prefs.h"
 
 tv::Ref<ShopManager> ShopManager::instance;
@@ -11,6 +13,7 @@ void ShopManager::ResetStatics() {
   instance.Reset();
   isNatveAd = false;
 }
+const bool kStatics = game::RegisterStaticReset("ShopManager", &ShopManager::ResetStatics);
 
 void ShopManager::Awake() {
   if (instance && instance.get() != this) {
@@ -45,6 +48,10 @@ void ShopManager::PlayBtn() {
   tv::PlayerPrefs::SetInt(Corvane::Keys::kTerms, 1);
   tv::PlayerPrefs::Save();
 }
+
+void ShopManager::TermsCondiions() { tv::Links::OpenURL(policySite + "/terms-of-use/"); }
+
+void ShopManager::PolicyPrivacy() { tv::Links::OpenURL(policySite + "/privacy-policy/"); }
 
 void ShopManager::HideLoadingPanel() {
   if (tv::GameObject* panel = loadingPanel.get()) panel->SetActive(false);

@@ -2,6 +2,8 @@
 // The start-up screen with its terms view, and the panels the shop, key box, gift box and rate-us
 // prompt live in. Survives scene reloads; a copy in a reloaded scene removes itself.
 
+#include <string>
+
 #include "game/economy/flying_coins.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/routine.h"
@@ -23,6 +25,8 @@ class ShopManager : public tv::Behaviour<ShopManager> {
   tv::Ref<tv::Text> loadingText;
   tv::Ref<tv::GameObject> rateUsPanel, surpriseGiftBoxPanel, keyRewardBoxPanel, getBoosterShopPanel;
   tv::Ref<tv::Button> getBoosterCloseButton;
+  // Setting: where the terms-of-use and privacy-policy pages live ("https://host").
+  std::string policySite;
   // The key boxes' flying coins (animatedCoinPrefab, maxCoins, coinsQueue, flight times, easing).
   FlyingCoinPool flyingCoins;
 
@@ -33,6 +37,9 @@ class ShopManager : public tv::Behaviour<ShopManager> {
   // The Play control of the terms view: accepts the terms (stored and flushed) and ends the launch
   // phase.
   void PlayBtn();
+  // The terms view's links: the pages open in the browser through the host's link opener.
+  void TermsCondiions();
+  void PolicyPrivacy();
   // Hides the start-up screen.
   void HideLoadingPanel();
   // Opens the surprise gift box panel offered every fourth level.

@@ -3,12 +3,13 @@
 // and raises the flag, and 6 s after the dance area the level is complete. With no runner left at
 // the end point the game is lost instead.
 
+#include "game/flow/game_events.h"
 #include "game/flow/prefs_manager.h"
 #include "game/flow/ui_manager.h"
 #include "game/squad/runner.h"
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_formation.h"
-#include "game/squad/squad_links.h"
+#include "game/squad/squad_events.h"
 #include "platform/engine/time.h"
 #include "platform/media/animator.h"
 #include "platform/tween/tween.h"
@@ -17,7 +18,7 @@ using Corvane::UIManager;
 
 namespace {
 
-bool BossListEmpty() { return !SquadLinks::bossObjsEmpty || SquadLinks::bossObjsEmpty(); }
+bool BossListIsEmpty() { return tv::Raise(BossListEmpty{}).empty; }
 
 tv::Animator* FigureOf(tv::Transform* runner) {
   if (!runner || runner->childCount() == 0) return nullptr;
@@ -35,7 +36,7 @@ void PlayOn(tv::Transform* runner, const char* state) {
 }  // namespace
 
 void SquadFormation::EndPointBranches() {
-  if (!isRunnerPointEnd || !BossListEmpty()) return;
+  if (!isRunnerPointEnd || !BossListIsEmpty()) return;
   if (UIManager::IsGameover() || UIManager::IsLevelComplete()) return;
   if (tv::FindWithTag("Runner")) {
     // Beaten with runners left. Forced back to GAME on every frame until the level completes, also
@@ -64,17 +65,17 @@ void SquadFormation::FinishLineReached() {
   isLevelCompleteShown = true;
   UIManager::gameState = UIManager::GameState::PAUSE;
   UIManager::onGamePauseSet.Invoke();
-  FortressParts fort;
-  const bool hasFortress = SquadLinks::fortressParts && SquadLinks::fortressParts(fort);
+  const FortressObjects fort = tv::Raise(FortressObjects{});
+  const bool hasFortress = fort.present;
   if (hasFortress) {
     if (tv::GameObject* g = fort.blastEffectleft.get()) g->SetActive(true);
     if (tv::GameObject* g = fort.blastEffectright.get()) g->SetActive(true);
   }
   StartRunnerDance();
   StartRoutine(FlagHostRunner());
-  SquadLinks::PlaySound("CheeringCrowd");
-  if (Corvane::PrefsManager::GetSoundState() == 0 && hasFortress && SquadLinks::playRocketBlasts)
-    if (tv::GameObject* g = fort.blastEffectright.get()) SquadLinks::playRocketBlasts(g);
+  tv::Raise(PlaySound{"CheeringCrowd"});
+  if (Corvane::PrefsManager::GetSoundState() == 0 && hasFortress)
+    if (tv::GameObject* g = fort.blastEffectright.get()) tv::Raise(PlayRocketBlasts{g});
   StartRoutine(ShowLevelComplete());
 }
 
@@ -84,8 +85,8 @@ void SquadFormation::StartRunnerDance() {
 }
 
 tv::Routine SquadFormation::FlagHostRunner() {
-  FortressParts fort;
-  if (!SquadLinks::fortressParts || !SquadLinks::fortressParts(fort)) co_return;
+  const FortressObjects fort = tv::Raise(FortressObjects{});
+  if (!fort.present) co_return;
   auto host = [this]() -> tv::Transform* { return transform()->childCount() > 0 ? transform()->GetChild(0) : nullptr; };
   PlayOn(host(), "Run");
   // Walk to the spot in front of the gate.
@@ -135,8 +136,8 @@ tv::Routine SquadFormation::FlagHostRunner() {
 
 tv::Routine SquadFormation::ShowLevelComplete() {
   co_await tv::WaitSeconds(kLevelCompleteWait);
-  FortressParts fort;
-  if (SquadLinks::fortressParts && SquadLinks::fortressParts(fort)) {
+  const FortressObjects fort = tv::Raise(FortressObjects{});
+  if (fort.present) {
     if (tv::GameObject* g = fort.blastEffectright.get()) tv::Destroy(g);
     if (tv::Transform* p = fort.parent.get()) tv::Destroy(p->gameObject());
   }
@@ -146,5 +147,5 @@ tv::Routine SquadFormation::ShowLevelComplete() {
 void SquadFormation::SetLevelComplete() {
   isRunnerPointEnd = false;
   if (UIManager* ui = UIManager::instance.get()) ui->SetLevelComplete();
-  SquadLinks::PlaySound("WinComplete");
+  tv::Raise(PlaySound{"WinComplete"});
 }

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "game/flow/game_events.h"
+#include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
-#include "game/squad/squad_links.h"
+#include "game/squad/squad_shared.h"
+#include "game/squad/squad_events.h"
 #include "game/squad/squad_media.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
@@ -63,6 +66,7 @@ void Runner::ResetStatics() {
   enemyCandidates_.count = 0;
   enemyCandidates_.colliders.fill(nullptr);
 }
+const bool kStatics = game::RegisterStaticReset("Runner", &Runner::ResetStatics);
 
 Runner::Runner() : red(Rgb8(255, 5, 0)) {}
 
@@ -117,7 +121,7 @@ void Runner::CheckContacts() {
   collidenoKey = tv::Physics::OverlapSphereNonAlloc(pos, 1.5f, collidedObjectkey, keyRewardLayer);
   if (collidenoKey > 0 && !isKeyCollected) {
     isKeyCollected = true;
-    if (SquadLinks::assignKeysValues) SquadLinks::assignKeysValues();
+    tv::Raise(KeyCollected{});
     if (tv::Collider* key = collidedObjectkey[0].get()) tv::Destroy(key->gameObject());
   }
 
@@ -128,17 +132,17 @@ void Runner::CheckContacts() {
   }
 
   collideno = tv::Physics::OverlapSphereNonAlloc(pos, 0.1f, collidedObject, doorOpenLayer);
-  if (collideno > 0 && !isShieldOn && SquadLinks::doorsOpenFort) SquadLinks::doorsOpenFort();
+  if (collideno > 0 && !isShieldOn) tv::Raise(OpenFortressGates{});
 
   collidenoEnemy = ScanEnemies(pos);
   if (collidenoEnemy >= 1) {
     // The buffer is never cleared: slots past this scan's hits still hold earlier finds.
-    std::vector<tv::Ref<tv::Collider>>& targets = SquadLinks::ArrowTargets();
+    std::vector<tv::Ref<tv::Collider>>& targets = SquadShared::arrowTargets;
     for (const tv::Ref<tv::Collider>& slot : collidedObjEnemy) {
       tv::Collider* enemy = slot.get();
       if (!enemy) continue;
       if (std::find(targets.begin(), targets.end(), slot) != targets.end()) continue;
-      SquadLinks::SetSplashParticlesPlayed(false);
+      SquadShared::splashParticlesPlayed = false;
       targets.push_back(slot);
     }
   }
@@ -185,7 +189,7 @@ int Runner::ScanEnemies(const tv::Vec3& pos) {
 void Runner::PlayRunnerDeadSound() {
   if (isRunnerDeadSound) return;
   isRunnerDeadSound = true;
-  SquadLinks::PlaySound("RunnerDead");
+  tv::Raise(PlaySound{"RunnerDead"});
 }
 
 void Runner::DeclareGameOverIfLast(tv::Transform* parent) {

@@ -1,12 +1,13 @@
 #include "game/squad/squad_controller.h"
 
+#include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
 #include "game/level/road_manager.h"
 #include "game/squad/runner.h"
 #include "game/squad/slide_input.h"
 #include "game/squad/squad_detection.h"
 #include "game/squad/squad_formation.h"
-#include "game/squad/squad_links.h"
+#include "game/squad/squad_shared.h"
 #include "platform/engine/input.h"
 #include "platform/engine/time.h"
 #include "platform/services/host_bridge.h"
@@ -20,12 +21,13 @@ void SquadController::ResetStatics() {
   instance = nullptr;
   toastLog.clear();
 }
+const bool kStatics = game::RegisterStaticReset("SquadController", &SquadController::ResetStatics);
 
 void SquadController::Awake() { instance = this; }
 
 void SquadController::Start() {
   SquadDetection::isFinishLineReached = false;
-  SquadLinks::ClearBossFightDetection();
+  SquadShared::bossPlayerDetected = false;
   Runner::isRunnerDestroyed = false;
   Runner::isAttacking = false;
   moveSpeed = kRunSpeed;

@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include "game/flow/game_events.h"
+#include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
 #include "game/squad/door.h"
 #include "game/squad/runner.h"
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_formation.h"
-#include "game/squad/squad_links.h"
+#include "game/squad/squad_events.h"
 #include "game/squad/squad_media.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
@@ -22,6 +24,7 @@ void SquadDetection::ResetStatics() {
   isFinishLineReached = false;
   Instance = nullptr;
 }
+const bool kStatics = game::RegisterStaticReset("SquadDetection", &SquadDetection::ResetStatics);
 
 namespace {
 // num / den rounded to the nearest integer, halves to the even neighbour, in exact integer
@@ -109,7 +112,7 @@ void SquadDetection::DetectDoors() {
   } else {
     formation->AddRunners(add);
   }
-  SquadLinks::PlaySound("DoorOpen");
+  tv::Raise(PlaySound{"DoorOpen"});
   if (Runner::isShieldOn) formation->RunnerShieldBubble();
 }
 
@@ -125,18 +128,20 @@ void SquadDetection::DetectBossGroup() {
 void SquadDetection::DetectTargetEnd() {
   noofcollide = tv::Physics::OverlapSphereNonAlloc(transform()->position(), 0.5f, collideObject, targetEnd);
   if (noofcollide < 1 || bossGenerated) return;
-  if (!SquadLinks::hasFortress || !SquadLinks::hasFortress()) return;
+  if (!tv::Raise(FortressPresent{}).present) return;
   bossGenerated = true;
   const int result = DrawBossGroupSize(RunnerCount(), Runner::isRunnerDestroyed);
-  if (SquadLinks::generateBossGroup) SquadLinks::generateBossGroup(result);
-  if (SquadLinks::hasBossFighter && SquadLinks::hasBossFighter() && SquadLinks::destroyAllEnemies)
-    StartRoutine(SquadLinks::destroyAllEnemies(result));
+  tv::Raise(GenerateBossGroup{result});
+  if (tv::Raise(BossFighterPresent{}).present) {
+    DestroyAllEnemies shortcut = tv::Raise(DestroyAllEnemies{result, {}});
+    if (shortcut.routine) StartRoutine(std::move(shortcut.routine));
+  }
   if (SquadFormation* formation = squadFormation.get()) {
     formation->radiusFactor = 0.5f;
     formation->angleFactor = 0.47f;
     if (tv::GameObject* bubble = formation->shieldBubble.get()) bubble->SetActive(false);
   }
-  if (SquadLinks::hideShieldTimer) SquadLinks::hideShieldTimer();
+  tv::Raise(HideShieldTimer{});
   if (SquadController* controller = SquadController::instance.get())
     squad_media::MoveX(controller->transform(), 0.0f, 1.0f);
 }
@@ -146,7 +151,7 @@ void SquadDetection::DetectFinishLine() {
   if (noofcollide < 1) return;
   isFinishLineReached = true;
   if (tv::GameObject* label = squadAmountText.get()) label->SetActive(false);
-  if (SquadLinks::hideBoosterButtons) SquadLinks::hideBoosterButtons();
+  tv::Raise(HideBoosterButtons{});
 }
 
 void SquadDetection::StartFightAnimation() {

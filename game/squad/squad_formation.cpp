@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
 #include "game/squad/runner.h"
-#include "game/squad/squad_links.h"
 #include "game/squad/squad_media.h"
 
 using Corvane::UIManager;
@@ -13,6 +13,7 @@ using Corvane::UIManager;
 bool SquadFormation::isRunnerPointEnd = false;
 
 void SquadFormation::ResetStatics() { isRunnerPointEnd = false; }
+const bool kStatics = game::RegisterStaticReset("SquadFormation", &SquadFormation::ResetStatics);
 
 tv::Vec3 SquadFormation::SpiralSlot(int n, float radiusFactor, float angleFactor) {
   // 137.5 degrees per step, converted with 0.017453292 per degree.

@@ -1,9 +1,11 @@
 #include "platform/desktop/mixer.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/engine/log.h"
 #include "platform/media/audio_bus.h"
@@ -11,11 +13,35 @@
 
 namespace desktop {
 
+namespace {
+
+// ALSA prints its own errors straight to stderr while SDL tries it: some forty lines on a machine
+// with no sound card. Its error handler is pointed at a function that drops them (through the
+// library SDL itself loads, when there is one); SDL's own error then says in one line why sound is
+// off.
+extern "C" void DropAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietAlsa() {
+  static const bool done = [] {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+    if (!lib) return true;  // no ALSA here: nothing to quiet (kept loaded otherwise: SDL uses it)
+    if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler"))) set(&DropAlsaError);
+    return true;
+  }();
+  (void)done;
+}
+
+void SoundIsOff(const std::string& why) { tv::Log::Warn("audio: sound is off: {}", why); }
+
+}  // namespace
+
 Mixer::Mixer(bool openDevice) {
   voices_.reserve(kMaxVoices);
   if (!openDevice) return;
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    tv::Log::Warn("audio: no sound ({})", SDL_GetError());
+    SoundIsOff(std::string("no audio driver: ") + SDL_GetError());
     return;
   }
   SDL_AudioSpec want{}, have{};
@@ -27,7 +53,7 @@ Mixer::Mixer(bool openDevice) {
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (!device_) {
-    tv::Log::Warn("audio: no sound device ({})", SDL_GetError());
+    SoundIsOff(std::string("no sound device: ") + SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }

@@ -71,6 +71,7 @@ Engine::~Engine() {
   owned_.clear();
   moduleList_.clear();
   modules_.clear();
+  events_.Clear();
   // Work posted for this engine must not run in the next one.
   MainThreadDispatcher::Clear();
   g_current = nullptr;

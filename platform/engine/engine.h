@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/engine/event.h"
+#include "platform/engine/event_hub.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/routine.h"
 
@@ -130,6 +131,9 @@ class Engine {
     return *raw;
   }
 
+  // Typed events between components (platform/engine/event_hub.h); lives as long as the engine.
+  EventHub& events() { return events_; }
+
   RoutineScheduler& routines() { return routines_; }
   const EngineConfig& config() const { return config_; }
 
@@ -211,6 +215,7 @@ class Engine {
   bool quitRequested_ = false;
   Store* store_ = nullptr;
 
+  EventHub events_;
   std::vector<std::unique_ptr<EngineModule>> moduleList_;
   std::unordered_map<std::type_index, EngineModule*> modules_;
 };

@@ -8,7 +8,7 @@ namespace {
 constexpr int kKeys = 8;
 
 struct QueuedEvent {
-  enum Kind { PointerDown, PointerMove, PointerUp, Key } kind;
+  enum Kind { PointerDown, PointerMove, PointerUp, Key, SecondDown, SecondMove, SecondUp } kind;
   Vec2 pos{};
   bool touch = false;
   KeyCode key = KeyCode::Escape;
@@ -20,6 +20,8 @@ struct State {
   std::vector<Input::PointerEvent> frameEvents;
   bool held = false, down = false, up = false, touch = false;
   Vec2 pos{0, 0};
+  bool secondHeld = false, secondDown = false, secondUp = false;
+  Vec2 secondPos{0, 0};
   std::array<bool, kKeys> keyHeld{}, keyDown{}, keyUp{};
   int width = 540, height = 960;
 };
@@ -40,7 +42,13 @@ bool Input::GetMouseButtonDown(int b) { return b == 0 && S().down; }
 bool Input::GetMouseButton(int b) { return b == 0 && S().held; }
 bool Input::GetMouseButtonUp(int b) { return b == 0 && S().up; }
 Vec2 Input::mousePosition() { return S().pos; }
-int Input::touchCount() { return (S().touch && (S().held || S().up)) ? 1 : 0; }
+int Input::touchCount() {
+  const State& s = S();
+  const bool second = s.secondHeld || s.secondUp;
+  return ((s.touch || second) && (s.held || s.up) ? 1 : 0) + (second ? 1 : 0);
+}
+bool Input::secondPointerHeld() { return S().secondHeld; }
+Vec2 Input::secondPointerPosition() { return S().secondPos; }
 bool Input::GetKeyDown(KeyCode k) { return S().keyDown[int(k)]; }
 bool Input::GetKey(KeyCode k) { return S().keyHeld[int(k)]; }
 bool Input::GetKeyUp(KeyCode k) { return S().keyUp[int(k)]; }
@@ -57,11 +65,16 @@ void Input::QueueKey(KeyCode key, bool down) {
   S().queue.push_back(e);
 }
 
+void Input::QueueSecondPointerDown(Vec2 pos) { S().queue.push_back({QueuedEvent::SecondDown, pos, true}); }
+void Input::QueueSecondPointerMove(Vec2 pos) { S().queue.push_back({QueuedEvent::SecondMove, pos, true}); }
+void Input::QueueSecondPointerUp(Vec2 pos) { S().queue.push_back({QueuedEvent::SecondUp, pos, true}); }
+
 const std::vector<Input::PointerEvent>& Input::FrameEvents() { return S().frameEvents; }
 
 void Input::BeginFrame() {
   State& s = S();
   s.down = s.up = false;
+  s.secondDown = s.secondUp = false;
   s.keyDown.fill(false);
   s.keyUp.fill(false);
   s.frameEvents.clear();
@@ -99,6 +112,25 @@ void Input::BeginFrame() {
         s.pos = e.pos;
         s.frameEvents.push_back({PointerEvent::Up, e.pos});
         break;
+      case QueuedEvent::SecondDown:
+      case QueuedEvent::SecondUp:
+        // The same rule for the second finger: its press and its lift land in separate frames.
+        if (s.secondDown || s.secondUp) {
+          stop = true;
+          break;
+        }
+        if (e.kind == QueuedEvent::SecondDown) {
+          s.secondDown = !s.secondHeld;
+          s.secondHeld = true;
+        } else {
+          s.secondUp = s.secondHeld;
+          s.secondHeld = false;
+        }
+        s.secondPos = e.pos;
+        break;
+      case QueuedEvent::SecondMove:
+        s.secondPos = e.pos;
+        break;
       case QueuedEvent::Key: {
         const int k = int(e.key);
         if (s.keyDown[k] || s.keyUp[k]) {
@@ -126,6 +158,8 @@ void Input::Reset() {
   s.frameEvents.clear();
   s.held = s.down = s.up = s.touch = false;
   s.pos = {0, 0};
+  s.secondHeld = s.secondDown = s.secondUp = false;
+  s.secondPos = {0, 0};
   s.keyHeld.fill(false);
   s.keyDown.fill(false);
   s.keyUp.fill(false);

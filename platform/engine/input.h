@@ -23,7 +23,12 @@ class Input {
   static bool GetMouseButton(int button);
   static bool GetMouseButtonUp(int button);
   static Vec2 mousePosition();
+  // Fingers on the screen this frame, counting one lifted in it. A second pointer makes it a
+  // touch screen, so with one down the primary pointer counts as a finger too.
   static int touchCount();
+  // The second finger, seen only through touchCount() and these (scripted two-finger input).
+  static bool secondPointerHeld();
+  static Vec2 secondPointerPosition();
   static bool GetKeyDown(KeyCode key);
   static bool GetKey(KeyCode key);
   static bool GetKeyUp(KeyCode key);
@@ -33,6 +38,9 @@ class Input {
   static void QueuePointerMove(Vec2 pos);
   static void QueuePointerUp(Vec2 pos);
   static void QueueKey(KeyCode key, bool down);
+  static void QueueSecondPointerDown(Vec2 pos);
+  static void QueueSecondPointerMove(Vec2 pos);
+  static void QueueSecondPointerUp(Vec2 pos);
 
   struct PointerEvent {
     enum Kind { Down, Move, Up } kind;

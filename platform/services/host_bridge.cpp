@@ -17,6 +17,9 @@ struct State {
   std::vector<std::string> toasts;
   Event<const std::string&> toastShown;
   bool homePressed = false;
+  bool hostAvailable = true;
+  bool listener = false;
+  int resumes = 0;
   bool reachable = true;
   Links::Mode linkMode = Links::Mode::Record;
   std::vector<std::string> opened;
@@ -38,10 +41,37 @@ const std::vector<std::string>& HostBridge::Toasts() { return S().toasts; }
 Event<const std::string&>& HostBridge::toastShown() { return S().toastShown; }
 void HostBridge::SetHomeButtonPressed(bool pressed) { S().homePressed = pressed; }
 bool HostBridge::IsHomeButtonPressed() { return S().homePressed; }
+bool HostBridge::StartHomeButtonListener() {
+  if (!S().hostAvailable) return false;
+  S().listener = true;
+  return true;
+}
+bool HostBridge::homeButtonListenerStarted() { return S().listener; }
+bool HostBridge::GetIsHomeButtonPressed(bool& pressed) {
+  if (!S().hostAvailable) return false;
+  pressed = S().homePressed;
+  return true;
+}
+bool HostBridge::ResetIsHomeButtonPressed() {
+  if (!S().hostAvailable) return false;
+  S().homePressed = false;
+  return true;
+}
+bool HostBridge::Resume() {
+  if (!S().hostAvailable) return false;
+  ++S().resumes;
+  return true;
+}
+int HostBridge::resumeCalls() { return S().resumes; }
+void HostBridge::SetHostAvailable(bool available) { S().hostAvailable = available; }
+
 void HostBridge::ResetForTests() {
   S().toasts.clear();
   S().toastShown.Clear();
   S().homePressed = false;
+  S().hostAvailable = true;
+  S().listener = false;
+  S().resumes = 0;
   S().reachable = true;
 }
 

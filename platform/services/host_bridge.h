@@ -21,6 +21,18 @@ class HostBridge {
   static void SetHomeButtonPressed(bool pressed);
   static bool IsHomeButtonPressed();
 
+  // The native host activity. Each call returns false when the host cannot be reached; the call then
+  // did nothing and the caller stops. On the desktop the host is the window: minimising it is the
+  // home button.
+  static bool StartHomeButtonListener();
+  static bool homeButtonListenerStarted();
+  static bool GetIsHomeButtonPressed(bool& pressed);
+  static bool ResetIsHomeButtonPressed();
+  static bool Resume();
+  static int resumeCalls();
+  // Tests: the host class is missing.
+  static void SetHostAvailable(bool available);
+
   static void ResetForTests();
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/flow/game_events.h"
 #include "game/flow/ui_manager.h"
 #include "game/scene/game_bootstrap.h"
 #include "game/squad/squad_detection.h"
@@ -12,7 +13,8 @@
 #include "game/squad/slide_input.h"
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_formation.h"
-#include "game/squad/squad_links.h"
+#include "game/squad/squad_shared.h"
+#include "game/squad/squad_events.h"
 #include "platform/engine/input.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
@@ -32,7 +34,7 @@ TEST(SquadFrameAllocation, FiveHundredRunnersOnAHazardRoadAllocateNothing) {
   slide->onMouseDown.Add([ctl] { ctl->StoreClickedPosition(); });
   slide->onMouseDrag.Add([ctl](tv::Vec2 v) { ctl->GetSlideValue(v); });
   int sounds = 0;
-  SquadLinks::playSound = [&](const char*) { ++sounds; };
+  s.On<PlaySound>([&](PlaySound&) { ++sounds; });
 
   s.AddRunners(500);
   // Hazards on the road ahead (reached after the counted frames), beside it, and enemies within
@@ -51,7 +53,7 @@ TEST(SquadFrameAllocation, FiveHundredRunnersOnAHazardRoadAllocateNothing) {
   tv::Input::QueuePointerDown({270, 300}, true);
   s.Step(60);  // warm-up: formation settles, enemies found, buffers touched
   ASSERT_EQ(s.RunnerCount(), 500);
-  ASSERT_GT(SquadLinks::ArrowTargets().size(), 0u);
+  ASSERT_GT(SquadShared::arrowTargets.size(), 0u);
 
   ScopedAllocationCounter count;
   for (int f = 0; f < 120; ++f) {

@@ -4,7 +4,6 @@
 // Skips when xvfb-run is not installed or the build has no window.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,23 +24,12 @@ using test::TempPath;
 
 std::string Binary() { return test::TarnvaleBinary(); }
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
-
 Outcome Capture(const std::string& cmd) { return test::RunCommand(cmd); }
 
 Outcome Headless(const std::string& file) { return Capture("'" + Binary() + "' scenario '" + file + "'"); }
 
-// The window under its own Xvfb. Several tests start one at once and `xvfb-run -a` may pick a
-// display another just took, so a server that failed to start is tried again. `env` goes before the
-// command, `common` (--data-dir …) before "play".
 Outcome Window(const std::string& args, const std::string& env = "", const std::string& common = "") {
-  Outcome r;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    r = Capture(env + " xvfb-run -a -s '-screen 0 1280x1024x24' '" + Binary() + "' " + common + " play " + args);
-    if (r.err.find("Xvfb failed to start") == std::string::npos) break;
-    ::usleep(200000 * (attempt + 1));
-  }
-  return r;
+  return test::RunWindow(args, env, common);
 }
 
 std::string WriteTemp(const std::string& name, const std::string& text) { return test::WriteTempFile(name, text); }
@@ -50,12 +38,8 @@ class PlayScript : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(Binary().empty()) << "TARNVALE_BIN is not set";
-    if (!HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
-    static const bool hasWindow =
-        Capture("env -u DISPLAY -u WAYLAND_DISPLAY '" + Binary() + "' play --frames 1 --mute --screenshot /dev/null")
-            .err.find("not in this build") ==
-        std::string::npos;
-    if (!hasWindow) GTEST_SKIP() << "this build has no window";
+    if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!test::BuildHasWindow()) GTEST_SKIP() << "this build has no window";
   }
 };
 
@@ -71,6 +55,8 @@ TEST_P(PlayScriptExamples, PrintTheSameProbesAsTheHeadlessRun) {
   // Stdout carries the probe lines only; the screenshot note goes to stderr.
   EXPECT_EQ(window.lines, headless.lines);
   EXPECT_NE(window.err.find("wrote " + shot.string()), std::string::npos) << window.err;
+  // Every mesh and sprite of the run is one the window draws.
+  EXPECT_EQ(window.err.find("desktop: unknown"), std::string::npos) << window.err;
   std::ifstream png(shot, std::ios::binary);
   std::string magic(8, '\0');
   png.read(magic.data(), 8);
@@ -185,16 +171,17 @@ class PlayScriptRefuses : public PlayScript, public ::testing::WithParamInterfac
 
 TEST_P(PlayScriptRefuses, OptionsTheFileDecides) {
   const Outcome r = Window(std::string("--mute --script examples/squad_key_pickup.json ") + GetParam().args);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "tarnvale play: " + std::string(GetParam().message) + " (see tarnvale play --help)\n");
   EXPECT_TRUE(r.lines.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Play, PlayScriptRefuses,
-    ::testing::Values(Refused{"Seed", "--seed 3", "--seed cannot be combined with --script"},
-                      Refused{"Width", "--width 720", "--width cannot be combined with --script"},
-                      Refused{"Demo", "--demo", "--script plays the game; it cannot be combined with --demo"}),
+    ::testing::Values(Refused{"Seed", "--seed 3", "--seed cannot be combined with --script (the script sets the seed)"},
+                      Refused{"Width", "--width 720", "--width cannot be combined with --script (the script sets the screen size)"},
+                      Refused{"Demo", "--demo", "--script plays the game; it cannot be combined with --demo"},
+                      Refused{"Taps", "--tap 3,4", "--tap wants FRAME,X,Y (e.g. 30,270,200), not '3,4'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

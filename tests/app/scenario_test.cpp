@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,36 @@ TEST(ScenarioRun, KeysStayInMemoryUnlessADataDirIsGiven) {
   fs::remove(read);
 }
 
+TEST(ScenarioRun, ADataFolderIsPlayedOnACopyAndRefusesASecondDataDir) {
+  const fs::path fixture = fs::path("examples/data/saved_game/prefs.db");
+  const std::string before = test::ReadFile(fixture);
+  const fs::path tmp = test::TempPath("tmpdir");
+  fs::create_directories(tmp);
+  const RunResult r = RunScenario("examples/store_saved_game.json", "", "TMPDIR='" + tmp.string() + "'");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(test::ReadFile(fixture), before);
+  EXPECT_TRUE(fs::is_empty(tmp));  // the copy is gone with the run
+  fs::remove_all(tmp);
+  EXPECT_EQ(r.probes.at(0)["keys"]["Coin"], 4321);
+  // A corrupt saved game is moved aside in the copy, and the run starts from a fresh one.
+  const std::string corrupt = WriteTemp("corrupt.json", R"({"dataDir": ")" + fs::absolute("examples/data/corrupt_store").string() +
+                                                            R"(", "probes": [{"frame": 2, "fields": [], "keys": ["Coin"],
+      "expect": {"keys": {"Coin": 100}}}]})");
+  const std::string damaged = test::ReadFile("examples/data/corrupt_store/prefs.db");
+  const RunResult fresh = RunScenario(corrupt);
+  EXPECT_EQ(fresh.status, 0) << fresh.errors;
+  EXPECT_NE(fresh.errors.find("is not a usable database"), std::string::npos) << fresh.errors;
+  EXPECT_EQ(test::ReadFile("examples/data/corrupt_store/prefs.db"), damaged);
+  EXPECT_EQ(std::distance(fs::directory_iterator("examples/data/corrupt_store"), fs::directory_iterator()), 1);
+  // The file decides where its saved game comes from.
+  const RunResult both = RunScenario("examples/store_saved_game.json", "--data-dir /tmp");
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.errors,
+            "tarnvale scenario: --data-dir cannot be combined with examples/store_saved_game.json, which plays on its own "
+            "data folder (/dataDir) (see tarnvale scenario --help)\n");
+  fs::remove(corrupt);
+}
+
 struct BadFile {
   const char* name;
   const char* text;
@@ -158,6 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/inputs/0/action: unknown action \"jump\""},
         BadFile{"FieldOfAnotherAction", R"({"inputs": [{"frame": 1, "action": "release", "x": 3}], "probes": [{"frame": 1}]})",
                 "/inputs/0/x: unknown field"},
+        BadFile{"NegativeReward", R"({"inputs": [{"frame": 1, "action": "reward", "coins": -5}], "probes": [{"frame": 1}]})",
+                "/inputs/0/coins: expected an integer in [0, "},
         BadFile{"FrameZeroInput", R"({"inputs": [{"frame": 0, "action": "back"}], "probes": [{"frame": 1}]})",
                 "/inputs/0/frame: expected an integer in [1, "},
         BadFile{"NegativeProbe", R"({"probes": [{"frame": -2}]})", "/probes/0/frame: expected an integer in [0, "},
@@ -188,6 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/probes/0/objects/1: read twice as \"Label\""},
         BadFile{"VectorOfTwo", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"position": [0, 1]}}]}]})",
                 "/probes/0/objects/0/expect/position: expected [x, y, z]"},
+        BadFile{"ColourOfThree", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"color": [1, 1, 1]}}]}]})",
+                "/probes/0/objects/0/expect/color: expected [r, g, b, a]"},
         BadFile{"UnknownAxis", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"scale": {"w": 1}}}]}]})",
                 "/probes/0/objects/0/expect/scale/w: unknown field"},
         BadFile{"TextForABool", R"({"probes": [{"frame": 1, "objects": [{"name": "GAME", "expect": {"active": "yes"}}]}]})",
@@ -209,6 +244,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"SameAsWithMore", R"({"probes": [{"frame": 1, "label": "a", "fields": ["runners"]},
                   {"frame": 3, "fields": ["runners"], "expect": {"runners": {"sameAs": "a", "min": 1}}}]})",
                 "/probes/1/expect/runners: \"sameAs\" stands alone"},
+        // The second finger and the saved game to start from.
+        BadFile{"ThirdPointer", R"({"inputs": [{"frame": 1, "action": "press", "pointer": 3, "x": 1, "y": 1}], "probes": [{"frame": 1}]})",
+                "/inputs/0/pointer: expected an integer in [1, 2], found 3"},
+        BadFile{"SecondPointerAsMouse",
+                R"({"inputs": [{"frame": 1, "action": "press", "pointer": 2, "x": 1, "y": 1, "touch": false}], "probes": [{"frame": 1}]})",
+                "/inputs/0/touch: the second pointer is always a touch"},
+        BadFile{"PointerOfAButton", R"({"inputs": [{"frame": 1, "action": "back", "pointer": 2}], "probes": [{"frame": 1}]})",
+                "/inputs/0/pointer: unknown field"},
+        BadFile{"NoDataFolder", R"({"dataDir": "no/such/folder", "probes": [{"frame": 1}]})", "/dataDir: no folder "},
         // Tuning of the game's settings.
         BadFile{"TuningNull", R"({"tuning": {"player": {"shieldOnSeconds": null}}, "probes": [{"frame": 1}]})",
                 "/tuning/player/shieldOnSeconds: expected a value"},

@@ -389,12 +389,14 @@ TEST(SimStartup, BadDataFileExitsOneWithTheLocatedError) {
   fs::remove_all(dir);
 }
 
-TEST(SimStartup, UnusableDataDirectoryExitsOne) {
+TEST(SimStartup, UnusableDataDirectoryIsBadInput) {
   const fs::path file = TempPath("not_a_dir");
   std::ofstream(file) << "x";
   const SimRun r = Sim("--data-dir '" + (file / "sub").string() + "'");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("cannot start the game"), std::string::npos) << r.err;
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("tarnvale sim: --data-dir: cannot create data directory " + (file / "sub").string()),
+            std::string::npos)
+      << r.err;
   fs::remove(file);
 }
 

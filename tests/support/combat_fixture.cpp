@@ -5,12 +5,11 @@
 #include "game/combat/arrow_launch.h"
 #include "game/combat/boss_controller.h"
 #include "game/combat/boss_fight.h"
-#include "game/combat/combat_statics.h"
 #include "game/combat/enemy.h"
 #include "game/combat/group_spawner.h"
+#include "game/flow/game_events.h"
 #include "game/flow/ui_manager.h"
 #include "game/squad/squad_formation.h"
-#include "game/squad/squad_links.h"
 #include "platform/media/animator.h"
 #include "platform/media/material.h"
 #include "platform/media/particle_system.h"
@@ -30,9 +29,7 @@ std::shared_ptr<tv::AnimatorController> FighterController() {
 }  // namespace
 
 CombatScene::CombatScene(uint64_t seed) : SquadScene(seed) {
-  ResetCombatStatics();
-  LinkCombatToSquad();
-  SquadLinks::playSound = [this](const char* name) { sounds.emplace_back(name); };
+  On<PlaySound>([this](PlaySound& e) { sounds.emplace_back(e.name); });
   formation->danceFortLayer = Mask(kDanceFort);
 
   enemyTemplate = tv::GameObject::CreateTemplate("Enemy");

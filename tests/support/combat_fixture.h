@@ -2,7 +2,7 @@
 // The squad scene of squad_fixture.h with the combat pieces: an enemy template and enemy groups,
 // the arrow clean-up, a boss template and a fortress with its gates, fireworks, flag, boss figure
 // and dance area, and a bare state machine for the sequences that end a level. Statics of the
-// combat classes are reset with the squad's; the squad's links point at the combat components.
+// game are reset with the squad scene; the fortress answers the squad on the hub.
 
 #include <string>
 #include <vector>

@@ -11,6 +11,7 @@ void GameSceneTest::StartGame(bool load, uint64_t seed) {
   scene::GameSetup setup;
   setup.store = &store;
   setup.loadScene = load;
+  setup.services = services;
   game = std::make_unique<scene::GameBootstrap>(*engine, setup);
 }
 

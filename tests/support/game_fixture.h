@@ -57,6 +57,8 @@ class GameSceneTest : public ::testing::Test {
   void SetInt(const std::string& key, int v) { store.SetInt(key, v); }
 
   CountingStore store;
+  // Remote configuration and ad network settings for StartGame.
+  services::ServicesOverrides services{.remoteConfigUrl = std::nullopt, .ads = "", .remoteConfigSettleFrames = 30};
   std::unique_ptr<tv::Engine> engine;
   std::unique_ptr<scene::GameBootstrap> game;
 };

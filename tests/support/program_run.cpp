@@ -55,6 +55,25 @@ ProgramRun RunCommand(const std::string& commandLine) {
   return r;
 }
 
+ProgramRun RunWindow(const std::string& args, const std::string& env, const std::string& common) {
+  ProgramRun r;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    r = RunCommand(env + " xvfb-run -a -s '-screen 0 1280x1024x24' '" + TarnvaleBinary() + "' " + common + " play " + args);
+    if (r.err.find("Xvfb failed to start") == std::string::npos) break;
+    ::usleep(200000 * (attempt + 1));
+  }
+  return r;
+}
+
+bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+
+bool BuildHasWindow() {
+  static const bool has =
+      RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY '" + TarnvaleBinary() + "' play --frames 1 --mute --screenshot /dev/null")
+          .err.find("not in this build") == std::string::npos;
+  return has;
+}
+
 std::vector<std::string> ExampleScenarioFiles() {
   std::vector<std::string> out;
   for (const auto& e : fs::directory_iterator("examples"))

@@ -1,13 +1,12 @@
 #include "support/squad_fixture.h"
 
-#include "game/combat/combat_statics.h"
+#include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
 #include "game/squad/door.h"
 #include "game/squad/runner.h"
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_detection.h"
 #include "game/squad/squad_formation.h"
-#include "game/squad/squad_links.h"
 #include "platform/engine/input.h"
 #include "platform/services/host_bridge.h"
 #include "platform/media/animator.h"
@@ -18,13 +17,7 @@
 namespace squadtest {
 
 void ResetSquadStatics() {
-  Corvane::UIManager::ResetStatics();
-  Runner::ResetStatics();
-  SquadFormation::ResetStatics();
-  SquadController::ResetStatics();
-  SquadDetection::ResetStatics();
-  SquadLinks::ResetStatics();
-  ResetCombatStatics();
+  game::ResetStatics();
   tv::Physics::ResetSettings();
   tv::HostBridge::ResetForTests();
 }
@@ -136,6 +129,13 @@ Door* SquadScene::AddDoorPair(float z, Bonus left, Bonus right, float doorX) {
     door->doorsColliders.push_back(box);
   }
   return door;
+}
+
+HubListener* SquadScene::Listener() {
+  if (tv::GameObject* go = listener_.get()) return go->GetComponent<HubListener>();
+  tv::GameObject* go = tv::GameObject::Create("HubListener");
+  listener_ = go;
+  return go->AddComponent<HubListener>();
 }
 
 void SquadScene::EnterGame() { Corvane::UIManager::gameState = Corvane::UIManager::GameState::GAME; }

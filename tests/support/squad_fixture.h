@@ -2,13 +2,14 @@
 // A small squad scene for tests: the squad root (SquadController) whose child 1 is the runners'
 // parent (SquadFormation, SquadDetection), a runner template (Runner, sphere collider, tag
 // "Runner"), and helpers that place hazards, holes, keys, door pairs and trigger volumes on named
-// layers. Statics of the squad and the state machine are reset on construction.
+// layers. Every game static is reset on construction and on destruction.
 
 #include <memory>
 #include <string>
 
 #include "game/squad/bonus_manager.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/event_hub.h"
 #include "platform/physics/physics.h"
 
 class SquadController;
@@ -38,8 +39,12 @@ inline int Mask(int layer) { return 1 << layer; }
 // The explosion colour runners start with (the squad colour).
 inline constexpr tv::Color kSquadColor{0.1f, 0.3f, 0.9f, 1.0f};
 
-// Resets the statics of the squad's classes and the state machine (process-wide state).
+// Resets the statics of every game component (the same registry the game start walks) and the
+// platform settings the squad tests change (physics settings, host bridge).
 void ResetSquadStatics();
+
+// Owns a test's subscriptions on the hub.
+struct HubListener : tv::Behaviour<HubListener> {};
 
 struct SquadScene {
   explicit SquadScene(uint64_t seed = 1);
@@ -65,9 +70,19 @@ struct SquadScene {
   // (left, created first) and +doorX (right).
   Door* AddDoorPair(float z, Bonus left, Bonus right, float doorX = 2.5f);
 
+  // Subscribes a handler on the engine's hub, owned by this scene's listener object.
+  template <class E, class F>
+  void On(F&& handler) {
+    tv::EventHub::Get().On<E>(Listener(), std::forward<F>(handler));
+  }
+  HubListener* Listener();
+
   // Enters GAME through the state machine's state field (no UIManager in this scene).
   void EnterGame();
   void Step(int frames = 1) { engine->StepFrames(frames); }
+
+ private:
+  tv::Ref<tv::GameObject> listener_;
 };
 
 }  // namespace squadtest

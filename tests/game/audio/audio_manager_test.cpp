@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "game/audio/audio_manager.h"
+#include "game/combat/combat_links.h"
 #include "game/flow/prefs_manager.h"
 #include "platform/media/audio_bus.h"
+#include "platform/services/haptics.h"
 #include "support/game_fixture.h"
 
 namespace {
@@ -92,6 +94,21 @@ TEST_F(AudioManagerTest, MuteFlagsSilenceTheirOwnTypeAndMusicIsNeverStopped) {
   audio->play("Theme");
   audio->play("Upgrade");
   EXPECT_EQ(ManagerPlays(), (std::vector<std::string>{"theme", "upgrade"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Combat's haptic pops reach the platform's haptics helper, only while vibration is on.
+TEST_F(AudioManagerTest, HapticPopsFollowTheVibrationSetting) {
+  Scene(0);
+  const int before = tv::Haptics::popCount();
+  CombatLinks::Vibrate();
+  EXPECT_EQ(tv::Haptics::popCount(), before + 1);
+  Corvane::PrefsManager::SetVibrateState(1);
+  CombatLinks::Vibrate();
+  EXPECT_EQ(tv::Haptics::popCount(), before + 1);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
 #include "game/level/road_manager.h"
 #include "platform/engine/engine.h"
@@ -25,8 +26,7 @@ class RoadManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     engine.reset();
-    UIManager::ResetStatics();
-    RoadManager::ResetStatics();
+    game::ResetStatics();
   }
 
   tv::Ref<RoadChunk> Template(float length, const std::string& name) {

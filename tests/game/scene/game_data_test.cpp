@@ -46,7 +46,12 @@ TEST_P(BadDataTest, ErrorNamesTheFileThePathAndWhatWasExpected) {
   json doc = LoadAsset(c.file);
   json::json_pointer ptr(c.pointer);
   if (c.value.is_null()) {
-    doc.at(ptr.parent_pointer()).erase(ptr.back());
+    json& parent = doc.at(ptr.parent_pointer());
+    if (parent.is_array()) {
+      parent.erase(std::stoul(ptr.back()));
+    } else {
+      parent.erase(ptr.back());
+    }
   } else {
     doc[ptr] = c.value;
   }
@@ -85,6 +90,19 @@ INSTANTIATE_TEST_SUITE_P(
                 "assets/levels.json: /chunks/hole_left/pieces/0: a hole needs a \"collider\""},
         BadCase{"levels.json", "/chunks/key/pieces/0/colour", json("gold"),
                 "assets/levels.json: /chunks/key/pieces/0/colour: unknown field"},
+        BadCase{"levels.json", "/chunks/key/pieces/0/kind", json("chest"),
+                "assets/levels.json: /chunks/key/pieces/0/kind: expected one of breakable, cannon, doorPair, enemyGroup, "
+                "fortress, hazard, hole, key, prop"},
+        BadCase{"levels.json", "/chunks/enemies_small/pieces/0/mesh", json("cube"),
+                "assets/levels.json: /chunks/enemies_small/pieces/0/mesh: unknown field"},
+        BadCase{"levels.json", "/chunks/enemies_small/pieces/0/amount", nullptr,
+                "assets/levels.json: /chunks/enemies_small/pieces/0: an enemyGroup needs a \"amount\""},
+        BadCase{"levels.json", "/chunks/fortress/pieces/0/parts/1", nullptr,
+                "assets/levels.json: /chunks/fortress/pieces/0/parts: expected a part named \"EndTrigger\""},
+        BadCase{"levels.json", "/chunks/fortress/pieces/0/parts/5/children/0/name", json("Gates"),
+                "assets/levels.json: /chunks/fortress/pieces/0/parts: expected one part named \"Gates\""},
+        BadCase{"levels.json", "/chunks/fortress/pieces/0/parts/0/trigger", json::array({1, 2}),
+                "assets/levels.json: /chunks/fortress/pieces/0/parts/0/trigger: expected an array of 3 numbers"},
         BadCase{"levels.json", "/finishChunk", json("end"), "assets/levels.json: /finishChunk: expected the name of a chunk"},
         BadCase{"levels.json", "/levels", json::array(), "assets/levels.json: /levels: expected a non-empty array"}));
 

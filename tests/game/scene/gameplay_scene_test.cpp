@@ -126,6 +126,7 @@ TEST_F(GameplaySceneTest, LevelCompleteAndNextBuildTheNextLevel) {
 
 TEST_F(GameplaySceneTest, ALaunchWithTheTermsAcceptedClosesTheStartUpScreenAfterTheCountdown) {
   SetInt("Terms", 1);
+  services.ads = "fill=0";  // the launch ad never comes
   StartGame();
   FirstFrame();
   EXPECT_TRUE(IsActive("LoadingPanel"));

@@ -1,5 +1,6 @@
 // A runner's contact checks, deaths, the last-runner game over, the key and the enemy scan, and
 // the squad colour.
+#include "game/flow/game_events.h"
 #include "game/squad/runner.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,8 @@
 
 #include "game/flow/ui_manager.h"
 #include "game/squad/squad_formation.h"
-#include "game/squad/squad_links.h"
+#include "game/squad/squad_shared.h"
+#include "game/squad/squad_events.h"
 #include "support/squad_fixture.h"
 
 using Corvane::UIManager;
@@ -26,9 +28,9 @@ struct RunnerScene : SquadScene {
   int gates = 0;
   explicit RunnerScene(uint64_t seed = 1) : SquadScene(seed) {
     UIManager::setGameoverDelegate.Add([this] { ++gameovers; });
-    SquadLinks::playSound = [this](const char* n) { sounds.push_back(n); };
-    SquadLinks::assignKeysValues = [this] { ++keys; };
-    SquadLinks::doorsOpenFort = [this] { ++gates; };
+    On<PlaySound>([this](PlaySound& e) { sounds.emplace_back(e.name); });
+    On<KeyCollected>([this](KeyCollected&) { ++keys; });
+    On<OpenFortressGates>([this](OpenFortressGates&) { ++gates; });
   }
   // A runner standing at a world x (the squad root stays at the origin).
   Runner* Place(int i, tv::Vec3 p) {
@@ -142,7 +144,7 @@ TEST(Runner, ShieldCarriesRunnersOverHazardsButKeysAndScansStillWork) {
   EXPECT_EQ(s.gates, 0);
   EXPECT_EQ(s.keys, 1);
   EXPECT_FALSE(key);
-  EXPECT_EQ(SquadLinks::ArrowTargets().size(), 1u);
+  EXPECT_EQ(SquadShared::arrowTargets.size(), 1u);
   Runner::isShieldOn = false;
   s.Step();
   EXPECT_TRUE(r->isDead);
@@ -169,12 +171,14 @@ TEST_P(DyingRunner, FinishesTheFramesChecksAndDiesOnce) {
   EXPECT_EQ(s.keys, 1);
   EXPECT_TRUE(Runner::isKeyCollected);
   EXPECT_EQ(s.gates, 1);
-  ASSERT_EQ(SquadLinks::ArrowTargets().size(), 1u);
-  EXPECT_EQ(SquadLinks::ArrowTargets()[0]->gameObject(), enemy);
+  ASSERT_EQ(SquadShared::arrowTargets.size(), 1u);
+  EXPECT_EQ(SquadShared::arrowTargets[0]->gameObject(), enemy);
   s.Step(20);
   EXPECT_FALSE(key);
   EXPECT_EQ(s.gates, 1);  // nothing more from the dead runner
-  if (GetParam().layer == kObstacle) EXPECT_FLOAT_EQ(r->transform()->position().y, 0);  // no sink
+  if (GetParam().layer == kObstacle) {
+    EXPECT_FLOAT_EQ(r->transform()->position().y, 0);  // no sink
+  }
   EXPECT_EQ(s.gameovers, 0);
 }
 
@@ -216,17 +220,17 @@ TEST(Runner, EnemyScanListsEachEnemyOnceAndRearmsTheSplash) {
   s.Step();
   tv::GameObject* a = s.AddSphere("EnemyA", kEnemy, {0, 0, 30}, 0.5f);
   s.Step();
-  auto& targets = SquadLinks::ArrowTargets();
+  auto& targets = SquadShared::arrowTargets;
   ASSERT_EQ(targets.size(), 1u);
   EXPECT_EQ(targets[0]->gameObject(), a);
-  SquadLinks::SetSplashParticlesPlayed(true);
+  SquadShared::splashParticlesPlayed = true;
   s.Step(3);
   EXPECT_EQ(targets.size(), 1u);
-  EXPECT_TRUE(SquadLinks::SplashParticlesPlayed());  // nothing new: the splash stays spent
+  EXPECT_TRUE(SquadShared::splashParticlesPlayed);  // nothing new: the splash stays spent
   s.AddSphere("EnemyB", kEnemy, {2, 0, 35}, 0.5f);
   s.Step();
   EXPECT_EQ(targets.size(), 2u);
-  EXPECT_FALSE(SquadLinks::SplashParticlesPlayed());
+  EXPECT_FALSE(SquadShared::splashParticlesPlayed);
   // A listed enemy that dies is skipped by later scans, not listed again.
   tv::Destroy(a);
   s.Step(2);
@@ -361,7 +365,7 @@ TEST(Runner, AFreshEngineScansAfreshFromItsFirstFrame) {
     s.AddRunners(3);
     if (round == 1) s.AddSphere("Enemy", kEnemy, {0, 0.5f, 20}, 0.4f);
     s.Step();
-    EXPECT_EQ(SquadLinks::ArrowTargets().size(), size_t(round));
+    EXPECT_EQ(SquadShared::arrowTargets.size(), size_t(round));
   }
 }
 

@@ -1,5 +1,6 @@
 // Door pairs applied to the squad, the end trigger's boss group, the boss area, the finish line and
 // the fight animation.
+#include "game/flow/game_events.h"
 #include "game/squad/squad_detection.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,7 @@
 #include "game/squad/runner.h"
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_formation.h"
-#include "game/squad/squad_links.h"
+#include "game/squad/squad_events.h"
 #include "support/squad_fixture.h"
 
 using BT = BonusManager::BonusType;
@@ -31,7 +32,7 @@ TEST_P(DoorPass, TheTouchedDoorSetsTheCount) {
   const DoorCase& c = GetParam();
   SquadScene s;
   int doorSounds = 0;
-  SquadLinks::playSound = [&](const char* n) { doorSounds += std::string(n) == "DoorOpen"; };
+  s.On<PlaySound>([&](PlaySound& e) { doorSounds += e.name == "DoorOpen"; });
   s.AddRunners(c.runners);
   // The squad runs down the left half of the road into the left door.
   s.root->transform()->SetPosition({-2.5f, 0, 0});
@@ -138,13 +139,14 @@ INSTANTIATE_TEST_SUITE_P(Doors, ShieldedDoor,
 struct FortressScene : SquadScene {
   std::vector<int> groups;
   int pauses = 0, hides = 0, shieldTimerHides = 0;
+  bool fortress = true;
   FortressScene() {
-    SquadLinks::hasFortress = [] { return true; };
+    On<FortressPresent>([this](FortressPresent& e) { e.present = fortress; });
     // The boss group fights on: the squad's ending waits.
-    SquadLinks::bossObjsEmpty = [] { return false; };
-    SquadLinks::generateBossGroup = [this](int n) { groups.push_back(n); };
-    SquadLinks::hideBoosterButtons = [this] { ++hides; };
-    SquadLinks::hideShieldTimer = [this] { ++shieldTimerHides; };
+    On<BossListEmpty>([](BossListEmpty& e) { e.empty = false; });
+    On<GenerateBossGroup>([this](GenerateBossGroup& e) { groups.push_back(e.size); });
+    On<HideBoosterButtons>([this](HideBoosterButtons&) { ++hides; });
+    On<HideShieldTimer>([this](HideShieldTimer&) { ++shieldTimerHides; });
     UIManager::onGamePauseSet.Add([this] { ++pauses; });
   }
 };
@@ -170,7 +172,7 @@ TEST(SquadDetection, EndTriggerCreatesTheBossGroupOnceAndLoosensTheSpiral) {
 
 TEST(SquadDetection, EndTriggerDoesNothingWithoutAFortress) {
   FortressScene s;
-  SquadLinks::hasFortress = nullptr;
+  s.fortress = false;
   s.AddRunners(2);
   s.AddBox("EndTrigger", kTargetEnd, {0, 1, 2}, {10, 4, 4});
   s.EnterGame();

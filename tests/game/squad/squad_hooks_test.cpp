@@ -6,6 +6,7 @@
 #include "game/flow/ui_manager.h"
 #include "game/scene/scene_hooks.h"
 #include "game/squad/camera_follow.h"
+#include "game/squad/door_pair_piece.h"
 #include "game/squad/door.h"
 #include "game/squad/runner.h"
 #include "game/squad/slide_input.h"
@@ -37,7 +38,7 @@ struct HookScene {
 
 Door* BuildDoor(const nlohmann::json& j) {
   tv::GameObject* piece = tv::GameObject::CreateTemplate("DoorPair");
-  scene::SetupDoorPair(piece, data::JsonReader(j, "levels.json", "/chunks/doors/pieces/0"));
+  BuildDoorPair(piece, data::JsonReader(j, "levels.json", "/chunks/doors/pieces/0"));
   return piece->GetComponent<Door>();
 }
 

@@ -78,7 +78,7 @@ TEST_F(SceneDrawTest, RenderersDrawInTheirSharedMaterialsColourAndHideWhenDisabl
   EXPECT_EQ(frontend->stats().scene.renderers, 1);
 }
 
-TEST_F(SceneDrawTest, CompositeKindsDrawSeveralPartsAndUnknownKindsACube) {
+TEST_F(SceneDrawTest, CompositeKindsDrawSeveralPartsAndUnknownKindsAMagentaBox) {
   auto grey = tv::Material::Create("Grey", tv::Color(0.6f, 0.6f, 0.6f, 1));
   const char* kinds[] = {"runner", "enemy", "boss", "door", "saw", "spike", "hammer", "roller", "hole", "key",
                          "coin", "fortress", "gate", "flag", "arrow", "rocket", "cannon", "breakable"};
@@ -94,7 +94,29 @@ TEST_F(SceneDrawTest, CompositeKindsDrawSeveralPartsAndUnknownKindsACube) {
 
   Put("no-such-mesh", {0, 0, 20}, tv::Vec3(1), grey);
   Frames(1);
-  EXPECT_EQ(frontend->stats().instances, base + 1) << "an unknown kind is one cube";
+  EXPECT_EQ(frontend->stats().instances, base + 1) << "an unknown kind is one magenta box";
+}
+
+// Seen the way the game's camera sees the road (from behind and above), a hole on the road shows
+// as a dark pit: it is painted on the road's top, not hidden under it.
+TEST_F(SceneDrawTest, AHoleInTheRoadShowsAsADarkPitFromTheGameCamera) {
+  tv::Transform* cam = tv::Camera::main()->transform();
+  cam->SetPosition({0, 17, -15});
+  cam->SetEulerAngles({40, 0, 0});
+  Put("cube", {0, -0.25f, 20}, {10, 0.5f, 80}, tv::Material::Create("Road", tv::Color(0.42f, 0.45f, 0.52f, 1)));
+  auto dark = [&] {
+    frontend->Redraw();
+    int w = 0, h = 0;
+    std::vector<uint8_t> px = frontend->ReadPixels(w, h);
+    int n = 0;
+    for (size_t i = 0; i + 2 < px.size(); i += 3) n += px[i] + px[i + 1] + px[i + 2] < 60;
+    return n;
+  };
+  Frames(1);
+  const int before = dark();
+  Put("hole", {2.5f, 0.02f, 18}, {4, 1, 6}, tv::Material::Create("Hole", tv::Color(0.08f, 0.08f, 0.1f, 1)));
+  Frames(1);
+  EXPECT_GT(dark(), before + 2000) << "the pit's black mouth covers thousands of pixels";
 }
 
 TEST_F(SceneDrawTest, ParticlesAndLabelsAreDrawn) {

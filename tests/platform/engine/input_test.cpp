@@ -50,3 +50,32 @@ TEST(Input, KeyDownAndUpInOneBatchSpanTwoFrames) {
   EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
   EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
 }
+
+// A second finger counts as a touch with the first (even one the window reported as a mouse), leaves
+// the primary pointer's position and buttons alone, and still counts in the frame it lifts.
+TEST(Input, SecondFingerCountsWithTheFirstAndLeavesItsPointerAlone) {
+  Engine e;
+  Input::QueuePointerDown({100, 200});
+  e.Step();
+  EXPECT_EQ(Input::touchCount(), 0);  // a mouse press
+  Input::QueueSecondPointerDown({300, 400});
+  Input::QueueSecondPointerUp({300, 400});  // lands in the next frame
+  e.Step();
+  EXPECT_EQ(Input::touchCount(), 2);
+  EXPECT_TRUE(Input::secondPointerHeld());
+  EXPECT_EQ(Input::secondPointerPosition(), Vec2(300, 400));
+  EXPECT_EQ(Input::mousePosition(), Vec2(100, 200));
+  EXPECT_TRUE(Input::GetMouseButton(0));
+  e.Step();
+  EXPECT_FALSE(Input::secondPointerHeld());
+  EXPECT_EQ(Input::touchCount(), 2);  // lifted this frame
+  e.Step();
+  EXPECT_EQ(Input::touchCount(), 0);
+  // Alone, the second finger is one touch.
+  Input::QueuePointerUp({100, 200});
+  Input::QueueSecondPointerDown({10, 10});
+  e.Step();
+  e.Step();
+  EXPECT_FALSE(Input::GetMouseButton(0));
+  EXPECT_EQ(Input::touchCount(), 1);
+}

@@ -1,4 +1,4 @@
-// The combat side of the gameplay scene: the arrow clean-up and the links to the squad, the enemy
+// The combat side of the gameplay scene: the arrow clean-up, the enemy
 // groups of the road pieces, and the fortress with its boss group, gates, fireworks, flag, boss
 // figure and dance area.
 
@@ -11,17 +11,16 @@
 #include "game/combat/boss_controller.h"
 #include "game/combat/boss_fight.h"
 #include "game/combat/combat_links.h"
-#include "game/combat/combat_statics.h"
 #include "game/combat/enemy.h"
 #include "game/combat/group_spawner.h"
-#include "game/scene/combat_hooks.h"
+#include "game/combat/combat_pieces.h"
 #include "platform/media/animator.h"
 #include "platform/media/material.h"
 #include "platform/media/particle_system.h"
 #include "platform/media/renderer.h"
 #include "platform/physics/physics.h"
 
-namespace scene {
+namespace combat {
 namespace {
 
 // Charge and walk figures of the fight.
@@ -117,7 +116,7 @@ tv::GameObject* EnemyTemplate() {
 }
 
 // One boss enemy: larger, its own colour, tag "BossEnemy", with its death explosion.
-tv::GameObject* BossTemplate(const GameConfig& cfg) {
+tv::GameObject* BossTemplate(const std::map<std::string, SoundPlayerSpec>& soundPlayers) {
   static tv::Ref<tv::GameObject> cached;
   if (tv::GameObject* t = cached.get()) return t;
   tv::GameObject* root = tv::GameObject::CreateTemplate("Boss");
@@ -149,7 +148,7 @@ tv::GameObject* BossTemplate(const GameConfig& cfg) {
     mat->shader = "particle";
     b->particleMaterials.push_back(mat);
   }
-  if (auto it = cfg.soundPlayers.find("bossFight"); it != cfg.soundPlayers.end()) SoundPlayTime::AddTo(root, it->second);
+  if (auto it = soundPlayers.find("bossFight"); it != soundPlayers.end()) SoundPlayTime::AddTo(root, it->second);
   cached = root;
   return root;
 }
@@ -207,7 +206,6 @@ tv::Transform* Child(tv::Transform* t, const char* name) {
 void SetupCombat() {
   tv::GameObject* go = tv::GameObject::Create("ArrowLaunch");
   go->AddComponent<ArrowLaunch>();
-  LinkCombatToSquad();
   CombatLinks::splashTemplate = [] { return SplashTemplate(); };
 }
 
@@ -221,10 +219,10 @@ void SetupEnemyGroup(tv::GameObject* piece, int amount, float radius) {
   spawner->parent = container->transform();
 }
 
-void SetupFortress(tv::GameObject* piece, tv::Color color, const GameConfig& cfg) {
+void SetupFortress(tv::GameObject* piece, tv::Color color, const std::map<std::string, SoundPlayerSpec>& soundPlayers) {
   tv::Transform* t = piece->transform();
   auto* f = piece->AddComponent<BossController>();
-  f->objectToSpawn = BossTemplate(cfg);
+  f->objectToSpawn = BossTemplate(soundPlayers);
   // The boss group waits behind the gates (bosses stand 10 deep in their container).
   tv::Transform* gates = Child(t, "Gates");
   const float gateZ = gates ? gates->localPosition().z : 34.0f;
@@ -283,7 +281,7 @@ void SetupFortress(tv::GameObject* piece, tv::Color color, const GameConfig& cfg
       tv::ParticleSystem* second = Burst("FireworksSecond", fx->transform(), tv::Color(1, 0.4f, 0.8f, 1), 24, true);
       second->transform()->SetLocalPosition(tv::Vec3(-2, 2, 0));
     }
-    if (auto it = cfg.soundPlayers.find("fireworks"); it != cfg.soundPlayers.end()) {
+    if (auto it = soundPlayers.find("fireworks"); it != soundPlayers.end()) {
       SoundPlayTime::AddTo(fx->gameObject(), it->second);
       if (side > 0) SoundPlayTime::AddTo(fx->transform()->GetChild(0)->gameObject(), it->second);
     }
@@ -292,4 +290,4 @@ void SetupFortress(tv::GameObject* piece, tv::Color color, const GameConfig& cfg
   }
 }
 
-}  // namespace scene
+}  // namespace combat
