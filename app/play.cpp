@@ -2,7 +2,7 @@
 //
 //   tarnvale play [--fullscreen] [--width W --height H] [--seed S]
 //                 [--screenshot PATH --frames N] [--demo [--runners N] [--running]] [--report-fps]
-//                 [--script FILE]
+//                 [--script FILE] [--remote-config URL] [--ads SETTINGS]
 //
 // With --screenshot the program steps N frames as fast as it can, writes a PNG of the window and
 // exits, so tests and people can see the game under Xvfb. --demo plays the front-end's built-in demo
@@ -15,6 +15,11 @@
 // asks for speed. It runs the file's frames unless --frames is given, keeps the keys in memory
 // unless --data-dir is given, and exits 2 for a bad file and 3 for a failed expectation. Stdout then
 // carries only the probe lines.
+//
+// --remote-config fetches the remote switches from URL (http, https, or file; a bare path names a
+// file in the assets folder) instead of the address in assets/game.json; --ads sets the simulated
+// ad network ("fill=0.8,latency=0.5,fail=interstitial:load"). Test ads show as labelled overlays,
+// the banner as a strip along the bottom; minimising the window is the phone's home button.
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +34,7 @@
 
 #include "app/commands.h"
 #include "app/scenario_script.h"
+#include "app/window_services.h"
 #include "game/data/json_reader.h"
 #include "platform/services/host_bridge.h"
 
@@ -59,6 +65,8 @@ struct PlayOptions {
   bool mute = false;
   int msaa = -1;  // -1: the window's default
   std::vector<std::string> taps;  // "FRAME,X,Y" in logical pixels, origin bottom-left
+  std::string remoteConfig;
+  std::string ads;
 };
 
 #ifdef TARNVALE_HAS_DESKTOP
@@ -85,10 +93,14 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
   if (!o.script.empty()) {
     if (o.demo) throw UsageError("--script plays the game; it cannot be combined with --demo");
     // The file decides these, so the window plays the same run as `tarnvale scenario`.
-    for (const char* opt : {"--seed", "--width", "--height"})
+    for (const char* opt : {"--seed", "--width", "--height", "--remote-config", "--ads"})
       if (cmd.count(opt))
         throw UsageError(std::string(opt) + " cannot be combined with --script (the script sets the " +
-                                    (std::string(opt) == "--seed" ? "seed" : "screen size") + ")");
+                                    (std::string(opt) == "--seed"     ? "seed"
+                                     : std::string(opt) == "--ads"    ? "ad network"
+                                     : std::string(opt)[2] == 'r'     ? "remote configuration"
+                                                                      : "screen size") +
+                                    ")");
     script = LoadScenarioFile(o.script);
     CheckScriptOptions(*script, common);
   }
@@ -129,10 +141,18 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
     scripted = StartScriptedGame(engine, *script, common);
     game = &scripted->game();
   } else {
-    own = std::make_unique<scene::GameBootstrap>(
-        engine, scene::GameSetup{.dataDir = ResolveDataDir(common.dataDir).string(), .seed = o.seed});
+    scene::GameSetup setup{.dataDir = ResolveDataDir(common.dataDir).string(), .seed = o.seed};
+    if (cmd.count("--remote-config")) setup.services.remoteConfigUrl = o.remoteConfig;
+    setup.services.ads = o.ads;
+    // Interactive play takes the remote answer when it comes.
+    setup.services.remoteConfigSettleFrames = 0;
+    own = std::make_unique<scene::GameBootstrap>(engine, setup);
     game = own.get();
   }
+  std::optional<WindowServices> services;
+  if (game) services.emplace(frontend, engine);
+  // The terms and privacy links open in the browser when a person plays.
+  if (game && !script && o.screenshot.empty()) tv::Links::SetMode(tv::Links::Mode::Launch);
   std::optional<ScenarioPlayer> player;
   if (script) player.emplace(*script, "tarnvale play");
 
@@ -170,6 +190,7 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
       player->BeforeStep(int(fedFor), engine);
     }
     const bool open = frontend.RunOnce();
+    if (services) services->AfterPass();
     const uint64_t after = frontend.stats().frames;
     if (player && after > before) player->AfterStep(int(after), *game);
     if (!open) break;
@@ -217,6 +238,9 @@ CLI::App* AddPlayCommand(CLI::App& app, CommonOptions& common) {
   cmd->add_option("--msaa", opts->msaa, "anti-aliasing samples, also on a software renderer (default: 4 on a GPU, none in software)")
       ->check(CLI::Range(0, 16));
   AddDataDirOption(*cmd, common);
+  cmd->add_option("--remote-config", opts->remoteConfig,
+                  "fetch the remote switches from URL (http, https or file; a bare path: a file in assets/)");
+  cmd->add_option("--ads", opts->ads, "simulated ad network: fill=F,latency=S,fail=MODES,close=S,reward=S,seed=N");
   cmd->add_option("--tap", opts->taps, "tap the screen before frame FRAME at X,Y in game pixels from the bottom-left (repeatable)");
   cmd->callback([opts, &common, cmd] {
 #ifdef TARNVALE_HAS_DESKTOP

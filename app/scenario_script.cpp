@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 
@@ -15,6 +16,7 @@
 #include "game/squad/squad_probe.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
+#include "platform/services/ad_network.h"
 #include "platform/services/host_bridge.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
@@ -96,9 +98,12 @@ ScenarioInput ReadInput(const JsonReader& r, int width, int height) {
     r.OnlyKeys({"frame", "action", "coins"});
     in.action = ScenarioInput::Action::Reward;
     in.coins = r["coins"].Int(0, 1000000);
+  } else if (action == "home" || action == "closeAd") {
+    r.OnlyKeys({"frame", "action"});
+    in.action = action == "home" ? ScenarioInput::Action::Home : ScenarioInput::Action::CloseAd;
   } else {
     r["action"].Fail("unknown action \"" + action +
-                     "\" (expected press, drag, release, button, back, focus, network or reward)");
+                     "\" (expected press, drag, release, button, back, focus, network, reward, home or closeAd)");
   }
   return in;
 }
@@ -265,7 +270,8 @@ void ResolveReferences(const std::vector<ScenarioProbe>& probes) {
 ScenarioFile LoadScenarioFile(const std::string& path) {
   json doc = data::LoadJsonFile(path, path);
   JsonReader r(doc, path);
-  r.OnlyKeys({"description", "seed", "level", "keys", "tuning", "dataDir", "screen", "frames", "inputs", "probes"});
+  r.OnlyKeys({"description", "seed", "level", "keys", "tuning", "dataDir", "remoteConfig", "ads", "screen", "frames",
+              "inputs", "probes"});
   ScenarioFile f;
   f.file = path;
   f.description = r.String("description", "");
@@ -295,6 +301,23 @@ ScenarioFile LoadScenarioFile(const std::string& path) {
     if (f.level) {
       for (const auto& [name, value] : f.keys)
         if (name == "LEVEL") k["LEVEL"].Fail("the level is given twice (here and in /level)");
+    }
+  }
+  if (r.Has("remoteConfig")) {
+    const std::string url = r["remoteConfig"].String();
+    if (url.empty()) r["remoteConfig"].Fail("expected an address or a file name");
+    f.remoteConfig = url.find("://") != std::string::npos
+                         ? url
+                         : "file://" + std::filesystem::absolute(std::filesystem::path(path).parent_path() / url)
+                                           .lexically_normal()
+                                           .string();
+  }
+  if (r.Has("ads")) {
+    f.ads = r["ads"].String();
+    try {
+      tv::ads::NetworkSettings::Parse(f.ads, {});
+    } catch (const std::invalid_argument& e) {
+      r["ads"].Fail(e.what());
     }
   }
   if (r.Has("tuning")) {
@@ -399,6 +422,8 @@ ScriptedGame::ScriptedGame(tv::Engine& engine, const ScenarioFile& f, const Comm
     setup.configPatch = f.tuning;
     setup.configPatchSource = f.file + ": /tuning";
   }
+  if (f.remoteConfig) setup.services.remoteConfigUrl = f.remoteConfig;
+  setup.services.ads = f.ads;
   try {
     game_ = std::make_unique<scene::GameBootstrap>(engine, setup);
   } catch (...) {
@@ -515,6 +540,14 @@ void ScenarioPlayer::Apply(const ScenarioInput& in, tv::Engine& engine) {
       break;
     case A::Focus:
       engine.SetApplicationFocus(in.on);
+      break;
+    case A::Home:
+      // The phone's home button: the host notes it and the app loses focus.
+      tv::HostBridge::SetHomeButtonPressed(true);
+      engine.SetApplicationFocus(false);
+      break;
+    case A::CloseAd:
+      if (tv::ads::AdNetwork* net = tv::ads::AdNetwork::Find()) net->CloseShowing();
       break;
     case A::Network:
       tv::Network::SetReachable(in.on);

@@ -47,7 +47,7 @@ constexpr int kScenarioBadFile = 2;
 constexpr int kScenarioExpectationFailed = 3;
 
 struct ScenarioInput {
-  enum class Action { Press, Drag, Release, Button, Back, Focus, Network, Reward };
+  enum class Action { Press, Drag, Release, Button, Back, Focus, Network, Reward, Home, CloseAd };
   int frame = 0;
   Action action = Action::Press;
   float x = 0, y = 0;
@@ -91,6 +91,10 @@ struct ScenarioFile {
   // A saved game to start from: a folder the run plays on a copy of; empty when none.
   std::string dataDir;
   std::string description;
+  // The remote configuration this run fetches (an address; a bare path names a file beside the
+  // scenario file) and the simulated ad network's settings ("fill=0,latency=1").
+  std::optional<std::string> remoteConfig;
+  std::string ads;
   uint64_t seed = 1;
   std::optional<int> level;
   std::vector<std::pair<std::string, std::variant<int, std::string>>> keys;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/services/ads_manager.h"
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_probe.h"
 #include "platform/engine/engine.h"
@@ -12,6 +13,7 @@
 #include "platform/media/camera.h"
 #include "platform/media/renderer.h"
 #include "platform/media/text_label_3d.h"
+#include "platform/services/ad_network.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 
@@ -106,6 +108,22 @@ OJson Text(tv::GameObject& go) {
 
 bool IsLive(const tv::GameObject& go) { return !go.pendingDestroy(); }
 
+OJson AdLog() {
+  tv::ads::AdNetwork* net = tv::ads::AdNetwork::Find();
+  return net ? OJson(net->LogLines()) : OJson::array();
+}
+
+OJson AdShowing() {
+  tv::ads::AdNetwork* net = tv::ads::AdNetwork::Find();
+  tv::ads::AdPtr ad = net ? net->showing() : nullptr;
+  return ad ? OJson(tv::ads::KindName(ad->kind())) : OJson("");
+}
+
+OJson BannerShown() {
+  tv::ads::AdNetwork* net = tv::ads::AdNetwork::Find();
+  return OJson(net && net->banner() != nullptr);
+}
+
 }  // namespace
 
 const std::vector<ProbeField>& ProbeFields() {
@@ -118,6 +136,12 @@ const std::vector<ProbeField>& ProbeFields() {
       {"toasts", K::List, true, [](const SquadSnapshot& s) { return OJson(s.toasts); }, nullptr},
       {"sounds", K::List, true, [](const SquadSnapshot& s) { return OJson(s.sounds); }, nullptr},
       {"timeScale", K::Number, false, [](const SquadSnapshot&) { return OJson(Round4(tv::Time::timeScale())); }, nullptr},
+      // The simulated ad network: its log ("interstitial show", oldest first), the full-screen ad on
+      // screen ("" for none), whether a banner shows, and whether the launch-ad phase is over.
+      {"ads", K::List, false, [](const SquadSnapshot&) { return AdLog(); }, nullptr},
+      {"adShowing", K::Text, false, [](const SquadSnapshot&) { return AdShowing(); }, nullptr},
+      {"banner", K::Bool, false, [](const SquadSnapshot&) { return BannerShown(); }, nullptr},
+      {"launchAdShown", K::Bool, false, [](const SquadSnapshot&) { return OJson(AdsManager::isLaunchAdShown); }, nullptr},
   };
   return f;
 }

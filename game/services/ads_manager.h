@@ -39,18 +39,18 @@ class AdsManager : public tv::Behaviour<AdsManager> {
 
   // Unit ids: production (Android), iOS (never read) and test, per placement.
   std::string launchAppOpenIdAndroid = "tarnvale/launch-app-open", launchAppOpenIdIOS = "tarnvale-ios/launch-app-open",
-              launchAppOpenIdTest = "test/app-open";
+              launchAppOpenIdTest = "test/app-open-launch";
   std::string launchIntertitialIdAndroid = "tarnvale/launch-interstitial",
-              launchIntertitialIdIOS = "tarnvale-ios/launch-interstitial", launchIntertitialIdTest = "test/interstitial";
+              launchIntertitialIdIOS = "tarnvale-ios/launch-interstitial", launchIntertitialIdTest = "test/interstitial-launch";
   std::string appResumeIdAndroid = "tarnvale/app-resume", appResumeIdIOS = "tarnvale-ios/app-resume",
-              appResumeIdTest = "test/app-open";
+              appResumeIdTest = "test/app-open-resume";
   std::string bannerIdAndroid = "tarnvale/banner", bannerIdIOS = "tarnvale-ios/banner", bannerIdTest = "test/banner";
   std::string gameOverIdAndroid = "tarnvale/level-end", gameOverIdIOS = "tarnvale-ios/level-end",
-              gameOverIdTest = "test/interstitial";
+              gameOverIdTest = "test/interstitial-level-end";
   std::string rewardVideoIdAndroid = "tarnvale/rewarded", rewardVideoIdIOS = "tarnvale-ios/rewarded",
               rewardVideoIdTest = "test/rewarded";
   std::string rewardVideoGameIdAndroid = "tarnvale/rewarded-game", rewardVideoGameIdIOS = "tarnvale-ios/rewarded-game",
-              rewardVideoGameIdTest = "test/rewarded";
+              rewardVideoGameIdTest = "test/rewarded-game";
 
   // What the running rewarded video pays (the rewarded flows set and read them).
   bool giveReward = false, watchVideoForDoubleCoins = false, watchVideoForColorChange = false,

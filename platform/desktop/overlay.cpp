@@ -50,6 +50,19 @@ bool OverlayStack::HandlePointer(int kind, tv::Vec2 p, int w, int h) {
 
 void OverlayStack::Draw(Painter2D& p, int w, int h) const {
   const float W = float(w), H = float(h);
+  if (!banner_.empty()) {
+    // A dark strip with diagonal hatching and a "TEST AD" pill: plainly not a real advertisement.
+    const float bh = W * 0.155f;
+    p.Rect({0, 0}, {W, bh}, tv::Color(0.12f, 0.12f, 0.14f, 0.96f));
+    for (float x = -bh; x < W; x += bh * 0.35f)
+      p.Line({x, 0}, {x + bh, bh}, 2, tv::Color(1.0f, 0.78f, 0.1f, 0.12f));
+    p.Rect({0, bh - 2}, {W, bh}, tv::Color(1.0f, 0.78f, 0.1f, 0.9f));
+    tv::Vec2 pMin(W * 0.03f, bh * 0.25f), pMax(W * 0.25f, bh * 0.75f);
+    p.RoundedRect(pMin, pMax, bh * 0.25f, tv::Color(1.0f, 0.78f, 0.1f, 1));
+    p.Text("TEST AD", pMin, pMax, bh * 0.28f, tv::Color(0.15f, 0.1f, 0.05f, 1), HAlign::Center, VAlign::Middle, true);
+    p.Text(banner_, {W * 0.28f, 0}, {W * 0.97f, bh}, bh * 0.22f, tv::Color(0.9f, 0.92f, 1, 1), HAlign::Left,
+           VAlign::Middle);
+  }
   if (!overlays_.empty()) {
     const Overlay& o = overlays_.back().overlay;
     p.VerticalGradient({0, 0}, {W, H}, tv::Color(0.08f, 0.1f, 0.2f, 0.97f), tv::Color(0.2f, 0.16f, 0.36f, 0.97f));
@@ -60,7 +73,8 @@ void OverlayStack::Draw(Painter2D& p, int w, int h) const {
     p.Text(o.title, {W * 0.06f, H * 0.62f}, {W * 0.94f, H * 0.78f}, H * 0.045f, tv::Colors::White, HAlign::Center,
            VAlign::Middle, true);
     p.RoundedRect({W * 0.1f, H * 0.32f}, {W * 0.9f, H * 0.6f}, 18, tv::Color(1, 1, 1, 0.1f));
-    p.Text(o.body, {W * 0.12f, H * 0.34f}, {W * 0.88f, H * 0.58f}, H * 0.026f, tv::Color(0.9f, 0.92f, 1, 1),
+    const std::string body(p.Wrap(o.body, H * 0.026f, false, W * 0.74f));
+    p.Text(body, {W * 0.12f, H * 0.34f}, {W * 0.88f, H * 0.58f}, H * 0.026f, tv::Color(0.9f, 0.92f, 1, 1),
            HAlign::Center, VAlign::Middle);
     tv::Vec2 mn, mx;
     CloseRect(w, h, mn, mx);

@@ -32,6 +32,10 @@ class OverlayStack {
   size_t size() const { return overlays_.size(); }
   const Overlay* top() const { return overlays_.empty() ? nullptr : &overlays_.back().overlay; }
 
+  // A test banner strip along the bottom (empty: none). It takes no pointer events.
+  void SetBanner(std::string text) { banner_ = std::move(text); }
+  const std::string& banner() const { return banner_; }
+
   // A toast for `seconds` of real time; a new one replaces the one showing.
   void ShowToast(std::string text, float seconds = 2.5f);
   const std::string& toastText() const { return toast_; }
@@ -56,6 +60,7 @@ class OverlayStack {
   int nextId_ = 1;
   bool pressedClose_ = false;
   std::string toast_;
+  std::string banner_;
   float toastLeft_ = 0, toastTotal_ = 0;
 };
 

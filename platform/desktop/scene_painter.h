@@ -1,17 +1,17 @@
 #pragma once
-// Draws the running scene: every visible renderer by its mesh kind with its (shared) material's
-// colour, texture pattern and offset, particles in their colours, 3D text labels, through the main
-// camera, over a sky gradient. Generic over the engine's models: it knows mesh kind names, never
-// game classes.
+// Draws the running scene: every visible renderer by its mesh (the table in mesh_table.h) with its
+// (shared) material's colour, texture pattern and offset, particles in their colours, 3D text
+// labels, through the main camera, over a sky gradient. Generic over the engine's models: it knows
+// mesh names, never game classes.
 //
-// Composite kinds (runner, enemy, boss, door, saw, spike, hammer, roller, hole, key, fortress, gate,
-// flag, arrow, rocket, coin, cannon, breakable) are authored in the unit box and fitted to the kind's local bounds
-// (tv::Renderer::MeshLocalBounds), so what is drawn matches what the game measures. Figures take
-// their pose from an Animator on the same object or above it: a name containing "run", "dance",
-// "kick" or "punch" (any case) picks that pose; anything else stands.
+// Figures take their pose from an Animator on the same object or above it: a name containing
+// "run", "dance", "kick" or "punch" (any case) picks that pose; anything else stands.
 
+#include <set>
+#include <string>
 #include <string_view>
 
+#include "platform/desktop/mesh_table.h"
 #include "platform/desktop/painter2d.h"
 #include "platform/desktop/renderer3d.h"
 #include "platform/engine/math.h"
@@ -23,7 +23,6 @@ class Material;
 
 namespace desktop {
 
-enum class Pose { Stand, Run, Dance, Kick, Punch };
 Pose PoseForState(std::string_view animatorState);
 
 // A pattern for a material's texture name ("road*" scrolls with lane lines, "finish"/"checker",
@@ -37,7 +36,7 @@ struct SceneStats {
   int renderers = 0, particles = 0, labels = 0;
 };
 
-class ScenePainter {
+class ScenePainter : private PartSink {
  public:
   ScenePainter(Renderer3D& renderer, Painter2D& painter) : r3_(renderer), p2_(painter) {}
 
@@ -54,11 +53,11 @@ class ScenePainter {
 
  private:
   void Part(Primitive p, const tv::Mat4& m, const tv::Color& c, Pattern pat = Pattern::Plain,
-            tv::Vec4 params = {0, 0, 0, 1});
-  void Figure(const tv::Mat4& m, const tv::Color& c, Pose pose, float phase, float time, int variant);
+            tv::Vec4 params = {0, 0, 0, 1}) override;
 
   Renderer3D& r3_;
   Painter2D& p2_;
+  std::set<std::string> unknownMeshes_;  // said once each
 };
 
 }  // namespace desktop

@@ -10,40 +10,51 @@ namespace {
 using tv::Color;
 using tv::Vec2;
 
-bool Has(const std::string& s, std::string_view w) { return s.find(w) != std::string::npos; }
-
 Color Mul(const Color& a, const Color& b) { return a * b; }
+
+// Every sprite name the window knows. Add a name here.
+constexpr SpriteName kSprites[] = {
+    {"panel", SpriteKind::Panel},
+    {"button", SpriteKind::Panel},
+    {"upgrade", SpriteKind::Panel},
+    {"upgrade_gray", SpriteKind::Panel, true},
+    {"circle", SpriteKind::Circle},
+    {"round_button", SpriteKind::Circle},
+    {"ring", SpriteKind::Ring},
+    {"key", SpriteKind::Key},
+    {"key_collected", SpriteKind::Key},
+    {"key_empty", SpriteKind::KeyEmpty},
+    {"coin", SpriteKind::Coin},
+    {"sound_on", SpriteKind::SoundOn},
+    {"sound_off", SpriteKind::SoundOff},
+    {"vibrate_on", SpriteKind::VibrateOn},
+    {"vibrate_off", SpriteKind::VibrateOff},
+    {"rocket", SpriteKind::Rocket},
+    {"arrow", SpriteKind::Arrow},
+    {"shield", SpriteKind::Shield},
+    {"gift", SpriteKind::Gift},
+    {"wheel", SpriteKind::Wheel},
+    {"lock", SpriteKind::Lock},
+    {"star", SpriteKind::Star},
+    {"play", SpriteKind::Play},
+    {"close", SpriteKind::Close},
+    {"gear", SpriteKind::Settings},
+    {"heart", SpriteKind::Heart},
+    {"hand", SpriteKind::Hand},
+    {"pill", SpriteKind::Pill},
+    {"bar", SpriteKind::Bar},
+};
 
 }  // namespace
 
-SpriteKind SpriteKindFor(std::string_view name) {
-  std::string s(name);
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  if (s.empty()) return SpriteKind::Panel;
-  bool off = Has(s, "off") || Has(s, "mute");
-  if (Has(s, "sound") || Has(s, "music") || Has(s, "speaker")) return off ? SpriteKind::SoundOff : SpriteKind::SoundOn;
-  if (Has(s, "vibr") || Has(s, "haptic")) return off ? SpriteKind::VibrateOff : SpriteKind::VibrateOn;
-  // An empty key slot draws as a dim key outline, so the key counter reads at a glance.
-  if (Has(s, "key")) return (Has(s, "empty") || Has(s, "not") || off) ? SpriteKind::KeyEmpty : SpriteKind::Key;
-  if (Has(s, "coin") || Has(s, "money") || Has(s, "cash")) return SpriteKind::Coin;
-  if (Has(s, "rocket")) return SpriteKind::Rocket;
-  if (Has(s, "arrow")) return SpriteKind::Arrow;
-  if (Has(s, "shield")) return SpriteKind::Shield;
-  if (Has(s, "gift") || Has(s, "box") || Has(s, "chest")) return SpriteKind::Gift;
-  if (Has(s, "wheel") || Has(s, "spin")) return SpriteKind::Wheel;
-  if (Has(s, "lock")) return SpriteKind::Lock;
-  if (Has(s, "star")) return SpriteKind::Star;
-  if (Has(s, "play") || Has(s, "next")) return SpriteKind::Play;
-  if (Has(s, "close") || Has(s, "cross")) return SpriteKind::Close;
-  if (Has(s, "setting") || Has(s, "gear")) return SpriteKind::Settings;
-  if (Has(s, "heart") || Has(s, "life")) return SpriteKind::Heart;
-  if (Has(s, "hand") || Has(s, "finger") || Has(s, "tutorial")) return SpriteKind::Hand;
-  if (Has(s, "pill")) return SpriteKind::Pill;
-  if (Has(s, "bar") || Has(s, "progress") || Has(s, "fill")) return SpriteKind::Bar;
-  if (Has(s, "ring")) return SpriteKind::Ring;
-  if (Has(s, "circle") || Has(s, "dot") || Has(s, "round")) return SpriteKind::Circle;
-  return SpriteKind::Panel;
+const SpriteName* FindSprite(std::string_view name) {
+  for (const SpriteName& s : kSprites)
+    if (s.name == name) return &s;
+  return nullptr;
 }
+
+std::span<const SpriteName> SpriteNames() { return kSprites; }
+
 
 void DrawSprite(Painter2D& p, SpriteKind kind, const Color& tint, float aspect) {
   // Icons are drawn in a centred square of the frame so they keep their shape.

@@ -155,13 +155,13 @@ const std::map<std::string, Recipe, std::less<>>& Recipes() {
          return b.Done();
        }},
       {"punch_b", [](int rate) {
-         Builder b(rate, 0.28f);
+         Builder b(rate, 0.25f);
          b.NoiseBurst(0, 0.1f, 0.55f, 28, 0.55f);
          b.Tone(0, 0.25f, 120, 55, 0.6f, 10);
          return b.Done();
        }},
       {"punch_c", [](int rate) {
-         Builder b(rate, 0.22f);
+         Builder b(rate, 0.25f);
          b.NoiseBurst(0, 0.06f, 0.45f, 45, 0.3f);
          b.Tone(0, 0.2f, 210, 90, 0.55f, 14, 2);
          return b.Done();

@@ -1,10 +1,11 @@
 #include "platform/desktop/ui_painter.h"
 
-#include <cctype>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "platform/desktop/sprites.h"
+#include "platform/engine/log.h"
 
 namespace desktop {
 namespace {
@@ -18,10 +19,10 @@ VAlign VerticalOf(tv::Text::Anchor a) {
   return r == 0 ? VAlign::Top : r == 2 ? VAlign::Bottom : VAlign::Middle;
 }
 
-bool IsGreySprite(std::string_view name) {
-  std::string s(name);
-  for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
-  return s.find("gray") != std::string::npos || s.find("grey") != std::string::npos;
+// Names not in the sprite table, said once each.
+std::set<std::string>& UnknownSprites() {
+  static std::set<std::string> names;
+  return names;
 }
 
 }  // namespace
@@ -43,10 +44,15 @@ void PaintUI(Painter2D& p, const std::vector<tv::UIDrawItem>& items) {
 
     switch (it.kind) {
       case tv::Graphic::Kind::Image: {
-        SpriteKind kind = SpriteKindFor(it.sprite);
-        // A "gray" or "grey" variant of a sprite is the same picture, washed out: a button that
-        // cannot be used yet.
-        if (IsGreySprite(it.sprite)) {
+        const SpriteName* named = it.sprite.empty() ? nullptr : FindSprite(it.sprite);
+        SpriteKind kind = named ? named->kind : SpriteKind::Panel;
+        if (!it.sprite.empty() && !named) {
+          // A fault in the game: said once, and drawn so that nobody takes it for a real picture.
+          if (UnknownSprites().insert(std::string(it.sprite)).second)
+            tv::Log::Error("desktop: unknown sprite \"{}\": drawn as a magenta panel", it.sprite);
+          color = tv::Color(1, 0, 1, color.w);
+        }
+        if (named && named->grey) {
           const float l = 0.3f * color.x + 0.59f * color.y + 0.11f * color.z;
           color = tv::Color(tv::Vec3(0.35f + 0.3f * l), color.w);
         }

@@ -3,7 +3,8 @@
 //
 // `mesh` names a procedural mesh the desktop knows: "cube", "sphere", "cylinder", "capsule",
 // "plane", "quad", "runner", "enemy", "boss", "door", "saw", "spike", "hammer", "roller", "hole",
-// "key", "fortress", "gate", "flag", "arrow", "rocket", "coin", ... (an unknown name draws a cube).
+// "key", "fortress", "gate", "flag", "arrow", "rocket", "coin", ... (the window's table,
+// platform/desktop/mesh_table.cpp; a name it does not know is a fault the tests catch).
 //
 // Material semantics follow the engine the game was written against:
 //   sharedMaterial  the material this renderer draws with, shared with every renderer holding the

@@ -55,6 +55,8 @@ TEST_P(PlayScriptExamples, PrintTheSameProbesAsTheHeadlessRun) {
   // Stdout carries the probe lines only; the screenshot note goes to stderr.
   EXPECT_EQ(window.lines, headless.lines);
   EXPECT_NE(window.err.find("wrote " + shot.string()), std::string::npos) << window.err;
+  // Every mesh and sprite of the run is one the window draws.
+  EXPECT_EQ(window.err.find("desktop: unknown"), std::string::npos) << window.err;
   std::ifstream png(shot, std::ios::binary);
   std::string magic(8, '\0');
   png.read(magic.data(), 8);

@@ -68,11 +68,17 @@ TEST_F(SoundTableTest, EveryAuthoredClipHasItsOwnRecipeInTheMixer) {
   for (const auto& s : Config().sounds) {
     EXPECT_TRUE(has(s.clip)) << s.name << ": clip \"" << s.clip << "\" would play the generic blip";
     EXPECT_TRUE(clips.insert(s.clip).second) << s.name << " shares its clip";
+    // The game counts a sound as playing for its authored length: the clip heard lasts as long.
+    EXPECT_NEAR(s.length, desktop::SynthesizeClip(s.clip)->seconds(), 0.05) << s.name;
   }
   ASSERT_TRUE(Config().soundPlayers.count("fireworks") && Config().soundPlayers.count("bossFight"));
   for (const auto& [name, player] : Config().soundPlayers) {
-    if (!player.clip.empty()) EXPECT_TRUE(has(player.clip)) << name << ": " << player.clip;
-    for (const std::string& c : player.clips) EXPECT_TRUE(has(c)) << name << ": " << c;
+    std::vector<std::string> all = player.clips;
+    if (!player.clip.empty()) all.push_back(player.clip);
+    for (const std::string& c : all) {
+      EXPECT_TRUE(has(c)) << name << ": " << c;
+      EXPECT_NEAR(player.length, desktop::SynthesizeClip(c)->seconds(), 0.05) << name << ": " << c;
+    }
   }
 }
 #endif

@@ -49,6 +49,7 @@ TEST_F(PlayerManagerTest, FirstInstallShowsOneHundredCoinsAndAGreyUpgradeAtTwoHu
   EXPECT_EQ(Price(), "200");
   EXPECT_TRUE(Grey());
   EXPECT_TRUE(IsActive("UpgradeCaption"));
+  EXPECT_TRUE(IsActive("UpgradeCoin"));
   EXPECT_EQ(Find("UpgradeCaption")->GetComponent<tv::Text>()->text, "+1 Runner");
 }
 
@@ -107,6 +108,7 @@ TEST_F(PlayerManagerTest, AtTheLimitTheLabelReadsUpgradedYetAPurchaseIsStillTake
   Reload();
   EXPECT_EQ(Price(), "Upgraded");
   EXPECT_TRUE(Grey());
+  EXPECT_FALSE(IsActive("UpgradeCoin")) << "no coin beside a word";
   ASSERT_TRUE(Press("UpgradeButton"));
   EXPECT_EQ(Int(Keys::kPlayerCount), 11);
   EXPECT_EQ(Int(Keys::kCoin), 5800);

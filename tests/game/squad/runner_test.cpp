@@ -176,7 +176,9 @@ TEST_P(DyingRunner, FinishesTheFramesChecksAndDiesOnce) {
   s.Step(20);
   EXPECT_FALSE(key);
   EXPECT_EQ(s.gates, 1);  // nothing more from the dead runner
-  if (GetParam().layer == kObstacle) EXPECT_FLOAT_EQ(r->transform()->position().y, 0);  // no sink
+  if (GetParam().layer == kObstacle) {
+    EXPECT_FLOAT_EQ(r->transform()->position().y, 0);  // no sink
+  }
   EXPECT_EQ(s.gameovers, 0);
 }
 

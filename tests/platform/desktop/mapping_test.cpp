@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
+#include "platform/desktop/mesh_table.h"
 #include "platform/desktop/scene_painter.h"
 #include "platform/desktop/sprites.h"
 
@@ -33,21 +37,36 @@ TEST(PatternForTexture, PicksAPatternFromTheTextureName) {
   EXPECT_EQ(PatternVariant("road"), PatternVariant("road_0"));
 }
 
-TEST(SpriteKindFor, NamesTheGameUsesDrawTheirIcon) {
+// The name tables: exact names, each once; what is not listed is not guessed from its spelling.
+TEST(NameTables, ExactNamesEachListedOnce) {
+  std::set<std::string_view> meshes, sprites;
+  for (const MeshKind& k : MeshKinds()) {
+    EXPECT_TRUE(meshes.insert(k.name).second) << k.name << " listed twice";
+    EXPECT_NE(k.draw, nullptr) << k.name;
+  }
+  for (const SpriteName& n : SpriteNames()) EXPECT_TRUE(sprites.insert(n.name).second) << n.name << " listed twice";
+
+  ASSERT_NE(FindMeshKind("runner"), nullptr);
+  EXPECT_TRUE(FindMeshKind("runner")->figure);
+  EXPECT_FALSE(FindMeshKind("saw")->figure);
+  EXPECT_TRUE(FindMeshKind("fortress")->neverCulled);
+  for (const char* unknown : {"Runner", "runners", "saw_blade", "", "cub"}) EXPECT_EQ(FindMeshKind(unknown), nullptr) << unknown;
+
   struct Case {
     const char* name;
     SpriteKind kind;
+    bool grey;
   };
-  const Case cases[] = {{"key", SpriteKind::Key},           {"Key_Empty", SpriteKind::KeyEmpty},
-                        {"key_collected", SpriteKind::Key},
-                        {"coin", SpriteKind::Coin},         {"sound_on", SpriteKind::SoundOn},
-                        {"SoundOff", SpriteKind::SoundOff}, {"vibrate_on", SpriteKind::VibrateOn},
-                        {"vibration_off", SpriteKind::VibrateOff},
-                        {"rocket", SpriteKind::Rocket},     {"arrow_booster", SpriteKind::Arrow},
-                        {"shield", SpriteKind::Shield},     {"gift_box", SpriteKind::Gift},
-                        {"wheel", SpriteKind::Wheel},       {"", SpriteKind::Panel},
-                        {"button_green", SpriteKind::Panel}};
-  for (const Case& c : cases) EXPECT_EQ(SpriteKindFor(c.name), c.kind) << c.name;
+  const Case cases[] = {{"key_collected", SpriteKind::Key, false}, {"key_empty", SpriteKind::KeyEmpty, false},
+                        {"coin", SpriteKind::Coin, false},         {"gear", SpriteKind::Settings, false},
+                        {"button", SpriteKind::Panel, false},      {"upgrade_gray", SpriteKind::Panel, true}};
+  for (const Case& c : cases) {
+    const SpriteName* n = FindSprite(c.name);
+    ASSERT_NE(n, nullptr) << c.name;
+    EXPECT_EQ(n->kind, c.kind) << c.name;
+    EXPECT_EQ(n->grey, c.grey) << c.name;
+  }
+  for (const char* unknown : {"Key_Empty", "button_green", "arrow_booster", "coins"}) EXPECT_EQ(FindSprite(unknown), nullptr) << unknown;
 }
 
 }  // namespace

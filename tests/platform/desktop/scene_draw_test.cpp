@@ -78,7 +78,7 @@ TEST_F(SceneDrawTest, RenderersDrawInTheirSharedMaterialsColourAndHideWhenDisabl
   EXPECT_EQ(frontend->stats().scene.renderers, 1);
 }
 
-TEST_F(SceneDrawTest, CompositeKindsDrawSeveralPartsAndUnknownKindsACube) {
+TEST_F(SceneDrawTest, CompositeKindsDrawSeveralPartsAndUnknownKindsAMagentaBox) {
   auto grey = tv::Material::Create("Grey", tv::Color(0.6f, 0.6f, 0.6f, 1));
   const char* kinds[] = {"runner", "enemy", "boss", "door", "saw", "spike", "hammer", "roller", "hole", "key",
                          "coin", "fortress", "gate", "flag", "arrow", "rocket", "cannon", "breakable"};
@@ -94,7 +94,7 @@ TEST_F(SceneDrawTest, CompositeKindsDrawSeveralPartsAndUnknownKindsACube) {
 
   Put("no-such-mesh", {0, 0, 20}, tv::Vec3(1), grey);
   Frames(1);
-  EXPECT_EQ(frontend->stats().instances, base + 1) << "an unknown kind is one cube";
+  EXPECT_EQ(frontend->stats().instances, base + 1) << "an unknown kind is one magenta box";
 }
 
 // Seen the way the game's camera sees the road (from behind and above), a hole on the road shows

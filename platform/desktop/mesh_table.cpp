@@ -1,0 +1,317 @@
+#include "platform/desktop/mesh_table.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace desktop {
+namespace {
+
+using tv::Color;
+using tv::Mat4;
+using tv::Vec3;
+
+Mat4 T(float x, float y, float z) { return glm::translate(Mat4(1), Vec3(x, y, z)); }
+Mat4 S(float x, float y, float z) { return glm::scale(Mat4(1), Vec3(x, y, z)); }
+Mat4 S(float s) { return S(s, s, s); }
+Mat4 RX(float deg) { return glm::rotate(Mat4(1), deg * tv::kDeg2Rad, Vec3(1, 0, 0)); }
+Mat4 RY(float deg) { return glm::rotate(Mat4(1), deg * tv::kDeg2Rad, Vec3(0, 1, 0)); }
+Mat4 RZ(float deg) { return glm::rotate(Mat4(1), deg * tv::kDeg2Rad, Vec3(0, 0, 1)); }
+
+Color Shade(const Color& c, float k) { return Color(glm::clamp(Vec3(c) * k, Vec3(0), Vec3(1)), c.w); }
+
+const Color white(0.97f, 0.97f, 0.97f, 1), steel(0.78f, 0.8f, 0.85f, 1), gold(1.0f, 0.78f, 0.15f, 1);
+
+// A small rounded figure in the unit box: feet at y = -0.5, head top at +0.5, facing +Z.
+void Figure(const MeshDraw& d, int variant) {
+  const Mat4& m = d.m;
+  const Color& c = d.c;
+  const float phase = d.phase, time = d.time;
+  const Pose pose = d.pose;
+  auto Part = [&d](Primitive p, const Mat4& mm, const Color& cc) { d.Part(p, mm, cc); };
+  float legSwing = 0, armSwing = 0, bob = 0, lean = 0, twist = 0, armSpread = 8;
+  float leftLeg = 0, rightLeg = 0, leftArm = 0, rightArm = 0;
+  switch (pose) {
+    case Pose::Run: {
+      float s = std::sin(phase);
+      legSwing = 42 * s;
+      armSwing = -48 * s;
+      bob = 0.03f * std::abs(std::cos(phase));
+      lean = 12;
+      leftLeg = legSwing;
+      rightLeg = -legSwing;
+      leftArm = armSwing;
+      rightArm = -armSwing;
+      break;
+    }
+    case Pose::Dance: {
+      float s = std::sin(phase);
+      twist = 25 * s;
+      bob = 0.05f * std::abs(s);
+      armSpread = 150 + 20 * s;
+      leftLeg = 15 * s;
+      rightLeg = -15 * s;
+      break;
+    }
+    case Pose::Kick: {
+      float k = std::sin(std::clamp(phase / 6.2831853f, 0.0f, 1.0f) * 3.14159265f);
+      rightLeg = -95 * k;
+      leftArm = 30 * k;
+      rightArm = -20 * k;
+      lean = -10 * k;
+      break;
+    }
+    case Pose::Punch: {
+      float k = std::sin(std::clamp(phase / 6.2831853f, 0.0f, 1.0f) * 3.14159265f);
+      rightArm = -90 * k;
+      leftArm = 20 * k;
+      twist = -20 * k;
+      lean = 8 * k;
+      break;
+    }
+    case Pose::Stand:
+      bob = 0.01f * std::sin(time * 2.0f + phase);
+      break;
+  }
+  const Color skin = c;
+  const Color dark = Shade(c, 0.72f);
+  const float hipY = -0.1f, legLen = 0.4f;
+  // Legs pivot at the hips; crowds use the low-poly parts, so hundreds of figures stay cheap.
+  Part(Primitive::Limb, m * T(-0.1f, hipY + bob, 0) * RX(leftLeg) * T(0, -legLen / 2, 0) * S(0.15f, legLen, 0.15f), dark);
+  Part(Primitive::Limb, m * T(0.1f, hipY + bob, 0) * RX(rightLeg) * T(0, -legLen / 2, 0) * S(0.15f, legLen, 0.15f), dark);
+  const Mat4 body = m * T(0, hipY + bob, 0) * RX(lean) * RY(twist);
+  Part(Primitive::Ball, body * T(0, 0.2f, 0) * S(0.36f, 0.46f, 0.28f), skin);
+  Part(Primitive::Ball, body * T(0, 0.5f, 0) * S(0.27f), skin);
+  // Arms pivot at the shoulders.
+  for (int side = -1; side <= 1; side += 2) {
+    float swing = side < 0 ? leftArm : rightArm;
+    Mat4 arm = body * T(0.2f * float(side), 0.34f, 0) * RZ(armSpread * float(side)) * RX(swing) * T(0, -0.15f, 0);
+    Part(Primitive::Limb, arm * S(0.1f, 0.32f, 0.1f), skin);
+  }
+  if (variant == 1) {
+    // Enemies wear a dark helmet.
+    Part(Primitive::Sphere, body * T(0, 0.56f, 0) * S(0.29f, 0.17f, 0.29f), Shade(c, 0.45f));
+  } else if (variant == 2) {
+    // Bosses: horns and a belt.
+    Part(Primitive::Cone, body * T(-0.1f, 0.66f, 0) * RZ(20) * S(0.07f, 0.16f, 0.07f), Color(0.95f, 0.92f, 0.8f, 1));
+    Part(Primitive::Cone, body * T(0.1f, 0.66f, 0) * RZ(-20) * S(0.07f, 0.16f, 0.07f), Color(0.95f, 0.92f, 0.8f, 1));
+    Part(Primitive::Cylinder, body * T(0, 0.08f, 0) * S(0.34f, 0.06f, 0.27f), Color(0.15f, 0.1f, 0.05f, 1));
+  }
+}
+
+void Cube(const MeshDraw& d) {
+  d.Part(Primitive::Cube, d.m, d.c, d.pattern, d.params);
+}
+
+void Sphere(const MeshDraw& d) {
+  d.Part(Primitive::Sphere, d.m, d.c, d.pattern, d.params);
+}
+
+void Cylinder(const MeshDraw& d) {
+  d.Part(Primitive::Cylinder, d.m, d.c, d.pattern, d.params);
+}
+
+void Plane(const MeshDraw& d) {
+  d.Part(Primitive::Plane, d.m, d.c, d.pattern, d.params);
+}
+
+void Quad(const MeshDraw& d) {
+  d.Part(Primitive::Plane, d.m * RX(-90), d.c, d.pattern, d.params);
+}
+
+void Capsule(const MeshDraw& d) {
+  d.Part(Primitive::Cylinder, d.m * S(1, 0.5f, 1), d.c, d.pattern, d.params);
+  d.Part(Primitive::Sphere, d.m * T(0, 0.25f, 0) * S(1, 0.5f, 1), d.c);
+  d.Part(Primitive::Sphere, d.m * T(0, -0.25f, 0) * S(1, 0.5f, 1), d.c);
+}
+
+void Runner(const MeshDraw& d) {
+  Figure(d, 0);
+}
+
+void Enemy(const MeshDraw& d) {
+  Figure(d, 1);
+}
+
+void Boss(const MeshDraw& d) {
+  Figure(d, 2);
+}
+
+void Door(const MeshDraw& d) {
+  d.Part(Primitive::Cube, d.m * T(-0.46f, 0, 0) * S(0.08f, 1, 0.12f), white);
+  d.Part(Primitive::Cube, d.m * T(0.46f, 0, 0) * S(0.08f, 1, 0.12f), white);
+  d.Part(Primitive::Cube, d.m * T(0, 0.46f, 0) * S(1.0f, 0.08f, 0.12f), white);
+  Color panel = d.c;
+  panel.w = std::min(panel.w, 0.55f);
+  d.Part(Primitive::Cube, d.m * T(0, -0.04f, 0) * S(0.84f, 0.92f, 0.03f), panel);
+}
+
+void Saw(const MeshDraw& d) {
+  d.Part(Primitive::Saw, d.m, steel);
+  d.Part(Primitive::Cylinder, d.m * RX(90) * S(0.22f, 0.14f, 0.22f), Shade(d.c, 0.9f));
+}
+
+void Spike(const MeshDraw& d) {
+  d.Part(Primitive::Cube, d.m * T(0, -0.4f, 0) * S(1, 0.2f, 1), Shade(d.c, 0.85f));
+  for (int i = -1; i <= 1; ++i)
+    for (int k = -1; k <= 1; ++k)
+      d.Part(Primitive::Cone, d.m * T(0.3f * float(i), -0.05f, 0.3f * float(k)) * S(0.24f, 0.7f, 0.24f), steel);
+}
+
+void Hammer(const MeshDraw& d) {
+  // Turns about its axle, which runs along x through the centre of the box; the handle reaches
+  // down -y to a barrel head lying across z at the bottom of the box. Round parts are sized in
+  // world units, so they stay round however the box is stretched.
+  const Vec3 k(1.0f / std::max(1e-4f, glm::length(Vec3(d.m[0]))), 1.0f / std::max(1e-4f, glm::length(Vec3(d.m[1]))),
+               1.0f / std::max(1e-4f, glm::length(Vec3(d.m[2]))));
+  const Color iron(0.28f, 0.3f, 0.36f, 1), wood(0.55f, 0.35f, 0.2f, 1);
+  d.Part(Primitive::Cylinder, d.m * RZ(90) * S(0.34f * k.y, 1.0f, 0.34f * k.z), iron);  // axle
+  for (float end : {-0.5f, 0.5f}) d.Part(Primitive::Sphere, d.m * T(end, 0, 0) * S(0.42f * k.x, 0.42f * k.y, 0.42f * k.z), iron);
+  const float headY = -0.5f + 0.6f * k.y;  // the head is 1.2 deep along the arm
+  d.Part(Primitive::Cylinder, d.m * T(0, headY * 0.5f, 0) * S(0.24f * k.x, -headY, 0.24f * k.z), wood);  // handle
+  d.Part(Primitive::Cylinder, d.m * T(0, headY, 0) * RX(90) * S(1.0f, 1.0f, 1.2f * k.y), d.c, Pattern::Stripes);
+  for (float z : {-0.42f, 0.42f})
+    d.Part(Primitive::Cylinder, d.m * T(0, headY, z) * RX(90) * S(1.06f, 0.08f, 1.26f * k.y), iron);  // bands
+}
+
+void Roller(const MeshDraw& d) {
+  d.Part(Primitive::Cylinder, d.m * RZ(90) * S(0.6f, 1, 0.6f), d.c, Pattern::Stripes);
+  for (int i = 0; i < 8; ++i)
+    for (int k = -1; k <= 1; ++k)
+      d.Part(Primitive::Cone, d.m * T(0.3f * float(k), 0, 0) * RX(45.0f * float(i)) * T(0, 0.36f, 0) * S(0.12f, 0.16f, 0.12f),
+           steel);
+}
+
+void Hole(const MeshDraw& d) {
+  // A pit in the road, its mouth at the centre of the box (the road's top when the piece stands
+  // on it): the road cannot be cut, so the pit is painted on it in layers a few centimetres
+  // apart. The far inner wall catches the light as a band behind a black depth that grows
+  // towards the near edge, which is what makes it read as a hole from behind the squad.
+  const float up = 1.0f / std::max(1e-4f, glm::length(Vec3(d.m[1])));  // one world unit, in box units
+  auto layer = [&](float lift, float shift, const Color& col) {
+    d.Part(Primitive::Disc, d.m * T(0, lift * up, -shift) * S(1 - shift, 1, 1 - 2 * shift), col, Pattern::Unlit);
+  };
+  d.Part(Primitive::Torus, d.m * T(0, 0.02f * up, 0) * S(1.04f, 0.25f, 1.04f), Color(0.22f, 0.22f, 0.25f, 1));
+  layer(0.025f, 0.0f, Color(0.3f, 0.26f, 0.22f, 1));  // the far wall, lit
+  layer(0.035f, 0.07f, Color(0.12f, 0.1f, 0.09f, 1));
+  layer(0.045f, 0.14f, Shade(d.c, 0.25f));  // the depth
+}
+
+void Key(const MeshDraw& d) {
+  d.Part(Primitive::Torus, d.m * T(0, 0.25f, 0) * RX(90) * S(0.5f, 1.2f, 0.5f), gold);
+  d.Part(Primitive::Cube, d.m * T(0, -0.15f, 0) * S(0.1f, 0.6f, 0.1f), gold);
+  d.Part(Primitive::Cube, d.m * T(0.09f, -0.38f, 0) * S(0.14f, 0.07f, 0.1f), gold);
+  d.Part(Primitive::Cube, d.m * T(0.08f, -0.25f, 0) * S(0.1f, 0.06f, 0.1f), gold);
+}
+
+void Coin(const MeshDraw& d) {
+  d.Part(Primitive::Cylinder, d.m * RX(90) * S(0.95f, 0.12f, 0.95f), gold);
+  d.Part(Primitive::Cylinder, d.m * RX(90) * S(0.7f, 0.14f, 0.7f), Color(1.0f, 0.88f, 0.35f, 1));
+}
+
+void Fortress(const MeshDraw& d) {
+  const Color stone = d.c;
+  const Color roof(0.86f, 0.2f, 0.22f, 1);
+  d.Part(Primitive::Cube, d.m * T(0, -0.2f, 0) * S(0.78f, 0.6f, 0.3f), stone, Pattern::Brick);
+  for (int i = -3; i <= 3; ++i)
+    d.Part(Primitive::Cube, d.m * T(0.11f * float(i), 0.14f, 0) * S(0.06f, 0.08f, 0.3f), stone);
+  for (int side = -1; side <= 1; side += 2) {
+    d.Part(Primitive::Cylinder, d.m * T(0.42f * float(side), -0.08f, 0) * S(0.22f, 0.84f, 0.22f), Shade(stone, 1.05f),
+         Pattern::Brick);
+    d.Part(Primitive::Cone, d.m * T(0.42f * float(side), 0.42f, 0) * S(0.3f, 0.18f, 0.3f), roof);
+  }
+  d.Part(Primitive::Cube, d.m * T(0, -0.35f, -0.02f) * S(0.26f, 0.3f, 0.3f), Color(0.12f, 0.08f, 0.06f, 1));
+}
+
+void Cannon(const MeshDraw& d) {
+  d.Part(Primitive::Cylinder, d.m * T(0, 0.1f, 0.05f) * RX(75) * S(0.36f, 0.9f, 0.36f), Color(0.25f, 0.25f, 0.3f, 1));
+  d.Part(Primitive::Torus, d.m * T(0, 0.1f, 0.48f) * RX(75) * S(0.42f, 1.2f, 0.42f), Color(0.2f, 0.2f, 0.24f, 1));
+  for (int side = -1; side <= 1; side += 2)
+    d.Part(Primitive::Cylinder, d.m * T(0.3f * float(side), -0.28f, -0.1f) * RZ(90) * S(0.44f, 0.1f, 0.44f),
+         Color(0.55f, 0.35f, 0.2f, 1));
+  d.Part(Primitive::Cube, d.m * T(0, -0.3f, -0.1f) * S(0.5f, 0.2f, 0.6f), d.c);
+}
+
+void Breakable(const MeshDraw& d) {
+  d.Part(Primitive::Cube, d.m, d.c);
+  for (int i = -1; i <= 1; i += 2) {
+    d.Part(Primitive::Cube, d.m * T(0, 0.42f * float(i), 0) * S(1.02f, 0.12f, 1.02f), Shade(d.c, 0.7f));
+    d.Part(Primitive::Cube, d.m * T(0.42f * float(i), 0, 0) * S(0.12f, 1.02f, 1.02f), Shade(d.c, 0.7f));
+  }
+}
+
+void Gate(const MeshDraw& d) {
+  d.Part(Primitive::Cube, d.m, d.c);
+  for (int i = -1; i <= 1; ++i)
+    d.Part(Primitive::Cube, d.m * T(0, 0.3f * float(i), -0.02f) * S(1.02f, 0.08f, 1.1f), Shade(d.c, 0.6f));
+}
+
+void Flag(const MeshDraw& d) {
+  d.Part(Primitive::Cylinder, d.m * T(-0.45f, 0, 0) * S(0.05f, 1, 0.05f), white);
+  d.Part(Primitive::Sphere, d.m * T(-0.45f, 0.5f, 0) * S(0.08f), gold);
+  for (int i = 0; i < 6; ++i) {
+    float x = -0.42f + 0.15f * float(i) + 0.075f;
+    float wave = 0.05f * std::sin(d.time * 5.0f - float(i) * 0.9f) * (float(i) + 1) / 6.0f;
+    d.Part(Primitive::Cube, d.m * T(x, 0.3f, wave) * S(0.16f, 0.36f, 0.02f), d.c);
+  }
+}
+
+void Arrow(const MeshDraw& d) {
+  d.Part(Primitive::Cylinder, d.m * RX(90) * S(0.06f, 0.8f, 0.06f), Color(0.6f, 0.42f, 0.25f, 1));
+  d.Part(Primitive::Cone, d.m * T(0, 0, 0.41f) * RX(90) * S(0.14f, 0.18f, 0.14f), steel);
+  d.Part(Primitive::Cube, d.m * T(0, 0, -0.38f) * S(0.2f, 0.02f, 0.14f), d.c);
+  d.Part(Primitive::Cube, d.m * T(0, 0, -0.38f) * S(0.02f, 0.2f, 0.14f), d.c);
+}
+
+void Rocket(const MeshDraw& d) {
+  d.Part(Primitive::Cylinder, d.m * RX(90) * S(0.3f, 0.62f, 0.3f), white);
+  d.Part(Primitive::Cone, d.m * T(0, 0, 0.4f) * RX(90) * S(0.3f, 0.2f, 0.3f), d.c);
+  d.Part(Primitive::Cube, d.m * T(0, 0, -0.26f) * S(0.6f, 0.04f, 0.16f), d.c);
+  d.Part(Primitive::Cube, d.m * T(0, 0, -0.26f) * S(0.04f, 0.6f, 0.16f), d.c);
+  float flicker = 0.8f + 0.2f * std::sin(d.time * 40.0f + d.phase);
+  d.Part(Primitive::Cone, d.m * T(0, 0, -0.42f) * RX(-90) * S(0.22f, 0.22f * flicker, 0.22f), Color(1, 0.6f, 0.1f, 1),
+       Pattern::Unlit);
+}
+
+// Every mesh the window can draw. Add a mesh here, beside its drawing function above.
+constexpr std::array kMeshes = {
+    MeshKind{"cube", Cube, false, true},
+    MeshKind{"sphere", Sphere},
+    MeshKind{"cylinder", Cylinder},
+    MeshKind{"plane", Plane, false, true},
+    MeshKind{"quad", Quad},
+    MeshKind{"capsule", Capsule},
+    MeshKind{"runner", Runner, true},
+    MeshKind{"enemy", Enemy, true},
+    MeshKind{"boss", Boss, true},
+    MeshKind{"door", Door},
+    MeshKind{"saw", Saw},
+    MeshKind{"spike", Spike},
+    MeshKind{"hammer", Hammer},
+    MeshKind{"roller", Roller},
+    MeshKind{"hole", Hole},
+    MeshKind{"key", Key},
+    MeshKind{"coin", Coin},
+    MeshKind{"fortress", Fortress, false, true},
+    MeshKind{"cannon", Cannon},
+    MeshKind{"breakable", Breakable},
+    MeshKind{"crate", Breakable},
+    MeshKind{"gate", Gate},
+    MeshKind{"flag", Flag},
+    MeshKind{"arrow", Arrow},
+    MeshKind{"rocket", Rocket},
+};
+
+}  // namespace
+
+const MeshKind* FindMeshKind(std::string_view name) {
+  for (const MeshKind& k : kMeshes)
+    if (k.name == name) return &k;
+  return nullptr;
+}
+
+std::span<const MeshKind> MeshKinds() { return kMeshes; }
+
+}  // namespace desktop
