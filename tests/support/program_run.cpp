@@ -58,7 +58,9 @@ ProgramRun RunCommand(const std::string& commandLine) {
 ProgramRun RunWindow(const std::string& args, const std::string& env, const std::string& common) {
   ProgramRun r;
   for (int attempt = 0; attempt < 4; ++attempt) {
-    r = RunCommand(env + " xvfb-run -a -s '-screen 0 1280x1024x24' '" + TarnvaleBinary() + "' " + common + " play " + args);
+    // llvmpipe starts a render thread per core for every window; the suite opens many windows at
+    // once, so each one gets two.
+    r = RunCommand("LP_NUM_THREADS=2 " + env + " xvfb-run -a -s '-screen 0 1280x1024x24' '" + TarnvaleBinary() + "' " + common + " play " + args);
     if (r.err.find("Xvfb failed to start") == std::string::npos) break;
     ::usleep(200000 * (attempt + 1));
   }
