@@ -1,12 +1,11 @@
 // `tarnvale play`: the game in a window (the default sub-command).
 //
 //   tarnvale play [--fullscreen] [--width W --height H] [--seed S]
-//                 [--screenshot PATH --frames N] [--demo [--runners N] [--running]] [--report-fps]
+//                 [--screenshot PATH --frames N] [--report-fps]
 //                 [--script FILE] [--remote-config URL] [--ads SETTINGS]
 //
 // With --screenshot the program steps N frames as fast as it can, writes a PNG of the window and
-// exits, so tests and people can see the game under Xvfb. --demo plays the front-end's built-in demo
-// scene instead of the game (the draw benchmark uses it with --running --report-fps).
+// exits, so tests and people can see the game under Xvfb.
 //
 // --script plays a scenario file in the window, through the same player as `tarnvale scenario`: the
 // file's seed, level, keys and screen size, its inputs fed before their frames and its probes
@@ -40,7 +39,6 @@
 
 #ifdef TARNVALE_HAS_DESKTOP
 #include "game/scene/game_bootstrap.h"
-#include "platform/desktop/demo_scene.h"
 #include "platform/desktop/frontend.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/input.h"
@@ -58,9 +56,6 @@ struct PlayOptions {
   int frames = 0;
   std::string script;
   uint64_t seed = 1;
-  bool demo = false;
-  int runners = 120;
-  bool running = false;
   bool reportFps = false;
   bool mute = false;
   int msaa = -1;  // -1: the window's default
@@ -91,7 +86,6 @@ std::vector<Tap> ParseTaps(const std::vector<std::string>& specs) {
 int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd) {
   std::optional<ScenarioFile> script;
   if (!o.script.empty()) {
-    if (o.demo) throw UsageError("--script plays the game; it cannot be combined with --demo");
     // The file decides these, so the window plays the same run as `tarnvale scenario`.
     for (const char* opt : {"--seed", "--width", "--height", "--remote-config", "--ads"})
       if (cmd.count(opt))
@@ -135,9 +129,7 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
   std::unique_ptr<ScriptedGame> scripted;
   std::unique_ptr<scene::GameBootstrap> own;
   scene::GameBootstrap* game = nullptr;
-  if (o.demo) {
-    desktop::LoadDemoScene(engine, {.runners = o.runners, .running = o.running});
-  } else if (script) {
+  if (script) {
     scripted = StartScriptedGame(engine, *script, common);
     game = &scripted->game();
   } else {
@@ -230,9 +222,6 @@ CLI::App* AddPlayCommand(CLI::App& app, CommonOptions& common) {
   cmd->add_option("--script", opts->script,
                   "play a scenario file in the window (its seed, keys, inputs and probes; see examples/)");
   cmd->add_option("--seed", opts->seed, "random seed (default 1)");
-  cmd->add_flag("--demo", opts->demo, "play the front-end's demo scene instead of the game");
-  cmd->add_option("--runners", opts->runners, "runners in the demo crowd (default 120)")->check(CLI::Range(0, 5000));
-  cmd->add_flag("--running", opts->running, "demo: skip the menu, the crowd runs at once");
   cmd->add_flag("--report-fps", opts->reportFps, "step unpaced and print frames per second at the end");
   cmd->add_flag("--mute", opts->mute, "open no audio device");
   cmd->add_option("--msaa", opts->msaa, "anti-aliasing samples, also on a software renderer (default: 4 on a GPU, none in software)")

@@ -24,11 +24,15 @@ const char* kGuides[] = {"README.md", "docs/ARCHITECTURE.md", "docs/DRAWING.md",
                          "assets/README.md"};
 
 // Paths into the tree as the guides write them: "game/scene/squad_hooks.cpp", "tests/support/".
-// A placeholder ("<area>") or a wildcard ends the path there.
+// A placeholder ("<area>") or a wildcard ends the path there; paths under build/ are skipped.
 std::vector<std::string> TreePaths(const std::string& text) {
   static const std::regex path(R"(\b(?:platform|game|app|tests|bench|docs|examples|assets|scripts)/[A-Za-z0-9_./-]*)");
   std::vector<std::string> out;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), path); it != std::sregex_iterator(); ++it) {
+    // Programs in a build folder ("build/release/tests/desktop_demo") are made by the build.
+    const size_t word = text.find_last_of(" \t\n`(", size_t(it->position()));
+    const size_t from = word == std::string::npos ? 0 : word + 1;
+    if (text.compare(from, 6, "build/") == 0) continue;
     std::string p = it->str();
     while (!p.empty() && (p.back() == '.' || p.back() == '-')) p.pop_back();  // end of a sentence
     out.push_back(p);

@@ -180,7 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
     Play, PlayScriptRefuses,
     ::testing::Values(Refused{"Seed", "--seed 3", "--seed cannot be combined with --script (the script sets the seed)"},
                       Refused{"Width", "--width 720", "--width cannot be combined with --script (the script sets the screen size)"},
-                      Refused{"Demo", "--demo", "--script plays the game; it cannot be combined with --demo"},
                       Refused{"Taps", "--tap 3,4", "--tap wants FRAME,X,Y (e.g. 30,270,200), not '3,4'"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,8 +2,9 @@
 // A built-in demo of what the front-end draws: a long road with lane lines, a crowd of runners in a
 // golden-angle formation running forward and swaying, door pairs with their labels, spinning saws,
 // spikes, a hammer, a roller, a hole, keys and coins, a fortress with gates and a flag at the end,
-// and a menu canvas with a title and a start button. The tests and the draw benchmark use it, and
-// `tarnvale play --demo` shows it.
+// and a menu canvas with a title and a start button. It is not part of the game: the front-end
+// tests draw it, and the test program `desktop_demo` (demo_main.cpp) shows it in a window for the
+// draw benchmark and its screenshots.
 
 #include "platform/engine/engine.h"
 
