@@ -150,10 +150,15 @@ ScenarioObjectRead ReadObject(const JsonReader& r, ScenarioProbe& p) {
   ScenarioObjectRead o;
   o.path = r.path();
   if (!r.json().is_object()) r.Fail("expected an object, found " + JsonReader::TypeName(r.json()));
-  r.OnlyKeys({"name", "index", "as", "read", "expect"});
+  r.OnlyKeys({"name", "in", "index", "as", "read", "expect"});
   o.name = r["name"].String();
   if (o.name.empty()) r["name"].Fail("expected an object name");
   o.key = o.name;
+  if (r.Has("in")) {
+    o.within = r["in"].String();
+    if (o.within.empty()) r["in"].Fail("expected an object name");
+    o.key = o.within + "/" + o.name;
+  }
   if (r.Has("index")) {
     o.index = r["index"].Int(0, 1000000);
     o.key += "#" + std::to_string(o.index);
@@ -592,7 +597,7 @@ OJson ScenarioPlayer::Probe(const ScenarioProbe& p, scene::GameBootstrap& game) 
   if (!p.objects.empty()) {
     OJson objects = OJson::object();
     for (const ScenarioObjectRead& o : p.objects) {
-      const std::vector<tv::GameObject*> all = ObjectsNamed(o.name);
+      const std::vector<tv::GameObject*> all = ObjectsNamed(o.name, o.within);
       tv::GameObject* go = size_t(o.index) < all.size() ? all[size_t(o.index)] : nullptr;
       OJson v = OJson::object();
       for (const std::string& prop : o.properties) {

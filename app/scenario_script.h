@@ -65,7 +65,8 @@ struct ScenarioInput {
 struct ScenarioObjectRead {
   std::string key;
   std::string name;
-  int index = 0;  // among the live objects of that name, oldest first
+  std::string within;  // only objects below one of this name; empty: anywhere
+  int index = 0;       // among the live objects of that name, oldest first
   std::vector<std::string> properties;
   nlohmann::json expect;  // null when absent
   std::string path;

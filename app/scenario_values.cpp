@@ -8,6 +8,7 @@
 #include "game/squad/squad_probe.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/input.h"
 #include "platform/engine/time.h"
 #include "platform/media/animator.h"
 #include "platform/media/camera.h"
@@ -16,6 +17,7 @@
 #include "platform/services/ad_network.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 
 namespace app {
 
@@ -97,6 +99,34 @@ OJson Texture(tv::GameObject& go) {
   return nullptr;
 }
 
+// Where the player sees it, in screen pixels (origin bottom-left): a UI rectangle's centre (depth 0),
+// else the object's position through the main camera ([x, y, distance in front]).
+OJson ScreenPoint(tv::GameObject& go) {
+  if (auto* rt = go.GetComponent<tv::RectTransform>()) {
+    const tv::Vec2 c = rt->GetScreenRect().center();
+    return Vector({c.x, c.y, 0});
+  }
+  const tv::Camera* cam = tv::Camera::main();
+  if (!cam) return nullptr;
+  return Vector(cam->WorldToScreenPoint(go.transform()->position()));
+}
+
+// Whether the player can see it at all: active, and a UI rectangle that is drawn and overlaps the
+// screen, or a world object whose position lies in front of the main camera within the screen.
+OJson OnScreen(tv::GameObject& go) {
+  if (!go.activeInHierarchy()) return false;
+  const float w = float(tv::Screen::width()), h = float(tv::Screen::height());
+  if (auto* rt = go.GetComponent<tv::RectTransform>()) {
+    if (auto* g = go.GetComponent<tv::Graphic>(); g && !g->IsDrawn()) return false;
+    const tv::Rect r = rt->GetScreenRect();
+    return r.xMax() > 0 && r.yMax() > 0 && r.xMin() < w && r.yMin() < h;
+  }
+  const tv::Camera* cam = tv::Camera::main();
+  if (!cam) return false;
+  const tv::Vec3 p = cam->WorldToScreenPoint(go.transform()->position());
+  return p.z >= cam->nearClip && p.z <= cam->farClip && p.x >= 0 && p.x <= w && p.y >= 0 && p.y <= h;
+}
+
 OJson Text(tv::GameObject& go) {
   // A world label or a UI text, whichever the object (or its first labelled child) carries.
   if (auto* l = go.GetComponent<tv::TextLabel3D>()) return l->text;
@@ -160,6 +190,8 @@ const std::vector<ObjectProperty>& ObjectProperties() {
       {"localRotation", K::Vector, [](G& go) { return Angles(go.transform()->localEulerAngles()); }},
       {"scale", K::Vector, [](G& go) { return Vector(go.transform()->lossyScale()); }},
       {"localScale", K::Vector, [](G& go) { return Vector(go.transform()->localScale()); }},
+      {"screen", K::Vector, ScreenPoint},
+      {"onScreen", K::Bool, OnScreen},
       {"text", K::Text, Text},
       {"sprite", K::Text,
        [](G& go) {
@@ -219,10 +251,16 @@ std::string NameList(const std::vector<T>& items) {
 std::string ProbeFieldNames() { return NameList(ProbeFields()); }
 std::string ObjectPropertyNames() { return NameList(ObjectProperties()); }
 
-std::vector<tv::GameObject*> ObjectsNamed(const std::string& name) {
+std::vector<tv::GameObject*> ObjectsNamed(const std::string& name, const std::string& within) {
   std::vector<tv::GameObject*> out;
+  auto inside = [&](tv::GameObject* go) {
+    if (within.empty()) return true;
+    for (tv::Transform* t = go->transform()->parent(); t; t = t->parent())
+      if (t->gameObject()->name == within) return true;
+    return false;
+  };
   tv::Engine::Get().ForEachObject([&](tv::GameObject* go) {
-    if (go->name == name && IsLive(*go)) out.push_back(go);
+    if (go->name == name && IsLive(*go) && inside(go)) out.push_back(go);
   });
   return out;
 }
@@ -311,10 +349,16 @@ void CheckExpectation(const JsonReader& want, ValueKind kind, const std::vector<
         for (size_t i = 0; i < r.size(); ++i) r[i].String();
       };
       if (w.is_object()) {
-        want.OnlyKeys({"contains", "excludes"});
-        if (w.empty()) want.Fail("expected \"contains\" and/or \"excludes\"");
+        want.OnlyKeys({"contains", "excludes", "counts", "length"});
+        if (w.empty()) want.Fail("expected \"contains\", \"excludes\", \"counts\" and/or \"length\"");
         if (want.Has("contains")) strings(want["contains"]);
         if (want.Has("excludes")) strings(want["excludes"]);
+        if (want.Has("counts")) {
+          const JsonReader counts = want["counts"];
+          if (!counts.json().is_object() || counts.json().empty()) counts.Fail("expected an object of entries and their counts");
+          for (auto it = counts.json().begin(); it != counts.json().end(); ++it) CheckNumber(counts[it.key()], value, refs);
+        }
+        if (want.Has("length")) CheckNumber(want["length"], value, refs);
       } else {
         strings(want);
       }
@@ -340,6 +384,17 @@ bool MeetsNumber(const json& want, const OJson* have, const EarlierValue& earlie
   if (!have || !have->is_number()) return false;
   double v = have->get<double>();
   if (want.is_number()) return std::abs(v - want.get<double>()) <= 1e-4;
+  for (const char* key : {"sameAs", "differsFrom"}) {
+    if (!want.contains(key)) continue;
+    const std::string label = want[key].get<std::string>();
+    const OJson* before = earlier(label);
+    if (!before || !before->is_number()) {
+      why += " (nothing to compare with in \"" + label + "\")";
+      return false;
+    }
+    why += " (" + before->dump() + " at \"" + label + "\")";
+    return (std::abs(v - before->get<double>()) <= 1e-4) == (std::string(key) == "sameAs");
+  }
   if (want.contains("from")) {
     const std::string label = want["from"].get<std::string>();
     const OJson* before = earlier(label);
@@ -409,7 +464,32 @@ bool Meets(const json& want, ValueKind kind, const OJson* have, const EarlierVal
       if (want.contains("excludes"))
         for (const json& item : want["excludes"])
           if (present(item)) return false;
-      return true;
+      // Counts and the length compare as numbers; "from" takes them of the earlier list.
+      auto measured = [&](const std::string& name, const json& spec, auto measure) {
+        const OJson now = measure(*have);
+        OJson before;
+        EarlierValue of = [&](const std::string& label) -> const OJson* {
+          const OJson* v = earlier(label);
+          if (!v || !v->is_array()) return nullptr;
+          before = measure(*v);
+          return &before;
+        };
+        std::string note;
+        const bool ok = MeetsNumber(spec, &now, of, note);
+        if (!ok) why += " (" + name + ": " + now.dump() + note + ")";
+        return ok;
+      };
+      bool ok = true;
+      if (want.contains("counts"))
+        for (auto it = want["counts"].begin(); it != want["counts"].end(); ++it) {
+          const std::string item = it.key();
+          ok = measured(item, it.value(), [&](const OJson& list) {
+                 return OJson(std::count_if(list.begin(), list.end(), [&](const OJson& h) { return h == item; }));
+               }) && ok;
+        }
+      if (want.contains("length"))
+        ok = measured("length", want["length"], [](const OJson& list) { return OJson(list.size()); }) && ok;
+      return ok;
     }
   }
   return false;

@@ -61,8 +61,9 @@ const std::vector<ObjectProperty>& ObjectProperties();
 const ObjectProperty* FindObjectProperty(const std::string& name);
 std::string ObjectPropertyNames();
 
-// The live objects (active or not, none about to be destroyed) carrying `name`, oldest first.
-std::vector<tv::GameObject*> ObjectsNamed(const std::string& name);
+// The live objects (active or not, none about to be destroyed) carrying `name`, oldest first; with
+// `within`, only those below an object of that name.
+std::vector<tv::GameObject*> ObjectsNamed(const std::string& name, const std::string& within = "");
 
 // Where an expectation refers to an earlier probe: the label, the value it must have read (a path
 // of keys into a probe line, e.g. {"objects", "Squad", "position"}) and the place in the file.

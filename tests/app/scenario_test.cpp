@@ -108,6 +108,46 @@ TEST(ScenarioRun, ObjectExpectationsSayWhatTheyFoundAndWhatTheyComparedWith) {
   fs::remove(f);
 }
 
+// Every way of comparing with an earlier probe, on a run where the squad moves on along the road
+// (z grows, x stays 0) and plays no sound: each probe holds one expectation, and exactly those
+// that should fail are reported.
+TEST(ScenarioRun, ComparisonsWithAnEarlierProbeHoldOrFailAsTheyShould) {
+  struct Case {
+    const char* expect;  // a probe's "expect" or an object entry's
+    bool holds;
+  };
+  const Case cases[] = {
+      {R"("expect": {"squadZ": {"from": "a", "min": 9, "max": 11}})", true},
+      {R"("expect": {"squadZ": {"from": "a", "equals": 3}})", false},
+      {R"("expect": {"squadZ": {"sameAs": "a"}})", false},
+      {R"("expect": {"squadZ": {"differsFrom": "a"}})", true},
+      {R"("expect": {"squadX": {"sameAs": "a"}})", true},
+      {R"("expect": {"state": {"sameAs": "a"}})", true},
+      {R"("expect": {"sounds": {"length": {"from": "a", "equals": 0}, "counts": {"DoorOpen": 0}}})", true},
+      {R"("expect": {"sounds": {"counts": {"RunnerDead": {"min": 1}}}})", false},
+      {R"("objects": [{"name": "Squad", "expect": {"position": {"x": {"sameAs": "a"}, "z": {"from": "a", "min": 9}}}}])", true},
+      {R"("objects": [{"name": "Squad", "expect": {"position": {"z": {"sameAs": "a"}}}}])", false},
+      {R"("objects": [{"name": "Squad", "expect": {"position": {"sameAs": "a"}}}])", false},
+      {R"("objects": [{"name": "Squad", "expect": {"scale": {"sameAs": "a"}}}])", true},
+      {R"("objects": [{"name": "SquadAmountText", "expect": {"text": {"differsFrom": "a"}}}])", false},
+  };
+  std::string probes = R"({"frame": 5, "label": "a", "fields": ["state", "squadX", "squadZ", "sounds"], "objects": [
+      {"name": "Squad", "read": ["position", "scale"]}, {"name": "SquadAmountText", "read": ["text"]}]})";
+  for (const Case& c : cases)
+    probes += std::string(R"(, {"frame": 55, "fields": ["state", "squadX", "squadZ", "sounds"], )") + c.expect + "}";
+  const std::string f = WriteTemp("compare.json", R"({"level": 0, "inputs": [
+      {"frame": 2, "action": "button", "name": "PlayButton"}, {"frame": 4, "action": "button", "name": "StartButton"}],
+    "probes": [)" + probes + "]}");
+  const RunResult r = RunScenario(f);
+  ASSERT_EQ(r.probes.size(), std::size(cases) + 1) << r.errors;
+  EXPECT_EQ(r.status, 3);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const bool reported = r.errors.find(f + ": /probes/" + std::to_string(i + 1) + "/") != std::string::npos;
+    EXPECT_EQ(reported, !cases[i].holds) << cases[i].expect << "\n" << r.errors;
+  }
+  fs::remove(f);
+}
+
 TEST(ScenarioRun, KeysStayInMemoryUnlessADataDirIsGiven) {
   const fs::path home = fs::temp_directory_path() / ("tarnvale_home_" + std::to_string(::getpid()));
   const fs::path data = home / "data";
@@ -221,6 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "/probes/0/objects/1: read twice as \"Label\""},
         BadFile{"VectorOfTwo", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"position": [0, 1]}}]}]})",
                 "/probes/0/objects/0/expect/position: expected [x, y, z]"},
+        BadFile{"EmptyParent", R"({"probes": [{"frame": 1, "objects": [{"name": "Model", "in": ""}]}]})",
+                "/probes/0/objects/0/in: expected an object name"},
         BadFile{"ColourOfThree", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"color": [1, 1, 1]}}]}]})",
                 "/probes/0/objects/0/expect/color: expected [r, g, b, a]"},
         BadFile{"UnknownAxis", R"({"probes": [{"frame": 1, "objects": [{"name": "Squad", "expect": {"scale": {"w": 1}}}]}]})",
