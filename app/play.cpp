@@ -35,6 +35,7 @@
 #include "app/scenario_script.h"
 #include "app/window_services.h"
 #include "game/data/json_reader.h"
+#include "platform/services/ad_network.h"
 #include "platform/services/host_bridge.h"
 
 #ifdef TARNVALE_HAS_DESKTOP
@@ -229,7 +230,16 @@ CLI::App* AddPlayCommand(CLI::App& app, CommonOptions& common) {
   AddDataDirOption(*cmd, common);
   cmd->add_option("--remote-config", opts->remoteConfig,
                   "fetch the remote switches from URL (http, https or file; a bare path: a file in assets/)");
-  cmd->add_option("--ads", opts->ads, "simulated ad network: fill=F,latency=S,fail=MODES,close=S,reward=S,seed=N");
+  cmd->add_option("--ads", opts->ads, "simulated ad network: fill=F,latency=S,fail=MODES,close=S,reward=S,seed=N")
+      ->check([](const std::string& v) {
+        try {
+          tv::ads::NetworkSettings::Parse(v, {});
+          return std::string();
+        } catch (const std::invalid_argument& e) {
+          // The message without its "--ads: " (CLI names the option itself).
+          return std::string(e.what()).substr(7);
+        }
+      });
   cmd->add_option("--tap", opts->taps, "tap the screen before frame FRAME at X,Y in game pixels from the bottom-left (repeatable)");
   cmd->callback([opts, &common, cmd] {
 #ifdef TARNVALE_HAS_DESKTOP

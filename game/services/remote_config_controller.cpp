@@ -18,7 +18,12 @@
 
 tv::Ref<RemoteConfigController> RemoteConfigController::instance;
 
-void RemoteConfigController::ResetStatics() { instance.Reset(); }
+void RemoteConfigController::ResetStatics() {
+  instance.Reset();
+  // The social SDK and the messaging client live for the process, like this component's instance.
+  tv::SocialSdk::ResetForTests();
+  tv::Messaging::ResetForTests();
+}
 const bool kStatics = game::RegisterStaticReset("RemoteConfigController", &RemoteConfigController::ResetStatics);
 
 void RemoteConfigController::Start() {

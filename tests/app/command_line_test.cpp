@@ -47,6 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "tarnvale scenario --help)"},
         BadInput{"PlayWidthOutOfRange", "play --width 5",
                  "tarnvale play: --width: Value 5 not in range 120 to 8192 (see tarnvale play --help)"},
+        BadInput{"PlayBadAdSetting", "play --ads fill=0.5,fail=boom",
+                 "tarnvale play: --ads: fail: no failure mode 'boom' (load, show, hang, none) (see tarnvale play --help)"},
         BadInput{"PlayUnknownOption", "play --windowed",
                  "tarnvale play: The following argument was not expected: --windowed (see tarnvale play --help)"},
         BadInput{"SimLevelsNotANumber", "sim --levels many",

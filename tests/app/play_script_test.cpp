@@ -180,6 +180,9 @@ INSTANTIATE_TEST_SUITE_P(
     Play, PlayScriptRefuses,
     ::testing::Values(Refused{"Seed", "--seed 3", "--seed cannot be combined with --script (the script sets the seed)"},
                       Refused{"Width", "--width 720", "--width cannot be combined with --script (the script sets the screen size)"},
+                      Refused{"Ads", "--ads fill=0", "--ads cannot be combined with --script (the script sets the ad network)"},
+                      Refused{"RemoteConfig", "--remote-config x.json",
+                              "--remote-config cannot be combined with --script (the script sets the remote configuration)"},
                       Refused{"Taps", "--tap 3,4", "--tap wants FRAME,X,Y (e.g. 30,270,200), not '3,4'"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "game/flow/ui_manager.h"
+#include "game/scene/game_bootstrap.h"
 #include "game/services/remote_config_controller.h"
 #include "services_fixture.h"
 
@@ -220,6 +221,40 @@ TEST_F(StartUpTest, TheFirstLaunchWaitsOnTheTermsViewWhateverTheLaunchAd) {
     store.inner.Clear();
     SetUp();
   }
+}
+
+TEST_F(StartUpTest, TheFiveSwitchesAreStoredInTheirOrder) {
+  // A store that notes the order of the integer writes.
+  struct Recording final : tv::Store {
+    tv::MemoryStore inner;
+    std::vector<std::string> ints;
+    int GetInt(const std::string& k) override { return inner.GetInt(k); }
+    void SetInt(const std::string& k, int v) override {
+      ints.push_back(k);
+      inner.SetInt(k, v);
+    }
+    std::string GetString(const std::string& k) override { return inner.GetString(k); }
+    void SetString(const std::string& k, const std::string& v) override { inner.SetString(k, v); }
+    bool HasKey(const std::string& k) override { return inner.HasKey(k); }
+    void Save() override {}
+    void DeleteKey(const std::string& k) override { inner.DeleteKey(k); }
+  } rec;
+  Remote(Switches("0", "1", "1"));
+  engine = std::make_unique<tv::Engine>();
+  scene::GameSetup setup;
+  setup.store = &rec;
+  setup.services = services;
+  game = std::make_unique<scene::GameBootstrap>(*engine, setup);
+  engine->StepFrames(40);
+  std::vector<std::string> switches;
+  for (const std::string& k : rec.ints)
+    if (k == K::kBannerAd || k == K::kAppResumeAppOpenAdStatus || k == K::kLaunchAd || k == K::kNativeAdGameOver ||
+        k == K::kNativeAdGameExit)
+      switches.push_back(k);
+  EXPECT_EQ(switches, (std::vector<std::string>{"BannerAd", "AppResumeAppOpenAdStatus", "LaunchAd", "NativeAdGameOver",
+                                                "NativeAdGameExit"}));
+  engine.reset();
+  game.reset();
 }
 
 TEST_F(StartUpTest, TermsLinksOpenTheirPagesOnTheConfiguredSite) {
