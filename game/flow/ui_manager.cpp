@@ -1,7 +1,7 @@
 #include "game/flow/ui_manager.h"
 
-#include "game/audio/audio_manager.h"
 #include "game/economy/player_manager.h"
+#include "game/flow/game_events.h"
 #include "game/flow/prefs_manager.h"
 #include "game/flow/static_state.h"
 #include "game/flow/utils.h"
@@ -256,7 +256,7 @@ tv::Routine UIManager::ShowGameover() {
   }
   if (native) native->ShowRetryButtonClicked();
   isGameOverRetry = true;
-  if (Audio_Manager* audio = Audio_Manager::instance.get()) audio->play("GameOver");
+  tv::Raise(PlaySound{"GameOver"});
 }
 
 void UIManager::SetSettings() {

@@ -25,15 +25,34 @@ bool PendingInHierarchy(const GameObject* go) {
     if (t->gameObject()->pendingDestroy()) return true;
   return false;
 }
-std::vector<void (*)(Engine&)>& Factories() {
-  static std::vector<void (*)(Engine&)> f;
+struct ModuleFactory {
+  int order;
+  std::string name;
+  void (*make)(Engine&);
+};
+// Kept sorted by (order, name).
+std::vector<ModuleFactory>& Factories() {
+  static std::vector<ModuleFactory> f;
   return f;
 }
 }  // namespace
 
-bool RegisterModuleFactory(void (*factory)(Engine&)) {
-  Factories().push_back(factory);
+bool RegisterModuleFactory(int order, const char* name, void (*factory)(Engine&)) {
+  std::vector<ModuleFactory>& f = Factories();
+  for (const ModuleFactory& m : f)
+    if (m.name == name) throw std::logic_error(std::string("engine module registered twice: ") + name);
+  ModuleFactory entry{order, name, factory};
+  auto at = std::upper_bound(f.begin(), f.end(), entry, [](const ModuleFactory& a, const ModuleFactory& b) {
+    return a.order != b.order ? a.order < b.order : a.name < b.name;
+  });
+  f.insert(at, std::move(entry));
   return true;
+}
+
+std::vector<std::string> RegisteredModules() {
+  std::vector<std::string> out;
+  for (const ModuleFactory& m : Factories()) out.push_back(m.name);
+  return out;
 }
 
 Engine::Engine(EngineConfig config) : config_(config) {
@@ -52,7 +71,7 @@ Engine::Engine(EngineConfig config) : config_(config) {
   appEvents_.reserve(8);
   Random::InitState(config_.seed);
   Input::Reset();
-  for (auto f : Factories()) f(*this);
+  for (const ModuleFactory& f : Factories()) f.make(*this);
 }
 
 Engine::~Engine() {

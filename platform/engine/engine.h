@@ -221,8 +221,20 @@ class Engine {
 };
 
 // Modules register a factory once per process (a static initializer in the file that defines the
-// module's accessor); every new Engine then creates one of each, in registration order.
-bool RegisterModuleFactory(void (*factory)(Engine&));
+// module's accessor) with an order value; every new Engine creates one of each, and within every
+// hook of the frame the modules run by increasing order (equal orders by name), whatever the order
+// of static initialisation. The engine's own modules:
+namespace module_order {
+constexpr int kPhysics = 100;       // input: the grid follows moved colliders before pointers are routed
+constexpr int kUi = 200;            // input: pointer routing; tweens: canvas layout and fades before tweens
+constexpr int kTweens = 300;        // tweens: every running tween steps
+constexpr int kAdNetwork = 400;     // input: the simulated ad network's due callbacks
+constexpr int kRemoteConfig = 500;  // input: the remote configuration's due callbacks, after the ads'
+}  // namespace module_order
+bool RegisterModuleFactory(int order, const char* name, void (*factory)(Engine&));
+
+// The registered modules by name, in the order they run.
+std::vector<std::string> RegisteredModules();
 
 class SceneManager {
  public:

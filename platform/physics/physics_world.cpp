@@ -10,7 +10,8 @@ namespace tv {
 namespace {
 
 // Linked wherever a collider or a body is used: both reach PhysicsWorld::Find from here.
-const bool g_registered = RegisterModuleFactory([](Engine& e) { e.AddModule<PhysicsWorld>(); });
+const bool g_registered =
+    RegisterModuleFactory(module_order::kPhysics, "physics", [](Engine& e) { e.AddModule<PhysicsWorld>(); });
 
 // The running engine's world (one engine runs at a time): queries skip the module lookup.
 PhysicsWorld* g_world = nullptr;

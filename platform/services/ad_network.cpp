@@ -11,7 +11,8 @@
 namespace tv::ads {
 namespace {
 
-const bool g_registered = RegisterModuleFactory([](Engine& e) { e.AddModule<AdNetwork>(); });
+const bool g_registered =
+    RegisterModuleFactory(module_order::kAdNetwork, "ad network", [](Engine& e) { e.AddModule<AdNetwork>(); });
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
 

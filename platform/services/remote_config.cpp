@@ -15,7 +15,8 @@
 namespace tv {
 namespace {
 
-const bool g_registered = RegisterModuleFactory([](Engine& e) { e.AddModule<RemoteConfig>(); });
+const bool g_registered =
+    RegisterModuleFactory(module_order::kRemoteConfig, "remote config", [](Engine& e) { e.AddModule<RemoteConfig>(); });
 
 constexpr const char* kFetchedKey = "tv.remoteconfig.fetched";
 constexpr const char* kActiveKey = "tv.remoteconfig.active";

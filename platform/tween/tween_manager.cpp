@@ -11,7 +11,8 @@ namespace tv {
 namespace {
 
 // Linked wherever a tween is created: every DO… function reaches TweenManager::Get from here.
-const bool g_registered = RegisterModuleFactory([](Engine& e) { e.AddModule<TweenManager>(); });
+const bool g_registered =
+    RegisterModuleFactory(module_order::kTweens, "tweens", [](Engine& e) { e.AddModule<TweenManager>(); });
 
 // A single update crossing more loops than this (a tiny loop, a huge frame) only plays the last ones.
 constexpr int kMaxLoopsPerUpdate = 1000;

@@ -8,7 +8,8 @@
 namespace tv {
 namespace {
 
-const bool g_registered = RegisterModuleFactory([](Engine& e) { e.AddModule<UIModule>(); });
+const bool g_registered =
+    RegisterModuleFactory(module_order::kUi, "ui", [](Engine& e) { e.AddModule<UIModule>(); });
 
 Vec2 Apply(const Mat3& m, Vec2 p) { return Vec2(m * Vec3(p, 1.0f)); }
 

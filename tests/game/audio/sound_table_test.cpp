@@ -21,10 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Names passed as literals to the sound manager or the squad's sound link anywhere in game/.
+// Names passed as literals to the sound manager, or raised as a PlaySound event, anywhere in game/.
 std::set<std::string> NamesPlayedByTheCode() {
   const fs::path game = fs::path(TARNVALE_ASSETS_DIR).parent_path() / "game";
-  const std::regex call(R"re(\b(?:play|stop|PlaySound|playSound)\s*\(\s*"([^"]+)"\s*\))re");
+  const std::regex call(R"re(\b(?:play|stop|PlaySound|playSound)\s*(?:\(\s*"([^"]+)"\s*\)|\{\s*"([^"]+)"\s*\}))re");
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(game)) {
     const std::string ext = entry.path().extension().string();
@@ -33,7 +33,8 @@ std::set<std::string> NamesPlayedByTheCode() {
     std::stringstream text;
     text << in.rdbuf();
     const std::string src = text.str();
-    for (std::sregex_iterator it(src.begin(), src.end(), call), end; it != end; ++it) names.insert((*it)[1]);
+    for (std::sregex_iterator it(src.begin(), src.end(), call), end; it != end; ++it)
+      names.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
   }
   return names;
 }
