@@ -8,7 +8,7 @@
 namespace app {
 
 const std::vector<std::string>& BotNames() {
-  static const std::vector<std::string> names = {"steady", "greedy", "random"};
+  static const std::vector<std::string> names = {"steady", "greedy", "random", "careless"};
   return names;
 }
 
@@ -16,6 +16,7 @@ std::unique_ptr<Bot> MakeBot(std::string_view name, uint64_t seed) {
   if (name == "steady") return std::make_unique<SteadyBot>();
   if (name == "greedy") return std::make_unique<GreedyBot>();
   if (name == "random") return std::make_unique<RandomBot>(seed);
+  if (name == "careless") return std::make_unique<CarelessBot>();
   throw std::invalid_argument("unknown bot \"" + std::string(name) + "\"");
 }
 
@@ -115,6 +116,23 @@ float GreedyBot::TargetX(const BotView& seen) {
   consider(std::clamp(view.x, -limit, limit));
   for (int i = 0; i <= kSamples; ++i) consider(-limit + 2 * limit * float(i) / kSamples);
   return bestX;
+}
+
+float CarelessBot::TargetX(const BotView& view) {
+  // The door that leaves the fewest runners (a subtracting one whenever the pair has one), aimed at
+  // its middle; hazards are not looked at.
+  if (!view.doors || view.doors->doors.empty()) return 0;
+  const BotDoor* pick = nullptr;
+  int fewest = std::numeric_limits<int>::max();
+  for (const BotDoor& d : view.doors->doors) {
+    const bool minus = d.bonus.GetBonusType() == BonusManager::BonusType::Minus;
+    const int left = RunnersAfterDoor(view.runners, d.bonus) - (minus ? 1000000 : 0);
+    if (left < fewest) {
+      fewest = left;
+      pick = &d;
+    }
+  }
+  return 0.5f * (pick->xMin + pick->xMax);
 }
 
 float RandomBot::TargetX(const BotView& view) {

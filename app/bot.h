@@ -7,6 +7,7 @@
 //   steady  keeps the squad in the middle of the road
 //   greedy  slides toward the door that leaves more runners and around hazards when it can
 //   random  slides to a new seeded random spot every so often
+//   careless  always takes the door that leaves fewer runners (the subtracting one when there is one)
 
 #include <cstdint>
 #include <memory>
@@ -81,6 +82,11 @@ class GreedyBot final : public Bot {
   float TargetX(const BotView& view) override;
   // The part of the view the choice is made on (see bot.cpp).
   static BotView Focus(const BotView& view);
+};
+
+class CarelessBot final : public Bot {
+ public:
+  float TargetX(const BotView& view) override;
 };
 
 class RandomBot final : public Bot {

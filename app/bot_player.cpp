@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/combat/boss_controller.h"
 #include "game/flow/ui_manager.h"
 #include "game/scene/game_bootstrap.h"
 #include "game/squad/runner.h"
@@ -50,15 +51,13 @@ const char* OutcomeName(LevelResult::Outcome o) {
 
 BotPlayer::BotPlayer(BotPlayerSetup setup) : setup_(std::move(setup)), bot_(MakeBot(setup_.botName, setup_.seed)) {
   if (setup_.memoryStore) memoryStore_ = std::make_unique<tv::MemoryStore>();
-  Launch();
+  Launch(setup_.seed);
 }
 
 BotPlayer::~BotPlayer() { Shutdown(); }
 
-void BotPlayer::Launch() {
-  // Every launch is a fresh process as far as the game can tell: new engine, statics cleared. Later
-  // launches draw from their own seeds, as a real restart would not replay the same luck.
-  const uint64_t seed = setup_.seed + uint64_t(launches_) * 7919u;
+void BotPlayer::Launch(uint64_t seed) {
+  // Every launch is a fresh process as far as the game can tell: new engine, statics cleared.
   ++launches_;
   engine_ = std::make_unique<tv::Engine>(tv::EngineConfig{.seed = seed});
   tv::Input::Reset();
@@ -108,6 +107,13 @@ bool BotPlayer::CloseOverlay() {
 
 LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& onFrame) {
   LevelResult r;
+  // The level's own launch (the first level uses the one the player was made with).
+  r.seed = setup_.seed + uint64_t(levelsPlayed_);
+  if (levelsPlayed_ > 0) {
+    Shutdown();
+    Launch(r.seed);
+  }
+  ++levelsPlayed_;
   Phase phase = Phase::Menu;
   const uint64_t stallFrames = uint64_t(std::max(1.0, std::ceil(setup_.stallSeconds / kStep)));
   State last = UIManager::gameState;
@@ -149,6 +155,10 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
         }
         break;
       case Phase::Run: {
+        if (BossController* fort = BossController::instance.get(); fort && fort->bossesCreated >= 0) {
+          r.runnersAtFortress = fort->runnersAtFortress;
+          r.bosses = fort->bossesCreated;
+        }
         const bool steerable = s == State::GAME && !Runner::isAttacking && !SquadFormation::isRunnerPointEnd;
         if (steerable) {
           const BotView view = eyes_.Look(tv::Time::time() - runStartTime);
@@ -222,8 +232,6 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
       r.coinBalance = tv::PlayerPrefs::GetInt(store(), "Coin");
       r.coins = levelKnown ? r.coinBalance - coinsBefore : 0;
       hand_.Release();
-      Shutdown();
-      Launch();
       return r;
     }
 

@@ -4,6 +4,9 @@
 // next or retry, closing any panel that pops up over the control it needs. The game is started
 // through scene::GameBootstrap, exactly as the window starts it.
 //
+// Every level is played in a fresh launch of the game seeded with the run's seed plus the level's
+// place in the run, so one level can be played again alone from the seed its result names.
+//
 // A level that goes nowhere (the state does not change for the stall limit: paused at a boss fight
 // that never starts, a control that never appears) ends as stalled, with the state and the place it
 // stalled in; the player then closes the game and starts it again, as a person would, and the next
@@ -47,6 +50,11 @@ struct LevelResult {
   int coinBalance = 0;  // stored "Coin" after the level
   double seconds = 0;   // game time from the start tap to the result
   uint64_t frames = 0;  // frames over the same span
+  uint64_t seed = 0;    // the game's seed for this level: sim --level N --seed S plays it again
+  // At the fortress's end trigger: the runners that reached it and the boss group made for them
+  // (-1: the squad never got there).
+  int runnersAtFortress = -1;
+  int bosses = -1;
   // Stalled only: the state it stood in, where the squad was, what was in the way.
   std::string stalledState;
   std::string stalledWhere;
@@ -79,7 +87,7 @@ class BotPlayer {
 
  private:
   enum class Phase { Menu, Run, Result, Leaving };
-  void Launch();
+  void Launch(uint64_t seed);
   void Shutdown();
   void Step();
   // Taps the close control of a panel that covers the screen; true when it tapped one.
@@ -94,6 +102,7 @@ class BotPlayer {
   BotEyes eyes_;
   BotHand hand_;
   int launches_ = 0;
+  int levelsPlayed_ = 0;
   uint64_t totalFrames_ = 0;
   double totalSeconds_ = 0;
 };

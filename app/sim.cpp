@@ -8,9 +8,13 @@
 // or with --json one JSON object per level and a summary object. On a terminal a progress bar is
 // redrawn in place on stderr. The same seed and stored keys give the same output.
 //
-// Exit status: 0 the run finished (stalled levels included: they are reported, not failures of the
-// run); 2 bad arguments; 1 the game could not start (a bad data file, the store) or failed during
-// the run.
+// Each level line gives the result, the runners left, the runners that reached the fortress and the
+// bosses made against them, the coins, the game time, the frames and the seed that plays the level
+// again (sim --level N --seed S).
+//
+// Exit status: 0 every level ended in a level complete or a game over; 3 some level reached no
+// result (it is reported where it stalled, and the run goes on); 2 bad arguments; 1 the game could
+// not start (a bad data file, the store) or failed during the run.
 
 #include <unistd.h>
 
@@ -39,6 +43,7 @@ namespace {
 constexpr int kExitBadArguments = 2;
 constexpr int kExitStartFailed = 1;
 constexpr int kExitGameFailed = 1;
+constexpr int kExitStalled = 3;
 
 struct SimOptions {
   int levels = 1;
@@ -74,8 +79,11 @@ std::string LevelLine(const LevelResult& r) {
   } else {
     out << (r.outcome == LevelResult::Outcome::Complete ? "complete" : "game over");
   }
-  out << "; " << r.runners << (r.runners == 1 ? " runner" : " runners") << ", coins " << SignedInt(r.coins) << ", "
-      << OneDecimal(r.seconds) << " s, " << r.frames << " frames";
+  out << "; " << r.runners << (r.runners == 1 ? " runner" : " runners");
+  if (r.runnersAtFortress >= 0)
+    out << " (" << r.runnersAtFortress << " at the fortress against " << r.bosses << (r.bosses == 1 ? " boss)" : " bosses)");
+  out << ", coins " << SignedInt(r.coins) << ", " << OneDecimal(r.seconds) << " s, " << r.frames << " frames, seed "
+      << r.seed;
   return out.str();
 }
 
@@ -88,6 +96,9 @@ nlohmann::ordered_json LevelJson(const LevelResult& r) {
   j["coinBalance"] = r.coinBalance;
   j["seconds"] = Round3(r.seconds);
   j["frames"] = r.frames;
+  j["seed"] = r.seed;
+  j["runnersAtFortress"] = r.runnersAtFortress >= 0 ? nlohmann::ordered_json(r.runnersAtFortress) : nullptr;
+  j["bosses"] = r.bosses >= 0 ? nlohmann::ordered_json(r.bosses) : nullptr;
   if (r.outcome == LevelResult::Outcome::Stalled) {
     j["stalledState"] = r.stalledState;
     j["stalledAt"] = r.stalledWhere;
@@ -213,10 +224,14 @@ int RunSim(const SimOptions& o) {
               << " stalled; coins " << SignedInt(sum.coins) << "; " << OneDecimal(player->totalSeconds())
               << " s of game time in " << player->totalFrames() << " frames" << std::endl;
   }
-  if (sum.stalled > 0)
-    std::cerr << "tarnvale sim: a stalled level showed no state change for " << OneDecimal(o.maxSeconds)
+  if (sum.stalled > 0) {
+    // Every level ends in a level complete or a game over; one that does not is a fault of the game.
+    std::cerr << "tarnvale sim: " << sum.stalled << (sum.stalled == 1 ? " level" : " levels")
+              << " reached no result: no state change for " << OneDecimal(o.maxSeconds)
               << " s of game time (--max-seconds) or no result in ten times that; the game was closed and started"
-                 " again after it\n";
+                 " again after each\n";
+    return kExitStalled;
+  }
   return 0;
 }
 

@@ -85,6 +85,8 @@ void BossController::Start() {
 }
 
 void BossController::GenerateBossGroup(int amount) {
+  bossesCreated = amount;
+  if (SquadDetection* squad = SquadDetection::Instance.get()) runnersAtFortress = squad->transform()->childCount();
   tv::GameObject* tmpl = objectToSpawn.get();
   tv::Transform* container = parent.get();
   if (!tmpl || !container) return;

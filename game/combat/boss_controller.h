@@ -30,6 +30,9 @@ class BossController : public tv::Behaviour<BossController> {
   tv::Ref<tv::Renderer> fortRend;
 
   bool isDoorOpen = false;
+  // What the boss group was made against (reports): -1 until it is made.
+  int bossesCreated = -1;
+  int runnersAtFortress = -1;
 
   static tv::Ref<BossController> instance;
   // Every boss enemy created and not yet destroyed.

@@ -37,6 +37,7 @@ void BossFight::RemapRefs(const tv::CloneMap& map) {
 void BossFight::Awake() { insatnce = this; }
 
 void BossFight::Start() {
+  walkSpeed_ = moveSpeed;
   isAnimationRunning = false;
   isLevelGameOverCalled = false;
   StartRoutine(FightLoop());
@@ -49,6 +50,14 @@ void BossFight::OnDestroy() {
 
 tv::Routine BossFight::FightLoop() {
   for (;;) {
+    if (!targetRunner && isRunnerTargetted) {
+      // Its runner went with another boss (two bosses doubled up on it): it picks again. A boss
+      // left standing for good would keep the boss list from ever emptying, and the level would
+      // never end while runners stand beside it.
+      isRunnerTargetted = false;
+      isPlayerDeathCalled = false;
+      moveSpeed = walkSpeed_;
+    }
     if (!targetRunner) {
       TargetSearch();
     } else {

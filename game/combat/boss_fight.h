@@ -65,4 +65,6 @@ class BossFight : public tv::Behaviour<BossFight> {
   tv::Routine Punch();
   tv::Routine Kill(tv::Ref<tv::GameObject> runner);
   void StartMoving();
+
+  float walkSpeed_ = 0;  // moveSpeed before the first contact
 };

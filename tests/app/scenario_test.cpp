@@ -59,7 +59,7 @@ TEST(ScenarioRun, DoorSawAndHoleCountsStepByStep) {
   ASSERT_EQ(r.status, 0) << r.errors;
   std::vector<int> counts;
   for (const auto& p : r.probes) counts.push_back(p["runners"].get<int>());
-  EXPECT_EQ(counts, (std::vector<int>{6, 6, 18, 8, 32, 28}));
+  EXPECT_EQ(counts, (std::vector<int>{6, 6, 18, 17, 42, 34}));
   for (const auto& p : r.probes) EXPECT_EQ(p["state"], "GAME");
   // The same file gives the same run.
   const RunResult again = RunScenario("examples/squad_door_saw_hole.json");

@@ -153,9 +153,14 @@ SimRun Sim(const std::string& args, const std::string& env = "") {
   return r;
 }
 
-// Checks the shape every --json run has: `levels` level objects, then the summary adding them up.
+// Runs cut short on purpose (a small --max-seconds) end with the exit status of a level without a
+// result.
+constexpr int kStalledStatus = 3;
+
+// Checks the shape every --json run has: `levels` level objects, then the summary adding them up,
+// and an exit status that says whether every level reached a result.
 void ExpectJsonRun(const SimRun& r, int levels) {
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(r.status == 0 || r.status == kStalledStatus) << r.err;
   const std::vector<json> objs = r.Objects();
   ASSERT_EQ(objs.size(), size_t(levels) + 1) << r.out;
   int complete = 0, gameover = 0, stalled = 0;
@@ -190,6 +195,7 @@ void ExpectJsonRun(const SimRun& r, int levels) {
   EXPECT_EQ(s.at("complete"), complete);
   EXPECT_EQ(s.at("gameover"), gameover);
   EXPECT_EQ(s.at("stalled"), stalled);
+  EXPECT_EQ(r.status, stalled > 0 ? kStalledStatus : 0) << r.err;
   // The whole run also steps the menus and result screens between the levels' runs.
   EXPECT_GT(s.at("frames").get<uint64_t>(), frames);
 }
@@ -214,7 +220,7 @@ TEST(SimBotChoices, GreedyKeepsMoreRunnersThanStayingInTheMiddle) {
     for (int level = 2; level <= 7; ++level) {
       const SimRun r =
           Sim("--level " + std::to_string(level) + " --bot " + bot + " --seed 1 --memory --json --max-seconds 12");
-      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_TRUE(r.status == 0 || r.status == kStalledStatus) << r.err;  // cut short, or lost early
       if (r.lines.empty()) return -1;
       total += json::parse(r.lines[0]).at("runners").get<int>();
     }
@@ -224,11 +230,50 @@ TEST(SimBotChoices, GreedyKeepsMoreRunnersThanStayingInTheMiddle) {
   EXPECT_GT(greedy, steady + 30) << "greedy " << greedy << ", steady " << steady;
 }
 
+// Every authored level can be won: the greedy bot wins each, within a few seeds (a runner lost to a
+// hazard makes the boss group a draw that can outnumber the squad). The bot that always takes the
+// subtracting door loses some of them. The measured table is printed.
+TEST(SimLevels, GreedyWinsEveryAuthoredLevelAndTheCarelessBotLosesSome) {
+  const json levelsDoc = json::parse(ReadFile("assets/levels.json"));
+  const int n = int(levelsDoc.at("levels").size());
+  ASSERT_GE(n, 20);
+  constexpr int kSeeds = 5;
+  int carelessLosses = 0;
+  std::printf("level | greedy: result  seed  tries  runners  at fortress  bosses  frames | careless: result\n");
+  for (int level = 1; level <= n; ++level) {
+    json won;
+    int tries = 0;
+    for (int seed = 1; seed <= kSeeds && won.is_null(); ++seed) {
+      ++tries;
+      const SimRun r = Sim("--level " + std::to_string(level) + " --bot greedy --memory --json --seed " + std::to_string(seed));
+      ASSERT_EQ(r.status, 0) << r.err;
+      const json o = json::parse(r.lines.at(0));
+      ASSERT_EQ(o.at("level"), level) << o;
+      ASSERT_NE(o.at("result"), "stalled") << o;
+      if (o.at("result") == "complete") won = o;
+    }
+    ASSERT_FALSE(won.is_null()) << "level " << level << " was not won with seeds 1 to " << kSeeds;
+    // A won level met its bosses with runners to spare, and the seed it names plays it again.
+    EXPECT_GT(won.at("runnersAtFortress").get<int>(), won.at("bosses").get<int>()) << won;
+    EXPECT_EQ(won.at("seed"), tries) << won;
+    const SimRun c = Sim("--level " + std::to_string(level) + " --bot careless --seed 1 --memory --json");
+    ASSERT_EQ(c.status, 0) << c.err;
+    const json co = json::parse(c.lines.at(0));
+    carelessLosses += co.at("result") == "gameover" ? 1 : 0;
+    std::printf("%5d | %14s %5d %6d %8d %12d %7d %7d | %16s\n", level, won.at("result").get<std::string>().c_str(),
+                int(won.at("seed").get<uint64_t>()), tries, won.at("runners").get<int>(),
+                won.at("runnersAtFortress").get<int>(), won.at("bosses").get<int>(),
+                int(won.at("frames").get<uint64_t>()), co.at("result").get<std::string>().c_str());
+  }
+  std::printf("careless bot: %d of %d levels lost\n", carelessLosses, n);
+  EXPECT_GT(carelessLosses, 0);
+}
+
 TEST(SimRuns, SameSeedSameOutputAndTheSeedMatters) {
   const std::string base = "--levels 2 --bot random --memory --json --max-seconds 5 --seed ";
   const SimRun a = Sim(base + "4"), b = Sim(base + "4"), c = Sim(base + "5");
-  ASSERT_EQ(a.status, 0) << a.err;
-  ASSERT_EQ(c.status, 0) << c.err;
+  ASSERT_EQ(a.status, kStalledStatus) << a.err;
+  ASSERT_EQ(c.status, kStalledStatus) << c.err;
   EXPECT_EQ(a.out, b.out);
   // The random bot's slides come from the seed: another seed ends the squad elsewhere.
   EXPECT_NE(a.out, c.out);
@@ -236,7 +281,7 @@ TEST(SimRuns, SameSeedSameOutputAndTheSeedMatters) {
 
 TEST(SimRuns, TextReportHasALinePerLevelAndASummaryLine) {
   const SimRun r = Sim("--levels 2 --bot steady --seed 1 --memory --max-seconds 5");
-  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.status, kStalledStatus) << r.err;
   ASSERT_EQ(r.lines.size(), 3u) << r.out;
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(r.lines[size_t(i)].rfind("level   1: ", 0), 0u) << r.lines[size_t(i)];
@@ -267,7 +312,7 @@ TEST(SimRuns, SavesOnlyWhereTold) {
   fs::remove_all(dir);
   fs::create_directories(home);
   const std::string env = "HOME='" + home.string() + "' XDG_DATA_HOME='" + (home / "share").string() + "' ";
-  const std::string args = "--levels 1 --seed 2 --json --max-seconds 1";
+  const std::string args = "--levels 1 --seed 2 --json";
   SimRun r = Sim(args + " --memory", env);
   ASSERT_EQ(r.status, 0) << r.err;
   r = Sim(args + " --data-dir '" + dir.string() + "'", env);
@@ -287,11 +332,11 @@ TEST(SimRuns, StartsAtTheGivenLevelAndTheSavedGameKeepsIt) {
   fs::remove_all(dir);
   const std::string args = " --seed 2 --json --max-seconds 1 --data-dir '" + dir.string() + "'";
   const SimRun first = Sim("--level 5" + args);
-  ASSERT_EQ(first.status, 0) << first.err;
+  ASSERT_EQ(first.status, kStalledStatus) << first.err;
   EXPECT_EQ(json::parse(first.lines.at(0)).at("level"), 5);
   // Not won, so the saved game still stands at level 5 for the next run.
   const SimRun second = Sim(args);
-  ASSERT_EQ(second.status, 0) << second.err;
+  ASSERT_EQ(second.status, kStalledStatus) << second.err;
   EXPECT_EQ(json::parse(second.lines.at(0)).at("level"), 5);
   fs::remove_all(dir);
 }
@@ -301,7 +346,7 @@ TEST(SimRuns, AStoreProblemIsToldOnStderrAndTheReportStaysClean) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "prefs.db") << "not a database at all";
-  const SimRun r = Sim("--json --max-seconds 1 --data-dir '" + dir.string() + "'");
+  const SimRun r = Sim("--json --data-dir '" + dir.string() + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("prefs.db"), std::string::npos) << r.err;
   for (const std::string& line : r.lines) EXPECT_NO_THROW(json::parse(line)) << line;
@@ -366,7 +411,7 @@ TEST(SimProgress, BarIsDrawnOnStderrWhenStdoutIsATerminal) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to give the run a terminal";
   const fs::path err = TempPath("tty_stderr");
   // script(1) runs the command on a pseudo-terminal, so stdout is a terminal; stderr goes to a file.
-  const std::string cmd = "script -qec \"'" + Binary() + "' sim --levels 1 --memory --max-seconds 2 2>'" +
+  const std::string cmd = "script -qec \"'" + Binary() + "' sim --levels 1 --memory 2>'" +
                           err.string() + "'\" /dev/null >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const std::string text = ReadFile(err);

@@ -137,3 +137,27 @@ TEST(BossFight, ABossOverTheGateTriggerOpensTheGates) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mended: a boss whose runner is gone before its own kill (another boss took it) used to stand for
+// good, so the boss list never emptied and a level with runners left never ended. It picks again.
+TEST(BossFight, ABossWhoseRunnerWentElsewherePicksAnotherSoTheFightEnds) {
+  CombatScene s(2);
+  s.AddRunners(4);
+  s.AddFortress();
+  s.Step();
+  s.fortress->GenerateBossGroup(2);
+  BossFight* first = Bosses()[0];
+  for (int f = 0; f < 600 && !first->isPlayerDeathCalled; ++f) s.Step();
+  ASSERT_TRUE(first->isPlayerDeathCalled);
+  ASSERT_TRUE(first->targetRunner);
+  tv::Destroy(first->targetRunner->gameObject());  // gone before this boss's kill
+  s.Step(2);
+  EXPECT_TRUE(first->targetRunner);  // picked again
+  for (int f = 0; f < 60 * 20 && !BossController::bossObjs.empty(); ++f) s.Step();
+  EXPECT_TRUE(BossController::bossObjs.empty());
+  EXPECT_EQ(s.RunnerCount(), 1);  // 4 - 1 taken away - 2 with the bosses
+}
+
+}  // namespace
