@@ -98,7 +98,8 @@ bool Frontend::RunOnce() {
     }
     accumulator_ = 0;
     mixer_->Update();
-    if (!options_.unpaced) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Wait for the window's next event (a restore, above all), or a while for the mixer.
+    if (!options_.unpaced) window_->WaitForEvent(50);
     return !engine_.quitRequested();
   }
   pauseDelivered_ = false;
@@ -121,8 +122,11 @@ bool Frontend::RunOnce() {
   }
   overlays_.Advance(float(real));
   mixer_->Update();
+  // A window just restored or exposed holds no picture: show the current one now, step or no step.
+  if (window_->TakeRepaint() && !drewSinceSwap_) Render();
   if (drewSinceSwap_) {
     window_->SwapBuffers();
+    ++stats_.presented;
     drewSinceSwap_ = false;
   }
   if (engine_.quitRequested()) return false;

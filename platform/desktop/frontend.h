@@ -6,7 +6,10 @@
 // real time, catching up at most kMaxCatchUp steps after a stall; the picture is drawn in the
 // engine's render phase of the last step of each loop pass, then shown. Window focus goes to the
 // engine's focus event (the game pauses its time there). Minimising pauses the application: one more
-// step delivers the pause to the game, then the game does not step (nor draw) until it is restored.
+// step delivers the pause to the game, then the game does not step (nor draw) until it is restored;
+// the minimised loop waits on the window's events, so a restore is seen at once. A window restored,
+// shown or exposed shows the current picture in the pass that learns of it, whether or not a step
+// is due (the window system keeps no picture of a minimised window).
 
 #include <memory>
 #include <string>
@@ -34,6 +37,7 @@ struct FrontendOptions {
 
 struct FrameStats {
   uint64_t frames = 0;
+  uint64_t presented = 0;  // pictures shown (buffer swaps)
   double seconds = 0;
   SceneStats scene;
   size_t instances = 0, drawCalls = 0;

@@ -101,6 +101,8 @@ void Window::Pointer(int kind, tv::Vec2 p, bool touch) {
   }
 }
 
+bool Window::WaitForEvent(int ms) { return SDL_WaitEventTimeout(nullptr, ms) == 1; }
+
 bool Window::PumpEvents(tv::Engine& engine) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e, engine);
@@ -118,6 +120,11 @@ void Window::HandleEvent(const SDL_Event& e, tv::Engine& engine) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
           RefreshLetterbox();
+          repaint_ = true;
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+          repaint_ = true;
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
           engine.SetApplicationFocus(true);
@@ -140,6 +147,7 @@ void Window::HandleEvent(const SDL_Event& e, tv::Engine& engine) {
             onRestored.Invoke();
           }
           RefreshLetterbox();
+          repaint_ = true;
           break;
         case SDL_WINDOWEVENT_CLOSE:
           closeRequested_ = true;

@@ -6,7 +6,9 @@
 //   - Escape and the Android back button -> tv::KeyCode::Escape;
 //   - focus gained / lost -> Engine::SetApplicationFocus (the game pauses its time on that event);
 //   - minimise -> minimised() and onMinimised (the host's home button) and the engine's application
-//     pause; restoring lifts both.
+//     pause; restoring lifts both;
+//   - a window shown, restored, exposed or resized again -> TakeRepaint(): its picture has to be
+//     drawn anew (the window system kept none of it).
 
 #include <functional>
 #include <string>
@@ -53,6 +55,14 @@ class Window {
   uint32_t windowId() const;
 
   bool minimised() const { return minimised_; }
+  // True once after the window needs its picture drawn again.
+  bool TakeRepaint() {
+    const bool r = repaint_;
+    repaint_ = false;
+    return r;
+  }
+  // Waits up to `ms` for an event to arrive (leaving it queued); true when one is there.
+  bool WaitForEvent(int ms);
   int multisampleSamples() const { return samples_; }
   bool softwareRenderer() const { return software_; }
   bool closeRequested() const { return closeRequested_; }
@@ -75,6 +85,7 @@ class Window {
   int samples_ = 0;
   bool software_ = false;
   bool minimised_ = false;
+  bool repaint_ = false;
   bool closeRequested_ = false;
   bool mouseDown_ = false;
   long long primaryFinger_ = -1;

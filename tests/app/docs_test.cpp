@@ -93,4 +93,41 @@ TEST(Guides, BuildFoldersBelongToPresets) {
   }
 }
 
+// The names a scenario refusal lists after "(expected " in its message: "a, b, c or d".
+std::vector<std::string> ListedNames(const std::string& message) {
+  const size_t start = message.find("(expected ");
+  const size_t end = message.find(')', start);
+  std::vector<std::string> out;
+  if (start == std::string::npos || end == std::string::npos) return out;
+  std::string list = message.substr(start + 10, end - start - 10);
+  for (size_t at; (at = list.find(" or ")) != std::string::npos;) list.replace(at, 4, ", ");
+  std::istringstream in(list);
+  for (std::string name; std::getline(in, name, ',');) {
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    if (!name.empty()) out.push_back(name);
+  }
+  return out;
+}
+
+// Every probe field and object property the program reads is described in the scenario guide,
+// so a value added to the tables comes with its line there.
+TEST(Guides, TheScenarioGuideDescribesEveryProbeValue) {
+  const std::string guide = test::ReadFile("examples/README.md");
+  const struct {
+    const char* name;
+    const char* probe;
+  } asks[] = {{"fields", R"({"frame": 1, "fields": ["?"]})"},
+              {"object properties", R"({"frame": 1, "objects": [{"name": "Squad", "read": ["?"]}]})"}};
+  for (const auto& ask : asks) {
+    const std::string f = test::WriteTempFile("ask.json", std::string(R"({"probes": [)") + ask.probe + "]}");
+    const test::ProgramRun r = test::RunCommand("'" + test::TarnvaleBinary() + "' scenario '" + f + "'");
+    const std::vector<std::string> names = ListedNames(r.err);
+    EXPECT_GT(names.size(), 5u) << ask.name << ": " << r.err;
+    for (const std::string& name : names)
+      EXPECT_NE(guide.find("`" + name + "`"), std::string::npos) << "examples/README.md does not describe the " << ask.name
+                                                                 << " entry " << name;
+    fs::remove(f);
+  }
+}
+
 }  // namespace

@@ -208,3 +208,51 @@ TEST_F(WindowInputTest, TheFirstTouchIsThePointerAndCountsAsATouch) {
 
 }  // namespace
 }  // namespace desktop
+
+namespace desktop {
+namespace {
+
+// A paced loop whose game steps only once a second, so most passes have no step to draw: a window
+// restored from the taskbar, or exposed, still shows its picture in the very pass that learns of
+// it (the window system keeps no picture of a minimised window, so waiting for the next step
+// showed a black window).
+TEST(WindowRepaint, ARestoredOrExposedWindowShowsItsPictureAtOnce) {
+  TV_REQUIRE_DISPLAY();
+  tv::AudioListener::Reset();
+  tv::Engine engine(tv::EngineConfig{.fixedDeltaTime = 1.0f, .seed = 3});
+  FrontendOptions o;
+  o.audio = false;
+  Frontend frontend(engine, o);
+  LoadDemoScene(engine, {.runners = 5});
+  auto event = [&](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = frontend.window().windowId();
+    e.window.event = what;
+    frontend.window().HandleEvent(e, engine);
+  };
+  frontend.RunOnce();
+  (void)frontend.window().TakeRepaint();  // whatever the window system said while opening
+
+  // No step is due: nothing new to show.
+  uint64_t shown = frontend.stats().presented;
+  frontend.RunOnce();
+  EXPECT_EQ(frontend.stats().presented, shown);
+
+  event(SDL_WINDOWEVENT_MINIMIZED);
+  for (int i = 0; i < 3; ++i) frontend.RunOnce();
+  shown = frontend.stats().presented;
+  const uint64_t steps = frontend.stats().frames;
+  event(SDL_WINDOWEVENT_RESTORED);
+  frontend.RunOnce();
+  EXPECT_EQ(frontend.stats().frames, steps) << "no step was due";
+  EXPECT_EQ(frontend.stats().presented, shown + 1) << "the restored window shows its picture at once";
+  EXPECT_GT(frontend.stats().scene.renderers, 0) << "the scene was drawn";
+
+  event(SDL_WINDOWEVENT_EXPOSED);
+  frontend.RunOnce();
+  EXPECT_EQ(frontend.stats().presented, shown + 2) << "and so does an exposed one";
+}
+
+}  // namespace
+}  // namespace desktop
