@@ -265,7 +265,7 @@ void SetupFortress(tv::GameObject* piece, tv::Color color, const std::map<std::s
 
   // The flag on top of the keep, raised by the victory.
   tv::GameObject* pole = tv::GameObject::Create("FlagPole", t);
-  pole->transform()->SetLocalPosition(tv::Vec3(0, 5.2f, danceZ + 12));
+  pole->transform()->SetLocalPosition(tv::Vec3(0, 3.6f, danceZ + 12));
   f->fortFlag = MeshObject("FortFlag", pole->transform(), "flag", Colored("FortFlag", tv::Color(0.9f, 0.15f, 0.15f, 1)),
                            tv::Vec3(0), tv::Vec3(2.4f, 3, 1));
 

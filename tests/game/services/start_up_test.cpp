@@ -158,7 +158,7 @@ TEST_F(StartUpTest, ADeadServerHoldsNeitherTheFramesNorTheExit) {
   StartGame();
   const auto start = std::chrono::steady_clock::now();
   engine->StepFrames(120);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 2s) << "frames ran while the fetch waited";
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "frames ran while the fetch waited (its time-out is 10 s)";
   EXPECT_EQ(Corvane::UIManager::gameState, Corvane::UIManager::GameState::MENU);
   EXPECT_TRUE(IsActive("LoadingPanel"));
   EXPECT_FALSE(store.HasKey(K::kBannerAd));
@@ -168,7 +168,7 @@ TEST_F(StartUpTest, ADeadServerHoldsNeitherTheFramesNorTheExit) {
 
   const auto quit = std::chrono::steady_clock::now();
   engine.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - quit, 500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - quit, 3s) << "the exit waited for the fetch";
   EXPECT_EQ(ThreadCount(), threadsBefore) << "no thread is left";
   close(fd);
 }

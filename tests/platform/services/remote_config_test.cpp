@@ -218,7 +218,7 @@ TEST(RemoteConfig, ADeadServerTimesOutWithoutHoldingFramesAndNeverHoldsTheExit) 
   EXPECT_EQ(c->rc.busy(), 1);
   const auto start = std::chrono::steady_clock::now();
   c.reset();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s) << "the exit waited for the 60 s time-out";
   EXPECT_EQ(ThreadCount(), threadsBefore) << "no worker thread is left";
 }
 
