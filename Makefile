@@ -3,7 +3,7 @@ PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench asan clean
+.PHONY: deps configure build run test bench asan fuzz soak clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -34,6 +34,12 @@ bench: build
 
 asan:
 	@$(MAKE) test PRESET=asan
+
+# The loaders' libFuzzer targets (clang, preset fuzz) for a fixed number of inputs each;
+# FUZZ_RUNS=200000 for a longer run.
+FUZZ_RUNS ?= 3000
+fuzz: deps
+	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_RUNS)
 
 clean:
 	@rm -rf build

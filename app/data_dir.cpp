@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/commands.h"
+#include "platform/store/sqlite_store.h"
 
 namespace app {
 
@@ -22,14 +23,13 @@ std::filesystem::path ResolveDataDir(const std::string& requested) {
   } else {
     throw std::runtime_error("cannot find a data directory: set --data-dir, XDG_DATA_HOME or HOME");
   }
-  std::error_code ec;
-  bool created = std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    const std::string what = "cannot create data directory " + dir.string() + ": " + ec.message();
+  // Every folder made here is private (0700), as the player's store inside it is (0600).
+  std::string error;
+  if (!tv::CreatePrivateDirectories(dir, &error)) {
+    const std::string what = "cannot create data directory " + dir.string() + ": " + error;
     if (!requested.empty()) throw UsageError("--data-dir: " + what);
     throw std::runtime_error(what);
   }
-  if (created) ::chmod(dir.c_str(), 0700);
   return dir;
 }
 

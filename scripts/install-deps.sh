@@ -12,6 +12,7 @@ PACKAGES=(
   libcpp-httplib-dev libnotify-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -54,6 +54,12 @@ const tv::KeyRule* RuleOf(std::string_view key) {
 
 std::span<const StoredKey> StoredKeys() { return kStoredKeys; }
 
+std::vector<std::string> StoredKeyNames() {
+  std::vector<std::string> names;
+  for (const StoredKey& k : kStoredKeys) names.emplace_back(k.name);
+  return names;
+}
+
 int PrefsManager::GetSoundState() { return tv::PlayerPrefs::GetInt(SOUNDKEY); }
 void PrefsManager::SetSoundState(int state) { tv::PlayerPrefs::SetInt(SOUNDKEY, state); }
 int PrefsManager::GetVibrateState() { return tv::PlayerPrefs::GetInt(VIBRATEKEY); }

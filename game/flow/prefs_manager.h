@@ -11,7 +11,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/store/player_prefs.h"
 
@@ -55,8 +57,9 @@ struct StoredKey {
   const char* name;
   tv::KeyRule rule;
 };
-// Every key of the catalogue with its rule.
+// Every key of the catalogue with its rule, the level and the coins first.
 std::span<const StoredKey> StoredKeys();
+std::vector<std::string> StoredKeyNames();
 
 class PrefsManager {
  public:

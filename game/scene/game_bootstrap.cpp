@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "game/flow/prefs_manager.h"
 #include "game/flow/static_state.h"
 #include "game/scene/game_data.h"
 #include "game/scene/gameplay_scene.h"
@@ -65,7 +66,8 @@ GameBootstrap::GameBootstrap(tv::Engine& engine, GameSetup setup) : engine_(engi
   } else {
     if (setup.dataDir.empty()) throw std::invalid_argument("GameSetup: give a dataDir, a store, or memoryStore");
     std::string report;
-    impl_->store = tv::OpenPrefsStore(setup.dataDir, &report);
+    // From a damaged file the catalogue's keys are carried out first, the level and the coins ahead.
+    impl_->store = tv::OpenPrefsStore(setup.dataDir, &report, {.keysFirst = Corvane::StoredKeyNames()});
   }
   if (!store) store = impl_->store.get();
   impl_->activeStore = store;

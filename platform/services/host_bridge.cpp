@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <thread>
 
 #include "platform/engine/log.h"
 
@@ -109,9 +111,13 @@ bool Links::OpenURL(const std::string& url) {
     Log::Warn("could not start xdg-open for '{}'", url);
     return false;
   }
-  // Reap it without waiting for the browser.
-  int status = 0;
-  waitpid(pid, &status, WNOHANG);
+  // The opener may run for as long as the browser does; a thread of its own waits for it, so the
+  // game never blocks on it and no finished opener is left behind as a zombie.
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
 #include "platform/engine/log.h"
 #include "platform/store/player_prefs.h"
 
@@ -23,6 +25,23 @@ State& S() {
   return s;
 }
 
+// The schedule comes from the store, which may be damaged: a field of the wrong type or range
+// reads as its default instead of stopping the game.
+template <class Int>
+Int IntField(const nlohmann::json& e, const char* key) {
+  auto it = e.find(key);
+  if (it == e.end() || !it->is_number_integer()) return 0;
+  if (it->is_number_unsigned())
+    return it->get<uint64_t>() <= uint64_t(std::numeric_limits<Int>::max()) ? Int(it->get<uint64_t>()) : 0;
+  const int64_t v = it->get<int64_t>();
+  return v >= int64_t(std::numeric_limits<Int>::min()) && v <= int64_t(std::numeric_limits<Int>::max()) ? Int(v) : 0;
+}
+
+std::string TextField(const nlohmann::json& e, const char* key) {
+  auto it = e.find(key);
+  return it != e.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 std::vector<NotificationSchedule> Load() {
   std::vector<NotificationSchedule> out;
   nlohmann::json j = nlohmann::json::parse(PlayerPrefs::GetString(kScheduleKey), nullptr, false);
@@ -30,16 +49,16 @@ std::vector<NotificationSchedule> Load() {
   for (const auto& e : j) {
     if (!e.is_object()) continue;
     NotificationSchedule n;
-    n.id = e.value("id", 0);
-    n.title = e.value("title", "");
-    n.text = e.value("text", "");
-    n.profile = e.value("profile", "");
-    n.badge = e.value("badge", 0);
-    n.firstAt = e.value("firstAt", int64_t(0));
-    n.intervalMs = e.value("intervalMs", int64_t(0));
-    n.nextAt = e.value("nextAt", int64_t(0));
-    if (e.contains("userData") && e["userData"].is_object())
-      for (auto it = e["userData"].begin(); it != e["userData"].end(); ++it)
+    n.id = IntField<int>(e, "id");
+    n.title = TextField(e, "title");
+    n.text = TextField(e, "text");
+    n.profile = TextField(e, "profile");
+    n.badge = IntField<int>(e, "badge");
+    n.firstAt = IntField<int64_t>(e, "firstAt");
+    n.intervalMs = IntField<int64_t>(e, "intervalMs");
+    n.nextAt = IntField<int64_t>(e, "nextAt");
+    if (auto u = e.find("userData"); u != e.end() && u->is_object())
+      for (auto it = u->begin(); it != u->end(); ++it)
         if (it->is_string()) n.userData.emplace_back(it.key(), it->get<std::string>());
     out.push_back(std::move(n));
   }

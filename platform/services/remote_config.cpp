@@ -188,7 +188,12 @@ void RemoteConfig::LoadKept() {
 std::map<std::string, std::string> RemoteConfig::ParseValues(const std::string& body, bool& ok) {
   std::map<std::string, std::string> out;
   ok = false;
-  nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+  // Values are flat texts; anything nested deeper than a few levels is dropped while parsing, so
+  // writing a value back out as text cannot recurse without bound.
+  const nlohmann::json::parser_callback_t shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+    return depth <= 8;
+  };
+  nlohmann::json j = nlohmann::json::parse(body, shallow, false);
   if (j.is_discarded() || !j.is_object()) return out;
   for (auto it = j.begin(); it != j.end(); ++it) {
     if (it->is_null()) continue;

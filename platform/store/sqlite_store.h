@@ -9,20 +9,29 @@
 // refused write is kept and retried on the next write and on Save, and reported once).
 //
 // Opening never crashes the game:
-//   - a missing directory is created (mode 0700);
-//   - a file that is not a database, or fails its integrity check, is closed and moved aside with
-//     its -wal and -shm files to prefs.db.corrupt-<UTC timestamp> (never copied or deleted), and a
-//     fresh prefs.db is opened;
+//   - a missing directory is created private (each folder it creates 0700); prefs.db and its log
+//     are kept 0600;
+//   - a file that is not a database, or fails its integrity check, is read for every key that can
+//     still be read (through SQLite where it still answers, else straight from the file's pages and
+//     its log), closed, and moved aside with its -wal and -shm files to
+//     prefs.db.corrupt-<UTC timestamp> (never copied or deleted); a fresh prefs.db is opened and
+//     the keys read are carried into it, the keys of Options::keysFirst first;
+//   - a damaged log (-wal), whose writes SQLite would drop without a word, is reported and a copy
+//     of it kept beside it before SQLite opens the file; an empty (0-byte) prefs.db with no log is
+//     reported too;
 //   - a file another process holds locked is waited for (busy timeout) and then left alone;
-// each such event is one clear line naming the file and what happened, logged with Log::Error and
-// returned through `report`. Open returns nullptr when no usable file could be had (locked,
-// unwritable directory, ...); OpenPrefsStore then falls back to a MemoryStore and says so, and play
-// goes on from the defaults.
+//   - a data directory that cannot be written: OpenPrefsStore plays on the stored progress in
+//     memory (read, never written) and says so;
+// each such event is one line naming the file and what happened (however long or multi-line the
+// cause), logged with Log::Error and returned through `report`. Open returns nullptr when no usable
+// file could be had (locked, unwritable directory, ...); OpenPrefsStore then falls back to a
+// MemoryStore and says so.
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/store/store.h"
 
@@ -37,6 +46,8 @@ class SqliteStore final : public Store {
     // How long to wait for another process's lock while opening, and on each write after that.
     int openBusyTimeoutMs = 2000;
     int writeBusyTimeoutMs = 250;
+    // Keys carried out of a damaged file before the others (the player's level and coins).
+    std::vector<std::string> keysFirst;
   };
 
   static constexpr const char* kFileName = "prefs.db";
@@ -83,6 +94,9 @@ class SqliteStore final : public Store {
   bool writeErrorReported_ = false;
   std::thread::id owner_;
 };
+
+// Creates `dir` and every missing folder above it with mode 0700; true when `dir` is a directory.
+bool CreatePrivateDirectories(const std::filesystem::path& dir, std::string* error);
 
 // The store the game runs on: prefs.db in `dir`, or, when that cannot be had, a MemoryStore (with
 // the reason and "progress will not be saved" in `report` and in the log). Never returns null.

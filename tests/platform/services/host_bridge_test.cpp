@@ -1,6 +1,14 @@
 #include "platform/services/host_bridge.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 using namespace tv;
 
@@ -46,3 +54,55 @@ INSTANTIATE_TEST_SUITE_P(
                       LinkCase{"file:///etc/passwd", false}, LinkCase{"javascript:alert(1)", false},
                       LinkCase{"https:/broken", false}, LinkCase{"", false},
                       LinkCase{"https://example.org/\n--help", false}, LinkCase{"--version", false}));
+
+namespace {
+
+// Children of this process that have ended but were never waited for.
+int ZombieChildren() {
+  int n = 0;
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream in(e.path() / "stat");
+    std::string line;
+    if (!std::getline(in, line)) continue;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    int ppid = 0;
+    rest >> state >> ppid;
+    n += state == 'Z' && ppid == getpid();
+  }
+  return n;
+}
+
+}  // namespace
+
+TEST(Links, OpenedLinksLeaveNoProcessBehind) {
+  // A stand-in opener on PATH that notes the address and ends at once.
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tv-links-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  {
+    std::ofstream script(dir / "xdg-open");
+    script << "#!/bin/sh\necho \"$1\" >> \"" << (dir / "opened").string() << "\"\n";
+  }
+  std::filesystem::permissions(dir / "xdg-open", std::filesystem::perms::owner_all);
+  const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", (dir.string() + ":" + oldPath).c_str(), 1);
+  Links::ResetForTests();
+  Links::SetMode(Links::Mode::Launch);
+  for (int i = 0; i < 5; ++i) EXPECT_TRUE(Links::OpenURL("https://example.org/page" + std::to_string(i)));
+  Links::ResetForTests();
+  setenv("PATH", oldPath.c_str(), 1);
+
+  auto openedCount = [&] {
+    std::ifstream in(dir / "opened");
+    int n = 0;
+    for (std::string l; std::getline(in, l);) ++n;
+    return n;
+  };
+  for (int i = 0; i < 400 && (openedCount() < 5 || ZombieChildren() > 0); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_EQ(openedCount(), 5);
+  EXPECT_EQ(ZombieChildren(), 0);
+  std::filesystem::remove_all(dir);
+}

@@ -132,7 +132,7 @@ TEST(SqliteStore, ACorruptFileIsSetAsideAndAFreshStoreWorks) {
   auto store = tv::SqliteStore::Open(dir.path(), &report);
   ASSERT_TRUE(store);
   EXPECT_NE(report.find((dir.path() / "prefs.db").string()), std::string::npos) << report;
-  EXPECT_NE(report.find("moved it aside"), std::string::npos) << report;
+  EXPECT_NE(report.find("moved the old file aside"), std::string::npos) << report;
   EXPECT_EQ(report.find('\n'), std::string::npos);
 
   auto aside = SetAside(dir.path());  // the file, then its -shm and -wal under the same stamp
@@ -160,7 +160,7 @@ TEST(SqliteStore, ADatabaseOfAnotherShapeIsSetAsideToo) {
   std::string report;
   auto store = tv::SqliteStore::Open(dir.path(), &report);
   ASSERT_TRUE(store);
-  EXPECT_NE(report.find("moved it aside"), std::string::npos) << report;
+  EXPECT_NE(report.find("moved the old file aside"), std::string::npos) << report;
   store->SetInt("LEVEL", 1);
   EXPECT_EQ(store->GetInt("LEVEL"), 1);
 }
