@@ -35,10 +35,13 @@ std::array<float, 7> LocalParams(const Collider* c) {
   return p;
 }
 
-bool InMask(int layer, int mask) {
-  if (layer < 0 || layer >= kLayerCount) return mask == kAllLayers;
-  return (unsigned(mask) >> unsigned(layer)) & 1u;
+// The same answer as "layer in mask" from the cached bit: a layer outside 0..31 has no bit and is
+// found by kAllLayers only.
+bool InMask(uint32_t layerBit, int mask) {
+  return layerBit ? (layerBit & unsigned(mask)) != 0 : mask == kAllLayers;
 }
+
+uint32_t LayerBit(int layer) { return layer < 0 || layer >= kLayerCount ? 0u : 1u << unsigned(layer); }
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -142,8 +145,25 @@ void PhysicsWorld::Unbin(uint32_t id) {
   p.oversized = false;
 }
 
+void PhysicsWorld::CopyFields(uint32_t id) {
+  Hot& h = hot_[id];
+  const Collider* c = proxies_[id].collider;
+  h.layer = c->layer();
+  h.layerBit = LayerBit(h.layer);
+  h.trigger = c->isTrigger;
+}
+
+void PhysicsWorld::RefreshFields() {
+  const uint64_t epoch = Watched<int>::Epoch();
+  if (epoch == fieldsEpoch_) return;
+  fieldsEpoch_ = epoch;
+  for (uint32_t id = 0; id < proxies_.size(); ++id)
+    if (proxies_[id].state == State::Placed) CopyFields(id);
+}
+
 void PhysicsWorld::SyncProxy(uint32_t id) {
   Proxy& p = proxies_[id];
+  CopyFields(id);
   p.shape = p.collider->ComputeWorldShape();
   hot_[id].bounds = p.shape.bounds();
   p.params = LocalParams(p.collider);
@@ -210,12 +230,14 @@ void PhysicsWorld::Sync(bool force) { SyncAll(force, true); }
 void PhysicsWorld::PrepareQuery() {
   if (Physics::cellSize_ != grid_.cellSize()) {
     SyncAll(true, false);
+    RefreshFields();
     return;
   }
   ProcessPending();
   Engine* e = Engine::Current();
   bool outsideFrame = !e || !e->inFrame();
   if ((outsideFrame || Physics::autoSyncTransforms) && Transform::MoveEpoch() != syncedEpoch_) SyncAll(false, false);
+  RefreshFields();
 }
 
 // ---- queries ----
@@ -256,12 +278,13 @@ void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTrigger
     Hot& h = hot_[id];
     if (h.stamp == stamp_) return;
     h.stamp = stamp_;
-    // Cheapest first: bounds, then the exact shape, then what needs the collider and its object.
+    // Cheapest first: the cached layer and trigger flag, bounds, the exact shape, then what needs
+    // the collider and its object.
+    if (!InMask(h.layerBit, layerMask) || (!hitTriggers && h.trigger)) return;
     if (!h.bounds.Intersects(area)) return;
     const Proxy& p = proxies_[id];
     if (!geometry::SphereOverlaps(center, radius, p.shape)) return;
-    if (!hitTriggers && p.collider->isTrigger) return;
-    if (!InMask(p.collider->layer(), layerMask) || !Queryable(p)) return;
+    if (!Queryable(p)) return;
     hits_.push_back(id);
   });
   std::sort(hits_.begin(), hits_.end(), [&](uint32_t a, uint32_t b) { return proxies_[a].order < proxies_[b].order; });
@@ -299,10 +322,10 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int l
     Hot& h = hot_[id];
     if (h.stamp == stamp_) return;
     h.stamp = stamp_;
+    if (!InMask(h.layerBit, layerMask) || (!hitTriggers && h.trigger)) return;
     if (!h.bounds.Intersects(area)) return;
     const Proxy& p = proxies_[id];
-    if (!hitTriggers && p.collider->isTrigger) return;
-    if (!InMask(p.collider->layer(), layerMask) || !Queryable(p)) return;
+    if (!Queryable(p)) return;
     float t = geometry::RayDistance(origin, dir, p.shape);
     if (t < 0 || t > maxDistance) return;
     if (!best || t < bestT || (t == bestT && p.order < best->order)) {
@@ -325,6 +348,7 @@ void PhysicsWorld::OnPhysics(float deltaTime) {
   StepBodies(deltaTime);
   SyncAll(false, true);
   RefreshBodies();
+  RefreshFields();
   FindTriggerPairs();
   DeliverEnters();
 }
@@ -350,9 +374,9 @@ void PhysicsWorld::FindTriggerPairs() {
   for (uint32_t ia = 0; ia < proxies_.size(); ++ia) {
     Proxy& a = proxies_[ia];
     if (a.state != State::Placed) continue;
-    const bool aTrigger = a.collider->isTrigger, aBody = a.body != nullptr;
+    const bool aTrigger = hot_[ia].trigger, aBody = a.body != nullptr;
     if ((!aTrigger && !aBody) || !Queryable(a)) continue;
-    const int la = a.collider->layer();
+    const int la = hot_[ia].layer;
     const GameObject* ga = a.collider->gameObject();
     NextStamp();
     hot_[ia].stamp = stamp_;
@@ -363,11 +387,11 @@ void PhysicsWorld::FindTriggerPairs() {
       hb.stamp = stamp_;
       if (!area.Intersects(hb.bounds)) return;
       Proxy& b = proxies_[ib];
-      const bool bTrigger = b.collider->isTrigger, bBody = b.body != nullptr;
+      const bool bTrigger = hb.trigger, bBody = b.body != nullptr;
       if (!(aTrigger || bTrigger) || !(aBody || bBody)) return;
       // When b could drive the pair too, the one created first reports it, so each pair comes once.
       if ((bTrigger || bBody) && b.order < a.order) return;
-      const int lb = b.collider->layer();
+      const int lb = hb.layer;
       if (la >= 0 && la < kLayerCount && lb >= 0 && lb < kLayerCount &&
           !(Physics::collisionRows_[la] & (1u << unsigned(lb))))
         return;
