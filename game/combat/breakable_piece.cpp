@@ -9,11 +9,7 @@ namespace {
 void ReadBreakable(const data::JsonReader& r, pieces::PieceSpec& p) { p.amount = r.Int("hitPoints", 1); }
 
 void BuildBreakable(tv::GameObject* piece, const pieces::BuildContext& ctx) {
-  pieces::AddModel(piece, ctx.spec);
-  piece->layer = ctx.layers.Get("Breakable");
-  piece->tag = "Breakable";
-  pieces::AddCollider(piece, ctx.spec, false);
-  pieces::AddAnimation(piece, ctx.spec);
+  pieces::BuildContactPiece(piece, ctx, "Breakable", "Breakable", false);
 }
 
 const bool kKind = pieces::RegisterPieceKind(pieces::PieceKind("breakable", &BuildBreakable)
