@@ -30,6 +30,12 @@ constexpr const char* kOverlayCloses[] = {
     "RateUsPanelClose",
     "SurpriseGiftBoxPanelClose",
     "KeyRewardBoxPanelClose",
+    "KeyBox1", "KeyBox2", "KeyBox3", "KeyBox4", "KeyBox5", "KeyBox6", "KeyBox7", "KeyBox8", "KeyBox9",
+    "KeyBoxContinueButton",
+    "CloseKeyText",
+    "GiftBoxContinueButton",
+    "CloseGiftBoxText",
+    "GameQuitNoButton",
     "BoosterShopPanelClose",
     "SettingsCloseButton",
 };

@@ -77,8 +77,15 @@ void PlayerManager::Start() {
   PrefsManager::SeedInt(Keys::kPlayerCoins, CoinLvl);
   if (AdsManager::instance && AdsManager::isLaunchAdShown)
     if (ShopManager* shop = ShopManager::instance.get()) shop->HideLoadingPanel();
+  if (tv::PlayerPrefs::GetInt(Keys::kKeys) > 2)
+    if (ShopManager* shop = ShopManager::instance.get()) shop->KeyBoxOpenShowPanel();
   if (AdsManager* ads = AdsManager::instance.get())
     if (!ads->IsAdLoadedGame()) ads->RequestGameInterstitial();
+  if (AdsManager* ads = AdsManager::instance.get()) {
+    if (!ads->IsRewardedAdLoaded() && !(ads->rewardedAd && ads->rewardedAd->IsLoading())) ads->RequestRewardVideoAd();
+    if (!ads->IsRewardedAdLoadedGame() && !(ads->rewardedAdGame && ads->rewardedAdGame->IsLoading()))
+      ads->RequestRewardVideoAdGameRewards();
+  }
   LoadPlayerRunnerData();
   isColorSpinning = false;
   CoinLvl = tv::PlayerPrefs::GetInt(Keys::kPlayerCoins);
@@ -190,6 +197,10 @@ void PlayerManager::CoinEarnedGameOver(int count) {
   NativeAds::isWatchVidCoinDoubleLvlComplete = false;
   totalCoins = RoundCoins(coinsMultiplyGOver * float(count));
   if (NativeAds* native = NativeAds::instance.get()) native->CoinEarnedGameOver();
+}
+
+void PlayerManager::WatchVideoForDoubleCoins() {
+  if (AdsManager* ads = AdsManager::instance.get()) ads->ShowRewardedAd(ads->watchVideoForDoubleCoins);
 }
 
 void PlayerManager::QuitGame() {

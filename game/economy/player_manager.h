@@ -71,6 +71,8 @@ class PlayerManager : public tv::Behaviour<PlayerManager> {
   void CoinEarnedLevelComplete();
   void CoinEarnedGameOver(int count);
   void QuitGame();
+  // The result screens' offer: the level's coins once more for a rewarded video.
+  void WatchVideoForDoubleCoins();
   // Opens the privacy-policy page in the browser.
   void policyTerms();
   // True unless the platform reports the network as not reachable.

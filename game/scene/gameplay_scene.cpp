@@ -174,16 +174,123 @@ void BuildNativeAds(const GameConfig& cfg) {
   U::MakeImage("CoinEarnedIcon", display->transform(), U::kCenter, tv::Vec2(-120, 0), tv::Vec2(120, 120), "coin");
   tv::GameObject* doubleRow =
       U::MakeRect("DoubleCoinsRow", display->transform(), U::kCenter, tv::Vec2(0, -150), tv::Vec2(600, 80));
-  na->coinDoubleEarnedTxt = U::MakeText("CoinDoubleText", doubleRow->transform(), U::kCenter, tv::Vec2(0),
+  na->coinDoubleEarnedTxt = U::MakeText("CoinDoubleText", doubleRow->transform(), U::kCenter, tv::Vec2(0, 70),
                                         tv::Vec2(600, 80), "0", 50, tv::Colors::White);
+  U::MakeButton("WatchVideoCoinsButton", doubleRow->transform(), U::kCenter, tv::Vec2(0, -40), tv::Vec2(520, 120),
+                "x2 Coins (video)", kBlue, Call(ref, &NativeAds::WatchVideoCoins), "button", 44);
   doubleRow->SetActive(false);
+  // Shown in place of next and retry once the coins were doubled.
+  tv::GameObject* continueRow = U::MakeRect("ContinueRow", ot, U::kCenter, tv::Vec2(0, -520), tv::Vec2(600, 180));
+  tv::Button* cont = U::MakeButton("ContinueGameButton", continueRow->transform(), U::kCenter, tv::Vec2(0),
+                                   tv::Vec2(560, 170), "Continue", kGreen, [ref, continueRow = tv::Ref<tv::GameObject>(continueRow)] {
+                                     if (tv::GameObject* r = continueRow.get()) r->SetActive(false);
+                                     if (NativeAds* n = ref.get()) n->NextLevelButton();
+                                   });
+  tv::Button* again = U::MakeButton("TryAgainContinueButton", continueRow->transform(), U::kCenter, tv::Vec2(0),
+                                    tv::Vec2(560, 170), "Try Again", kOrange, [ref, continueRow = tv::Ref<tv::GameObject>(continueRow)] {
+                                      if (tv::GameObject* r = continueRow.get()) r->SetActive(false);
+                                      if (NativeAds* n = ref.get()) n->RetryButtonCallback();
+                                    });
+  cont->gameObject()->SetActive(false);
+  again->gameObject()->SetActive(false);
+  continueRow->SetActive(false);
+  na->continueGameButton = cont;
+  na->tryAgainContinue = again;
   display->SetActive(false);
   na->coinDisplay = display;
 
   tv::GameObject* adPanel = U::MakeRect("NativeAdPanel", ot, U::kBottom, tv::Vec2(0, 260), tv::Vec2(1000, 300));
   U::MakeImage("NativeAdFrame", adPanel->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(1000, 300), "panel", kPanel);
+  // The ad's parts; the simulated network's creatives are test ads and say so.
+  U::MakeText("NativeAdLabel", adPanel->transform(), U::kTopLeft, tv::Vec2(120, -30), tv::Vec2(220, 50), "TEST AD", 34, kGold, true);
+  auto raw = [](const char* name, tv::Transform* parent, tv::Vec2 anchor, tv::Vec2 pos, tv::Vec2 size) {
+    tv::GameObject* frame = U::MakeRect(std::string(name) + "Frame", parent, anchor, pos, size);
+    tv::GameObject* go = U::MakeRect(name, frame->transform(), U::kCenter, tv::Vec2(0), size);
+    return go->AddComponent<tv::RawImage>();
+  };
+  na->adImage = raw("NativeAdImage", adPanel->transform(), U::kCenter, tv::Vec2(-300, -10), tv::Vec2(360, 220));
+  na->adIcon = raw("NativeAdIcon", adPanel->transform(), U::kCenter, tv::Vec2(-40, 60), tv::Vec2(90, 90));
+  na->adChoices = raw("NativeAdChoices", adPanel->transform(), U::kTopRight, tv::Vec2(-30, -30), tv::Vec2(40, 40));
+  na->adHeadline = U::MakeText("NativeAdHeadline", adPanel->transform(), U::kCenter, tv::Vec2(230, 70), tv::Vec2(440, 70), "", 42, tv::Colors::White, true);
+  na->adAdvertiser = U::MakeText("NativeAdAdvertiser", adPanel->transform(), U::kCenter, tv::Vec2(230, 10), tv::Vec2(440, 50), "", 34);
+  na->adCallToAction = U::MakeButton("NativeAdCallToAction", adPanel->transform(), U::kCenter, tv::Vec2(230, -80),
+                                     tv::Vec2(360, 90), "", kGreen, nullptr, "button", 38)
+                           ->gameObject()->GetComponentInChildren<tv::Text>(true);
   adPanel->SetActive(false);
   na->nativeAdPanelgameover = adPanel;
+}
+
+// The key box: nine boxes in a grid, the three key icons, the video offer, the decline text and
+// the continue button.
+void BuildKeyBox(ShopManager* shop, tv::Ref<ShopManager> ref, tv::GameObject* panel) {
+  tv::Transform* pt = panel->transform();
+  // The generic close control is the decline here.
+  tv::GameObject* close = pt->Find("KeyRewardBoxPanelClose")->gameObject();
+  close->SetActive(false);
+  tv::GameObject* row = U::MakeRect("KeyUnlockImage", pt, U::kCenter, tv::Vec2(0, 230), tv::Vec2(400, 100));
+  for (int i = 0; i < 3; ++i)
+    U::MakeImage("KeyIcon" + std::to_string(i + 1), row->transform(), U::kCenter, tv::Vec2(-120 + 120 * i, 0),
+                 tv::Vec2(90, 90), "key");
+  shop->keyUnlockImage = row;
+  for (int i = 0; i < 9; ++i) {
+    const tv::Vec2 pos(-230 + 230 * (i % 3), 80 - 170 * (i / 3));
+    tv::Button* b = U::MakeButton("KeyBox" + std::to_string(i + 1), pt, U::kCenter, pos, tv::Vec2(190, 150), "",
+                                  tv::Color(0.25f, 0.28f, 0.36f, 1), [ref, i] {
+                                    if (ShopManager* s = ref.get()) s->OpenKeyGiftBox(i);
+                                  }, "panel");
+    tv::GameObject* box = b->gameObject();
+    // The button's own label is not used: child 0 the closed box, child 1 the amount.
+    box->transform()->GetChild(0)->gameObject()->SetActive(false);
+    tv::GameObject* closed = U::MakeImage("Closed", box->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(110, 110),
+                                          shop->keyBoxCloseImg)->gameObject();
+    closed->transform()->SetSiblingIndex(0);
+    tv::GameObject* open = U::MakeRect("Amount", box->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(190, 150));
+    open->transform()->SetSiblingIndex(1);
+    U::MakeImage("AmountCoin", open->transform(), U::kCenter, tv::Vec2(-45, 0), tv::Vec2(60, 60), "coin");
+    U::MakeText("AmountText", open->transform(), U::kCenter, tv::Vec2(30, 0), tv::Vec2(100, 80), "0", 48, kGold, true);
+    open->SetActive(false);
+    shop->keys.push_back(box);
+  }
+  tv::Button* video = U::MakeButton("KeyWatchVideoButton", pt, U::kCenter, tv::Vec2(0, -380), tv::Vec2(560, 130),
+                                    "+2 keys (video)", kBlue, Call(ref, &ShopManager::WatchVideoKeyDoubleReward));
+  video->gameObject()->SetActive(false);
+  shop->keyWatchVideoImage = video->gameObject();
+  tv::Button* decline = U::MakeButton("CloseKeyText", pt, U::kCenter, tv::Vec2(0, -500), tv::Vec2(400, 90),
+                                      "No, thanks", tv::Color(0, 0, 0, 0), Call(ref, &ShopManager::NoThanksKeyBtn), "button", 44);
+  decline->gameObject()->SetActive(false);
+  shop->closeKeyText = decline->gameObject();
+  tv::Button* cont = U::MakeButton("KeyBoxContinueButton", pt, U::kCenter, tv::Vec2(0, -380), tv::Vec2(480, 130),
+                                   "Continue", kGreen, Call(ref, &ShopManager::NoThanksKeyBtn));
+  cont->gameObject()->SetActive(false);
+  shop->keyBoxContinueBtn = cont->gameObject();
+}
+
+// The gift box: child 3 the closed box, child 4 the open button; the reward rises out of the box.
+void BuildGiftBox(ShopManager* shop, tv::Ref<ShopManager> ref, tv::GameObject* panel) {
+  tv::Transform* pt = panel->transform();
+  tv::GameObject* close = pt->Find("SurpriseGiftBoxPanelClose")->gameObject();
+  close->SetActive(false);
+  tv::Image* box = U::MakeImage("GiftBox", pt, U::kCenter, tv::Vec2(0, 40), tv::Vec2(300, 300), shop->giftBoxCloseSprite);
+  U::MakeImage("GiftBoxGlow", box->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(380, 380), "ring", kGold)
+      ->gameObject()->SetActive(false);
+  box->transform()->SetSiblingIndex(3);
+  shop->giftBoxObj = box->gameObject();
+  tv::Button* open = U::MakeButton("OpenGiftBoxButton", pt, U::kCenter, tv::Vec2(0, -250), tv::Vec2(520, 140),
+                                   "Open (video)", kBlue, Call(ref, &ShopManager::OpenGiftBoxWatchVideo));
+  open->transform()->SetSiblingIndex(4);
+  tv::Image* reward = U::MakeImage("GiftBoxEarnedReward", pt, U::kCenter, tv::Vec2(0, -100), tv::Vec2(160, 160), "coin");
+  shop->giftBoxText = U::MakeText("GiftBoxText", reward->transform(), U::kCenter, tv::Vec2(150, 0), tv::Vec2(200, 100),
+                                  "x1", 64, kGold, true);
+  reward->gameObject()->SetActive(false);
+  shop->giftBoxEarnedReward = reward->gameObject();
+  tv::Button* decline = U::MakeButton("CloseGiftBoxText", pt, U::kCenter, tv::Vec2(0, -380), tv::Vec2(400, 90),
+                                      "No, thanks", tv::Color(0, 0, 0, 0), Call(ref, &ShopManager::NoThanksGiftButton), "button", 44);
+  decline->gameObject()->SetActive(false);
+  shop->closeGifyBoxText = decline->gameObject();
+  tv::Button* cont = U::MakeButton("GiftBoxContinueButton", pt, U::kCenter, tv::Vec2(0, -250), tv::Vec2(480, 140),
+                                   "Continue", kGreen, Call(ref, &ShopManager::NoThanksGiftButton));
+  cont->gameObject()->SetActive(false);
+  shop->giftboxContinueBtn = cont->gameObject();
 }
 
 void BuildShopManager(const GameConfig& cfg) {
@@ -211,6 +318,12 @@ void BuildShopManager(const GameConfig& cfg) {
   shop->rateUsPanel = panel("RateUsPanel", "Enjoying Tarnvale?");
   shop->surpriseGiftBoxPanel = panel("SurpriseGiftBoxPanel", "Surprise Gift!");
   shop->keyRewardBoxPanel = panel("KeyRewardBoxPanel", "Key Box");
+  BuildKeyBox(shop, ref, shop->keyRewardBoxPanel.get());
+  BuildGiftBox(shop, ref, shop->surpriseGiftBoxPanel.get());
+  shop->rateUsPanel->transform()->Find("RateUsPanelClose")->gameObject()->GetComponent<tv::RectTransform>()->anchoredPosition =
+      tv::Vec2(-220, -330);
+  U::MakeButton("RateUsButton", shop->rateUsPanel->transform(), U::kCenter, tv::Vec2(220, -330), tv::Vec2(420, 140),
+                "Rate us", kGreen, Call(ref, &ShopManager::RateUs));
   tv::GameObject* boosters = panel("BoosterShopPanel", "Boosters");
   shop->getBoosterShopPanel = boosters;
   shop->getBoosterCloseButton = boosters->transform()->Find("BoosterShopPanelClose")->gameObject()->GetComponent<tv::Button>();

@@ -88,6 +88,17 @@ class AdsManager : public tv::Behaviour<AdsManager> {
   bool ResetIsHomeButtonPressed();
   void PrintStatus(const std::string& text);
 
+  // Rewarded videos. The in-app placement pays coins, a colour spin or a booster; `status` is the
+  // caller's request flag, set here. The game-rewards placement pays the key box and the gift box.
+  void RequestRewardVideoAd();
+  bool IsRewardedAdLoaded() const;
+  void ShowRewardedAd(bool& status);
+  void ResetBoolValues();
+  void RequestRewardVideoAdGameRewards();
+  bool IsRewardedAdLoadedGame() const;
+  void ShowRewardedAdGame(bool status = false);
+  void ResetBoolValuesGame();
+
   static void ResetStatics();
 
  private:
@@ -96,6 +107,17 @@ class AdsManager : public tv::Behaviour<AdsManager> {
   tv::Routine ToggleAudio(bool paused);
   tv::Routine ToggleAudioGame(bool paused);
   void StopCountdown();
+  // The loading overlay shown while a pressed video is still on its way.
+  bool OverlayUp() const;
+  void SetOverlay(bool on);
+  void RewardedInAppClosed();
+  void RewardedGameClosed();
+  tv::Routine DoubleEarnedCoinsForWatchingVideo();
+  tv::Routine ColorChangeForWatchingVideo();
+  tv::Routine GiveBoosterForWatchingVideo(const char* key, const char* name);
+  tv::Routine GiveCoinsForWatchingVideo(int coins);
+  tv::Routine DoubleEarnedKeysForWatchingVideo();
+  tv::Routine EarnedSurpriseGiftBox();
   void HideLoadingPanel();
   void FadeLoadingPanelOut();
 };

@@ -134,6 +134,10 @@ void NativeAds::QuitGame() {
   tv::Application::Quit();
 }
 
+void NativeAds::WatchVideoCoins() {
+  if (PlayerManager* pm = PlayerManager::instance.get()) pm->WatchVideoForDoubleCoins();
+}
+
 void NativeAds::LoadNativeAd() {
   if (nativeLoadedgameover) {
     nativeLoadedgameover = false;
@@ -188,7 +192,11 @@ void NativeAds::CoinLabels() {
     if (tv::Transform* parent = label->transform()->parent()) parent->gameObject()->SetActive(true);
     label->text = std::to_string(coins);
   }
-  if (tv::Text* doubled = coinDoubleEarnedTxt.get()) doubled->text = std::to_string(2 * coins);
+  if (tv::Text* doubled = coinDoubleEarnedTxt.get()) {
+    doubled->text = std::to_string(2 * coins);
+    // The offer to double them for a video.
+    if (tv::Transform* parent = doubled->transform()->parent()) parent->gameObject()->SetActive(coins > 0);
+  }
   if (RemoteConfigController* rc = RemoteConfigController::instance.get()) rc->IncreaseTotalCoins(coins);
   // The result screen's coin display throws its coins to the counter as it opens.
   if (coins > 0) CoinAnimateReward();

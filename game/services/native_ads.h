@@ -68,6 +68,8 @@ class NativeAds : public tv::Behaviour<NativeAds> {
   // The exit panel's close control: back to the menu, and the next exit ad requested.
   void CloseExitNativeAdPanel();
   void QuitGame();
+  // The double-coins control of the result screens.
+  void WatchVideoCoins();
   // Level-end screen controls.
   void NextLevelButton();
   void RetryButtonCallback();

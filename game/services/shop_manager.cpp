@@ -60,9 +60,6 @@ void ShopManager::HideLoadingPanel() {
   if (tv::GameObject* panel = loadingPanel.get()) panel->SetActive(false);
 }
 
-void ShopManager::ShowSurpriseGiftBox() {
-  if (tv::GameObject* panel = surpriseGiftBoxPanel.get()) panel->SetActive(true);
-}
 
 namespace {
 void SetActive(const tv::Ref<tv::GameObject>& go, bool on) {

@@ -38,6 +38,8 @@ class ShopManager : public tv::Behaviour<ShopManager> {
   tv::Ref<tv::GameObject> giftBoxObj, giftBoxEarnedReward, giftboxContinueBtn;
   tv::Ref<tv::Text> giftBoxText;
   std::string giftBoxCloseSprite = "gift", giftBoxOpenSprite = "star";
+  // Reward pictures: coins, shield, rocket, arrow.
+  std::array<std::string, 4> giftBoxRewardObj{"coin", "shield", "rocket", "arrow"};
   static bool watchVideoGiftBoxOpen;
   // Setting: where the terms-of-use and privacy-policy pages live ("https://host").
   std::string policySite;
@@ -61,6 +63,19 @@ class ShopManager : public tv::Behaviour<ShopManager> {
   // The decline controls of the gift box and of the key box (also the back key).
   void NoThanksGiftButton();
   void NoThanksKeyBtn();
+  // Key box: opened at level start with three keys or more; one box per key; a video for two more.
+  void KeyBoxOpenShowPanel();
+  void CreateItemsKey();
+  void OpenKeyGiftBox(int index);
+  void WatchVideoKeyDoubleReward();
+  void ResetKeysCountAfterWatchVideo();
+  // Gift box: opened by a video, paying coins or one booster.
+  void OpenGiftBoxWatchVideo();
+  void CollectSurpriseBoxReward();
+  // The rate-us panel's rate button: the store page, through the safe link opener.
+  void RateUs();
+  // The plain rewarded video: 25 coins.
+  void ShowRewardedVideo();
 
   // Coin flights to the coin counter's icon: fills the pool (on start), four coins and the
   // "CoinCollect" sound for a key box's reward, any number of coins for a scene control.
@@ -72,4 +87,7 @@ class ShopManager : public tv::Behaviour<ShopManager> {
 
  private:
   tv::Routine AnimateCoins(tv::Vec3 position, int amount);
+  tv::Routine OpenBox(int index);
+  tv::Routine DeclineText(std::string value);
+  void VideoNotReady();
 };

@@ -243,9 +243,10 @@ TEST_F(AdsRulesTest, AnUnknownShowTypeAsksForTheUnusedUnit) {
   Ads().adShowType = AdsManager::AdShowType(2);
   StepSeconds(1.5f);
   EXPECT_EQ(Ads().UnitId("prod", "test"), "unused");
-  // The banner, the app-resume ad and the level-end interstitial (retried once): none can load.
-  EXPECT_EQ(Count("unused", "request"), 4);
-  EXPECT_EQ(Count("unused", "failed"), 4);
+  // The banner, the app-resume ad, the level-end interstitial (retried once) and the two rewarded
+  // videos: none can load.
+  EXPECT_EQ(Count("unused", "request"), 6);
+  EXPECT_EQ(Count("unused", "failed"), 6);
   EXPECT_EQ(Count(kBanner, "request"), 0);
   Ads().adShowType = AdsManager::AdShowType::Release;
   EXPECT_EQ(Ads().UnitId("prod", "test"), "prod");
