@@ -32,8 +32,16 @@ bench: PRESET := release
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
+# The sanitizer run leaves out the tests that play every authored level to a result (SimLevels):
+# they check the levels' content, which the release run covers, and take many minutes under ASan.
 asan:
 	@$(MAKE) test PRESET=asan
+
+# The long reliability runs: 1000 rounds of kill -9 over bots playing (10 lanes), then the corpus of
+# damaged stores ten times over with fresh garbage. Each prints its figures.
+soak: build
+	@TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/kill9_soak.sh 1000 10
+	@ROUNDS=10 JOBS=$(JOBS) TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/damaged_stores.sh
 
 # The loaders' libFuzzer targets (clang, preset fuzz) for a fixed number of inputs each;
 # FUZZ_RUNS=200000 for a longer run.

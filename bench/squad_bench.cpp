@@ -7,11 +7,17 @@
 // steers and looks for doors, the boss area, the end trigger and the finish line. Counters:
 // per_runner, the frame time divided by the runner count (flat when the frame grows linearly with
 // the crowd), and the runner count.
+//
+// BM_CombatFrame/1000/300/M: 1000 runners meeting 300 enemies in six groups, M = 0 while the
+// enemies still look for runners (every enemy's runner search and every runner's enemy scan run each
+// frame), M = 1 while every enemy charges its runner. Counter: enemies.
 
 #include <benchmark/benchmark.h>
 
 
+#include "game/combat/group_spawner.h"
 #include "game/flow/ui_manager.h"
+#include "support/combat_fixture.h"
 #include "support/squad_fixture.h"
 #include "game/squad/door.h"
 #include "game/squad/runner.h"
@@ -66,5 +72,31 @@ void BM_SquadFrame(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_SquadFrame)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+
+// The squad of the combat fixture on a road with enemy groups ahead: within the runners' 40-unit
+// scan, and either just out of their own detection reach (searching) or in reach, charging slowly.
+void BM_CombatFrame(benchmark::State& state) {
+  const int runners = int(state.range(0));
+  const int enemies = int(state.range(1));
+  const bool charging = state.range(2) != 0;
+  combattest::CombatScene scene(3);
+  scene.sounds.reserve(1 << 16);
+  scene.AddRunners(runners);
+  constexpr int kGroups = 6;
+  for (int g = 0; g < kGroups; ++g)
+    scene.AddGroup(enemies / kGroups, {float(g % 3 - 1) * 3, 0, 24.0f + 4 * float(g / 3)}, charging ? 40 : 6,
+                   charging ? 0.2f : 0);
+  scene.EnterGame();
+  scene.controller->moveSpeed = 0.0f;
+  scene.Step(30);  // the copies are made and laid out; charging enemies have picked their runners
+  for (auto _ : state) {
+    scene.engine->Step();
+    if (!charging) scene.controller->moveSpeed = 0;  // a charge contact would set it; none happens
+  }
+  state.counters["runners"] = runners;
+  state.counters["enemies"] = double(enemies);
+  state.counters["charging"] = double(GroupSpawner::enemyObjs.size());
+}
+BENCHMARK(BM_CombatFrame)->Args({1000, 300, 0})->Args({1000, 300, 1})->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -11,11 +11,7 @@
 namespace {
 
 void BuildBreakable(tv::GameObject* piece, const pieces::BuildContext& ctx) {
-  pieces::AddModel(piece, ctx.spec);
-  piece->layer = ctx.layers.Get("Obstacle");
-  piece->tag = "Obstacle";
-  pieces::AddCollider(piece, ctx.spec, false);
-  pieces::AddAnimation(piece, ctx.spec);
+  pieces::BuildContactPiece(piece, ctx, "Obstacle", "Obstacle", false);
 
   tv::GameObject* fx = tv::GameObject::Create("BreakEffect", piece->transform());
   auto* burst = fx->AddComponent<tv::ParticleSystem>();

@@ -5,13 +5,14 @@
 #include "game/flow/game_events.h"
 #include "game/flow/static_state.h"
 #include "platform/engine/game_object.h"
+#include "platform/services/haptics.h"
 
 void CombatLinks::PlaySound(const char* name) { tv::Raise(::PlaySound{name}); }
 
 bool CombatLinks::SoundOn() { return Corvane::PrefsManager::GetSoundState() == 0; }
 
 void CombatLinks::Vibrate() {
-  if (Corvane::PrefsManager::GetVibrateState() == 0 && vibrate) vibrate();
+  if (Corvane::PrefsManager::GetVibrateState() == 0) tv::Haptics::Pop();
 }
 
 namespace {
@@ -34,7 +35,6 @@ void CombatLinks::SoundBossFight(tv::GameObject* boss) {
 }
 
 void CombatLinks::ResetStatics() {
-  vibrate = nullptr;
   splashTemplate = nullptr;
 }
 const bool kStatics = game::RegisterStaticReset("CombatLinks", &CombatLinks::ResetStatics);

@@ -1,8 +1,8 @@
 #pragma once
 // What the combat components ask of the parts of the game around them that they do not own: the
-// sound manager, the stored sound and vibration settings, the haptics helper and the splash template
-// of a group wipe-out. An entry left empty means "not in this scene" and the call is skipped.
-// ResetStatics() empties every entry.
+// sound manager (through the hub), the stored sound and vibration settings, the platform's haptics
+// helper and the splash template of a group wipe-out (set by the combat set-up; empty: no splash).
+// ResetStatics() empties it.
 
 #include <functional>
 
@@ -11,7 +11,6 @@ class GameObject;
 }
 
 struct CombatLinks {
-  static inline std::function<void()> vibrate;
   static inline std::function<tv::GameObject*()> splashTemplate;
 
   // Through the hub's PlaySound (one sound manager for the whole game).

@@ -2,6 +2,8 @@
 // groups of the road pieces, and the fortress with its boss group, gates, fireworks, flag, boss
 // figure and dance area.
 
+#include "game/combat/combat_pieces.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,7 +16,7 @@
 #include "game/combat/enemy.h"
 #include "game/combat/group_spawner.h"
 #include "game/combat/rocket_launch.h"
-#include "game/combat/combat_pieces.h"
+#include "game/level/piece_kind.h"
 #include "platform/media/animator.h"
 #include "platform/media/material.h"
 #include "platform/media/particle_system.h"
@@ -80,15 +82,10 @@ tv::ParticleSystem* Burst(const char* name, tv::Transform* parent, tv::Color col
   return p;
 }
 
+// A child drawn with `mesh` in material `m`.
 tv::GameObject* MeshObject(const char* name, tv::Transform* parent, const char* mesh, std::shared_ptr<tv::Material> m,
                            tv::Vec3 localPos, tv::Vec3 scale) {
-  tv::GameObject* go = tv::GameObject::Create(name, parent);
-  go->transform()->SetLocalPosition(localPos);
-  go->transform()->SetLocalScale(scale);
-  auto* r = go->AddComponent<tv::MeshRenderer>();
-  r->mesh = mesh;
-  r->sharedMaterial = std::move(m);
-  return go;
+  return pieces::MakeMesh(parent, name, mesh, std::move(m), localPos, scale);
 }
 
 // One enemy: tag "Enemy", a trigger collider on the Enemy layer, its figure and animation.
@@ -302,7 +299,7 @@ void SetupFortress(tv::GameObject* piece, tv::Color color, const std::map<std::s
 
   // The flag on top of the keep, raised by the victory.
   tv::GameObject* pole = tv::GameObject::Create("FlagPole", t);
-  pole->transform()->SetLocalPosition(tv::Vec3(0, 5.2f, danceZ + 12));
+  pole->transform()->SetLocalPosition(tv::Vec3(0, 3.6f, danceZ + 12));
   f->fortFlag = MeshObject("FortFlag", pole->transform(), "flag", Colored("FortFlag", tv::Color(0.9f, 0.15f, 0.15f, 1)),
                            tv::Vec3(0), tv::Vec3(2.4f, 3, 1));
 

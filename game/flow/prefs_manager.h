@@ -48,8 +48,9 @@ inline constexpr const char* kNativeAdGameExit = "NativeAdGameExit";
 // anything play reaches, and far enough below the int's limit that no sum of a count and a reward
 // overflows.
 inline constexpr int32_t kMaxCount = 1'000'000'000;
-// The most runners a squad upgrade can add: the highest runner limit a data file may set.
-inline constexpr int32_t kMaxSquadUpgrades = 1000;
+// The most runners squad upgrades can add: far past what coins can buy (the 500th upgrade alone
+// costs 100 000 coins, all 500 twenty-five million), and the largest squad the game is built for.
+inline constexpr int32_t kMaxSquadUpgrades = 500;
 // The longest stored text (the spin timer's date is 19 characters).
 inline constexpr size_t kMaxStoredText = 64;
 

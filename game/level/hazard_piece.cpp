@@ -8,11 +8,7 @@
 namespace {
 
 void BuildHazard(tv::GameObject* piece, const pieces::BuildContext& ctx) {
-  pieces::AddModel(piece, ctx.spec);
-  piece->layer = ctx.layers.Get("Obstacle");
-  piece->tag = "Obstacle";
-  pieces::AddCollider(piece, ctx.spec, false);
-  pieces::AddAnimation(piece, ctx.spec);
+  pieces::BuildContactPiece(piece, ctx, "Obstacle", "Obstacle", false);
 }
 
 const bool kKind = pieces::RegisterPieceKind(

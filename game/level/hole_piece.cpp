@@ -6,10 +6,7 @@
 namespace {
 
 void BuildHole(tv::GameObject* piece, const pieces::BuildContext& ctx) {
-  pieces::AddModel(piece, ctx.spec);
-  piece->layer = ctx.layers.Get("PathHole");
-  pieces::AddCollider(piece, ctx.spec, true);
-  pieces::AddAnimation(piece, ctx.spec);
+  pieces::BuildContactPiece(piece, ctx, "PathHole", "", true);
 }
 
 const bool kKind = pieces::RegisterPieceKind(

@@ -8,11 +8,7 @@
 namespace {
 
 void BuildKey(tv::GameObject* piece, const pieces::BuildContext& ctx) {
-  pieces::AddModel(piece, ctx.spec);
-  piece->layer = ctx.layers.Get("KeyReward");
-  piece->tag = "Key";
-  pieces::AddCollider(piece, ctx.spec, true);
-  pieces::AddAnimation(piece, ctx.spec);
+  pieces::BuildContactPiece(piece, ctx, "KeyReward", "Key", true);
 }
 
 const bool kKind = pieces::RegisterPieceKind(

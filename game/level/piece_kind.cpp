@@ -83,14 +83,19 @@ std::vector<std::string> PieceKindNames() {
 
 tv::GameObject* MakeMesh(tv::Transform* parent, const std::string& name, const std::string& mesh, tv::Color color,
                          tv::Vec3 localPos, tv::Vec3 scale) {
+  auto material = std::make_shared<tv::Material>();
+  material->color = color;
+  return MakeMesh(parent, name, mesh, std::move(material), localPos, scale);
+}
+
+tv::GameObject* MakeMesh(tv::Transform* parent, const std::string& name, const std::string& mesh,
+                         std::shared_ptr<tv::Material> material, tv::Vec3 localPos, tv::Vec3 scale) {
   tv::GameObject* go = tv::GameObject::Create(name, parent);
   go->transform()->SetLocalPosition(localPos);
   go->transform()->SetLocalScale(scale);
   auto* r = go->AddComponent<tv::MeshRenderer>();
   r->mesh = mesh;
-  auto material = std::make_shared<tv::Material>();
-  material->color = color;
-  r->sharedMaterial = material;
+  r->sharedMaterial = std::move(material);
   return go;
 }
 
@@ -139,6 +144,14 @@ void AddAnimation(tv::GameObject* go, const PieceSpec& p) {
   a->MovePosStartY = p.movePosStartY;
   a->MovePosEndY = p.movePosEndY;
   a->moveSpeed = p.moveSpeed;
+}
+
+void BuildContactPiece(tv::GameObject* piece, const BuildContext& ctx, const char* layer, const char* tag, bool trigger) {
+  AddModel(piece, ctx.spec);
+  piece->layer = ctx.layers.Get(layer);
+  if (*tag) piece->tag = tag;
+  AddCollider(piece, ctx.spec, trigger);
+  AddAnimation(piece, ctx.spec);
 }
 
 tv::Vec3 ReadVec3(const data::JsonReader& r) {

@@ -15,6 +15,7 @@
 // reference from anywhere else.
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@
 #include "game/data/json_reader.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
+
+namespace tv {
+class Material;
+}
 
 namespace pieces {
 
@@ -117,9 +122,11 @@ std::vector<std::string> PieceKindNames();                // sorted
 
 // ---- shared by the builders ----
 
-// A child drawn with `mesh` in its own material of `color`.
+// A child drawn with `mesh` in its own material of `color`, or in a given material.
 tv::GameObject* MakeMesh(tv::Transform* parent, const std::string& name, const std::string& mesh, tv::Color color,
                          tv::Vec3 localPos, tv::Vec3 scale);
+tv::GameObject* MakeMesh(tv::Transform* parent, const std::string& name, const std::string& mesh,
+                         std::shared_ptr<tv::Material> material, tv::Vec3 localPos, tv::Vec3 scale);
 // The "Model" child of a piece that names a mesh, with its scrolling or cycling textures.
 void AddModel(tv::GameObject* piece, const PieceSpec& spec);
 // The piece's collider from its "collider" entry (a sphere when it gives a radius, else a box).
@@ -128,6 +135,9 @@ void AddCollider(tv::GameObject* piece, const PieceSpec& spec, bool trigger);
 void AddTriggerBox(tv::GameObject* go, tv::Vec3 size, tv::Vec3 center = tv::Vec3(0));
 // The looping motion of the piece's "animation" entry, if it has one.
 void AddAnimation(tv::GameObject* piece, const PieceSpec& spec);
+// A piece the runners meet: its model, on `layer` (tagged `tag` unless empty), with its collider (a
+// trigger when `trigger`) and its looping motion.
+void BuildContactPiece(tv::GameObject* piece, const BuildContext& ctx, const char* layer, const char* tag, bool trigger);
 
 // Value readers of the data files.
 tv::Vec3 ReadVec3(const data::JsonReader& r);

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "game/audio/audio_manager.h"
-#include "game/combat/combat_links.h"
 #include "game/combat/combat_pieces.h"
 #include "game/economy/player_manager.h"
 #include "game/flow/ui_manager.h"
@@ -24,7 +23,6 @@
 #include "platform/media/camera.h"
 #include "platform/media/particle_system.h"
 #include "platform/media/renderer.h"
-#include "platform/services/haptics.h"
 #include "platform/ui/canvas.h"
 
 namespace scene {
@@ -499,9 +497,6 @@ void BuildGameplayScene(const SceneAssets& assets) {
   ui->GAMEOVER = over;
   ui->SETTINGS = settings;
   ui->squadAmountPlayer = label;
-
-  // Combat's haptic pops go to the platform's haptics helper (a controller's rumble in the window).
-  CombatLinks::vibrate = [] { tv::Haptics::Pop(); };
 
   SetupSquad(squad, runners, camera, cfg.Root());
   combat::SetupCombat(squad);

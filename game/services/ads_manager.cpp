@@ -2,6 +2,7 @@
 
 #include "game/economy/player_manager.h"
 #include "game/flow/prefs_manager.h"
+#include "game/flow/single_instance.h"
 #include "game/flow/static_state.h"
 #include "game/services/shop_manager.h"
 #include "platform/engine/log.h"
@@ -39,12 +40,7 @@ void AdsManager::ResetStatics() {
 const bool kStatics = game::RegisterStaticReset("AdsManager", &AdsManager::ResetStatics);
 
 void AdsManager::Awake() {
-  if (instance && instance.get() != this) {
-    tv::Destroy(gameObject());
-    return;
-  }
-  instance = this;
-  tv::DontDestroyOnLoad(gameObject());
+  if (!game::KeepSingleInstance(instance, this)) return;
   currentActivity = true;
   CallHomeButtonListener();
 }

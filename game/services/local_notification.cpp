@@ -1,5 +1,6 @@
 #include "game/services/local_notification.h"
 
+#include "game/flow/single_instance.h"
 #include "game/flow/static_state.h"
 #include "platform/services/notifications.h"
 
@@ -29,12 +30,7 @@ int LocalNotification::Seconds(State2 s) {
 void LocalNotification::Awake() { tv::LocalNotifications::HideAll(); }
 
 void LocalNotification::Start() {
-  if (instance && instance.get() != this) {
-    tv::Destroy(gameObject());
-    return;
-  }
-  instance = this;
-  tv::DontDestroyOnLoad(gameObject());
+  if (!game::KeepSingleInstance(instance, this)) return;
   StartRoutine(InitializingNotification());
 }
 

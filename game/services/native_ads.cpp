@@ -2,6 +2,7 @@
 
 #include "game/economy/player_manager.h"
 #include "game/flow/prefs_manager.h"
+#include "game/flow/single_instance.h"
 #include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
 #include "game/services/remote_config_controller.h"
@@ -22,12 +23,7 @@ void NativeAds::ResetStatics() {
 const bool kStatics = game::RegisterStaticReset("NativeAds", &NativeAds::ResetStatics);
 
 void NativeAds::Awake() {
-  if (instance && instance.get() != this) {
-    tv::Destroy(gameObject());
-    return;
-  }
-  instance = this;
-  tv::DontDestroyOnLoad(gameObject());
+  if (!game::KeepSingleInstance(instance, this)) return;
   if (isTestAds) idNative = "test-native";
   if (isNativeAdGameover) idNativegame = "tarnvale-native-gameover";
   if (isNativeAdExitgame) idNativeexit = "tarnvale-native-exit";

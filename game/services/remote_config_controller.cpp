@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "game/flow/prefs_manager.h"
+#include "game/flow/single_instance.h"
 #include "game/flow/static_state.h"
 #include "game/services/ads_manager.h"
 #include "game/services/shop_manager.h"
@@ -28,14 +29,9 @@ const bool kStatics = game::RegisterStaticReset("RemoteConfigController", &Remot
 
 void RemoteConfigController::Start() {
   tv::Log::SetEnabled(false);
-  if (instance && instance.get() != this) {
-    tv::Destroy(gameObject());
-    return;
-  }
-  instance = this;
+  if (!game::KeepSingleInstance(instance, this)) return;
   ServicesInitialized.Add([this] { ActivateRemoteConfig(); }, this);
   RemoteConfigSuccess.Add([this] { AssignLaunchAdStatusValues(); }, this);
-  tv::DontDestroyOnLoad(gameObject());
   // The key counter: a key picked up on the road.
   tv::EventHub::Get().On<KeyCollected>(this, [this](KeyCollected&) { AssignKeysValues(); });
 

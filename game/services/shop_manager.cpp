@@ -1,6 +1,7 @@
 #include "game/services/shop_manager.h"
 
 #include "game/flow/prefs_manager.h"
+#include "game/flow/single_instance.h"
 #include "game/flow/static_state.h"
 #include "game/economy/player_manager.h"
 #include "game/services/ads_manager.h"
@@ -20,12 +21,7 @@ void ShopManager::ResetStatics() {
 const bool kStatics = game::RegisterStaticReset("ShopManager", &ShopManager::ResetStatics);
 
 void ShopManager::Awake() {
-  if (instance && instance.get() != this) {
-    tv::Destroy(gameObject());
-    return;
-  }
-  instance = this;
-  tv::DontDestroyOnLoad(gameObject());
+  if (!game::KeepSingleInstance(instance, this)) return;
   // The start-up screen: the loading view once the terms are accepted, the terms view until then.
   if (tv::GameObject* panel = loadingPanel.get()) {
     tv::Transform* t = panel->transform();

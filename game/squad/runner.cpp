@@ -65,6 +65,8 @@ void Runner::ResetStatics() {
   enemyCandidates_.parent = nullptr;
   enemyCandidates_.count = 0;
   enemyCandidates_.colliders.fill(nullptr);
+  listedTargets_.sorted.clear();
+  listedTargets_.listSize = 0;
 }
 const bool kStatics = game::RegisterStaticReset("Runner", &Runner::ResetStatics);
 
@@ -137,13 +139,9 @@ void Runner::CheckContacts() {
   collidenoEnemy = ScanEnemies(pos);
   if (collidenoEnemy >= 1) {
     // The buffer is never cleared: slots past this scan's hits still hold earlier finds.
-    std::vector<tv::Ref<tv::Collider>>& targets = SquadShared::arrowTargets;
     for (const tv::Ref<tv::Collider>& slot : collidedObjEnemy) {
-      tv::Collider* enemy = slot.get();
-      if (!enemy) continue;
-      if (std::find(targets.begin(), targets.end(), slot) != targets.end()) continue;
-      SquadShared::splashParticlesPlayed = false;
-      targets.push_back(slot);
+      if (!slot.get()) continue;
+      if (ListTarget(slot)) SquadShared::splashParticlesPlayed = false;
     }
   }
 }
@@ -158,6 +156,35 @@ void Runner::CheckContacts() {
 // on the edge may be listed a frame sooner or later. A runner outside its squad, or a frame with
 // more enemies in reach than the candidate list holds, falls back to a query of its own.
 Runner::EnemyCandidates Runner::enemyCandidates_;
+Runner::ListedTargets Runner::listedTargets_;
+
+namespace {
+bool HandleLess(const tv::Handle& a, const tv::Handle& b) {
+  return a.index != b.index ? a.index < b.index : a.generation < b.generation;
+}
+}  // namespace
+
+// Adds a live enemy collider to the arrow target list unless it is listed; true when it was added.
+// A live collider's handle is its identity, so the sorted handles answer "listed?" exactly.
+bool Runner::ListTarget(const tv::Ref<tv::Collider>& enemy) {
+  std::vector<tv::Ref<tv::Collider>>& targets = SquadShared::arrowTargets;
+  ListedTargets& l = listedTargets_;
+  if (l.listSize != targets.size()) {
+    l.sorted.clear();
+    for (const tv::Ref<tv::Collider>& t : targets) l.sorted.push_back(t.handle());
+    std::sort(l.sorted.begin(), l.sorted.end(), HandleLess);
+    l.listSize = targets.size();
+  }
+  const tv::Handle h = enemy.handle();
+  auto it = std::lower_bound(l.sorted.begin(), l.sorted.end(), h, HandleLess);
+  if (it != l.sorted.end() && *it == h) return false;
+  if (l.sorted.capacity() < 1024) l.sorted.reserve(1024);
+  it = std::lower_bound(l.sorted.begin(), l.sorted.end(), h, HandleLess);
+  l.sorted.insert(it, h);
+  targets.push_back(enemy);
+  l.listSize = targets.size();
+  return true;
+}
 
 int Runner::ScanEnemies(const tv::Vec3& pos) {
   constexpr float kScan = 40.0f;
@@ -174,6 +201,8 @@ int Runner::ScanEnemies(const tv::Vec3& pos) {
     // A little slack for runners that move between now and their own scan this frame.
     c.reach = reach + 0.5f;
     c.count = tv::Physics::OverlapSphereNonAlloc(c.centre, kScan + c.reach, c.colliders, enemylayer);
+    for (int i = 0; i < c.count; ++i)
+      if (const tv::Collider* e = c.colliders[size_t(i)].get()) c.shapes[size_t(i)] = e->ComputeWorldShape();
   }
   const bool covered = parent && c.count < int(c.colliders.size()) && tv::Distance(pos, c.centre) <= c.reach;
   if (!covered) return tv::Physics::OverlapSphereNonAlloc(pos, kScan, collidedObjEnemy, enemylayer);
@@ -181,7 +210,7 @@ int Runner::ScanEnemies(const tv::Vec3& pos) {
   for (int i = 0; i < c.count && n < int(collidedObjEnemy.size()); ++i) {
     tv::Collider* e = c.colliders[size_t(i)].get();
     if (!e || !StillQueryable(*e)) continue;
-    if (tv::geometry::SphereOverlaps(pos, kScan, e->ComputeWorldShape())) collidedObjEnemy[size_t(n++)] = e;
+    if (tv::geometry::SphereOverlaps(pos, kScan, c.shapes[size_t(i)])) collidedObjEnemy[size_t(n++)] = e;
   }
   return n;
 }

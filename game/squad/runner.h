@@ -96,7 +96,17 @@ class Runner : public tv::Behaviour<Runner> {
     float reach = 0;  // the farthest runner from the centre
     int count = 0;
     std::array<tv::Ref<tv::Collider>, 1024> colliders{};
+    // Their shapes as gathered: nothing moves them while the runners check their contacts.
+    std::array<tv::WorldShape, 1024> shapes{};
   };
   static EnemyCandidates enemyCandidates_;
+  // The arrow target list's handles, sorted, so a scan tells a listed enemy in log time; rebuilt
+  // whenever the list was changed elsewhere (the arrow clean-up clears it).
+  struct ListedTargets {
+    std::vector<tv::Handle> sorted;
+    size_t listSize = 0;
+  };
+  static ListedTargets listedTargets_;
+  static bool ListTarget(const tv::Ref<tv::Collider>& enemy);
   void DeclareGameOverIfLast(tv::Transform* parent);
 };

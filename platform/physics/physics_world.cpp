@@ -244,26 +244,35 @@ void PhysicsWorld::ForEachCandidate(const Bounds& area, F&& fn) {
   for (size_t i = 0; i < oversized_.size(); ++i) fn(oversized_[i]);
 }
 
-void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q) {
-  hits_.clear();
-  if (!(radius >= 0) || !std::isfinite(radius) || !Finite(center)) return;
-  PrepareQuery();
-  bool hitTriggers = q == QueryTriggerInteraction::Collide ||
-                     (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
-  Bounds area{center - Vec3(radius), center + Vec3(radius)};
+// The one filter of every query: each candidate once, its bounds meeting the area, then the query's
+// own `exact` shape test, then what needs the collider and its object (the trigger kind the query
+// takes, the layer mask, an enabled collider on an active scene object). Cheapest first.
+template <class Exact, class F>
+void PhysicsWorld::ForEachMatch(const Bounds& area, int layerMask, QueryTriggerInteraction q, Exact&& exact, F&& fn) {
+  const bool hitTriggers = q == QueryTriggerInteraction::Collide ||
+                           (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
   NextStamp();
   ForEachCandidate(area, [&](uint32_t id) {
     Hot& h = hot_[id];
     if (h.stamp == stamp_) return;
     h.stamp = stamp_;
-    // Cheapest first: bounds, then the exact shape, then what needs the collider and its object.
     if (!h.bounds.Intersects(area)) return;
     const Proxy& p = proxies_[id];
-    if (!geometry::SphereOverlaps(center, radius, p.shape)) return;
+    if (!exact(p)) return;
     if (!hitTriggers && p.collider->isTrigger) return;
     if (!InMask(p.collider->layer(), layerMask) || !Queryable(p)) return;
-    hits_.push_back(id);
+    fn(id, p);
   });
+}
+
+void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q) {
+  hits_.clear();
+  if (!(radius >= 0) || !std::isfinite(radius) || !Finite(center)) return;
+  PrepareQuery();
+  const Bounds area{center - Vec3(radius), center + Vec3(radius)};
+  ForEachMatch(
+      area, layerMask, q, [&](const Proxy& p) { return geometry::SphereOverlaps(center, radius, p.shape); },
+      [&](uint32_t id, const Proxy&) { hits_.push_back(id); });
   std::sort(hits_.begin(), hits_.end(), [&](uint32_t a, uint32_t b) { return proxies_[a].order < proxies_[b].order; });
 }
 
@@ -288,21 +297,12 @@ bool PhysicsWorld::Raycast(Vec3 origin, Vec3 direction, float maxDistance, int l
   if (!(len > 1e-6f) || !Finite(origin) || !(maxDistance >= 0)) return false;
   Vec3 dir = direction / len;
   PrepareQuery();
-  bool hitTriggers = q == QueryTriggerInteraction::Collide ||
-                     (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
-  Vec3 end = origin + dir * std::min(maxDistance, 1e6f);
-  Bounds area{glm::min(origin, end), glm::max(origin, end)};
+  const Vec3 end = origin + dir * std::min(maxDistance, 1e6f);
+  const Bounds area{glm::min(origin, end), glm::max(origin, end)};
   const Proxy* best = nullptr;
   float bestT = 0;
-  NextStamp();
-  ForEachCandidate(area, [&](uint32_t id) {
-    Hot& h = hot_[id];
-    if (h.stamp == stamp_) return;
-    h.stamp = stamp_;
-    if (!h.bounds.Intersects(area)) return;
-    const Proxy& p = proxies_[id];
-    if (!hitTriggers && p.collider->isTrigger) return;
-    if (!InMask(p.collider->layer(), layerMask) || !Queryable(p)) return;
+  // The ray's own test comes last: it costs more than the collider's flags.
+  ForEachMatch(area, layerMask, q, [](const Proxy&) { return true; }, [&](uint32_t, const Proxy& p) {
     float t = geometry::RayDistance(origin, dir, p.shape);
     if (t < 0 || t > maxDistance) return;
     if (!best || t < bestT || (t == bestT && p.order < best->order)) {

@@ -89,6 +89,8 @@ class PhysicsWorld final : public EngineModule {
   void NextStamp();
   template <class F>
   void ForEachCandidate(const Bounds& area, F&& fn);
+  template <class Exact, class F>
+  void ForEachMatch(const Bounds& area, int layerMask, QueryTriggerInteraction q, Exact&& exact, F&& fn);
   void Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q);
   void RefreshBodies();
   void StepBodies(float dt);

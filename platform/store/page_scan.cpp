@@ -147,7 +147,10 @@ void WalChecksum(bool nativeLittle, std::string_view data, uint32_t& s0, uint32_
 
 std::map<std::string, KeyValues::Value> ScanPrefsPages(std::string_view db, std::string_view wal) {
   std::map<std::string, KeyValues::Value> out;
-  const bool header = db.size() >= 100 && db.substr(0, 16) == std::string_view("SQLite format 3\0", 16);
+  // The header is trusted only while its fixed bytes are intact (the magic text, the payload
+  // fractions 64/32/32): garbage there must not pick the page size or a free list.
+  const bool header = db.size() >= 100 && db.substr(0, 16) == std::string_view("SQLite format 3\0", 16) &&
+                      db[21] == 64 && db[22] == 32 && db[23] == 32;
   uint32_t pageSize = header ? Be16(db, 16) : 0;
   if (pageSize == 1) pageSize = 65536;
   const WalFrames frames = ReadWalFrames(wal);
@@ -161,7 +164,7 @@ std::map<std::string, KeyValues::Value> ScanPrefsPages(std::string_view db, std:
     uint32_t trunk = Be32(db, 32);
     for (int guard = 0; trunk != 0 && guard < 100000; ++guard) {
       const size_t at = size_t(trunk - 1) * pageSize;
-      if (trunk == 0 || at + 8 > db.size() || !free.insert(trunk).second) break;
+      if (at + 8 > db.size() || !free.insert(trunk).second) break;
       const uint32_t leaves = std::min<uint32_t>(Be32(db, at + 4), (pageSize - 8) / 4);
       for (uint32_t i = 0; i < leaves; ++i) free.insert(Be32(db, at + 8 + 4 * size_t(i)));
       trunk = Be32(db, at);

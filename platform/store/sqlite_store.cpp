@@ -454,11 +454,13 @@ OpenOutcome OpenImpl(const fs::path& dir, std::string* report, const SqliteStore
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
+    const std::string why = a.error;
     a = SqliteStoreOpener::Try(path, options);
     if (a.status == OpenStatus::Ok) CarryInto(*a.store, keys, options.keysFirst);
-    AddReport(report, path.string() + " is not a usable database (" + a.error + "); " + SalvageSummary(keys, options.keysFirst) +
-                          " and moved the old file aside to " + movedTo.string());
-    if (a.status == OpenStatus::Ok) a.error.clear();
+    AddReport(report, path.string() + " is not a usable database (" + why + "); " +
+                          (a.status == OpenStatus::Ok ? SalvageSummary(keys, options.keysFirst) + " and moved"
+                                                      : std::string("moved")) +
+                          " the old file aside to " + movedTo.string());
   }
   switch (a.status) {
     case OpenStatus::Ok:

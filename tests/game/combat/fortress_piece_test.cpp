@@ -23,10 +23,10 @@ TEST_F(FortressPiece, PartsFromTheLevelDataStandOnTheirLayersAlongTheRoad) {
     float z;            // along the road from the fortress
   };
   const Expect cases[] = {{parts.finishLine, "FinishLine", 0}, {parts.endTrigger, "TargetEnd", 6},
-                          {parts.bossArea, "BossArea", 20},    {parts.gateTrigger, "DoorOpen", 32},
-                          {parts.danceArea, "DanceFort", 44},  {parts.bossGroup, nullptr, 27},
-                          {parts.gates, nullptr, 34},          {parts.keep, nullptr, 56},
-                          {parts.flag, nullptr, 56}};
+                          {parts.bossArea, "BossArea", 20},    {parts.gateTrigger, "DoorOpen", 25},
+                          {parts.danceArea, "DanceFort", 33},  {parts.bossGroup, nullptr, 20},
+                          {parts.gates, nullptr, 27},          {parts.keep, nullptr, 46},
+                          {parts.flag, nullptr, 46}};
   const float z0 = fortress->transform()->position().z;
   for (const Expect& c : cases) {
     ASSERT_NE(c.part, nullptr);
