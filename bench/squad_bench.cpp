@@ -3,10 +3,11 @@
 //
 //   build/<preset>/bench/squad_bench
 //
-// BM_SquadFrame/N: N runners in formation, each running its five contact checks; the squad moves,
-// steers and looks for doors, the boss area, the end trigger and the finish line. Counters:
-// per_runner, the frame time divided by the runner count (flat when the frame grows linearly with
-// the crowd), and the runner count.
+// BM_SquadFrame/N/E: N runners in formation and E enemy boxes in groups of 20 within the runners'
+// 40-unit scan, each runner running its five contact checks; the squad moves, steers and looks for
+// doors, the boss area, the end trigger and the finish line. Counters: per_runner, the frame time
+// divided by the runner count (flat when the frame grows linearly with the crowd), the runner count
+// and the live runners and enemies at the end of the measurement.
 //
 // BM_CombatFrame/1000/300/M: 1000 runners meeting 300 enemies in six groups, M = 0 while the
 // enemies still look for runners (every enemy's runner search and every runner's enemy scan run each
@@ -37,7 +38,7 @@ using namespace squadtest;
 // The tests' squad scene with a finger steering it, on a road of hazards beyond reach, enemies within
 // the scan and a door pair far ahead.
 struct Scene : SquadScene {
-  explicit Scene(int runners) : SquadScene(3) {
+  Scene(int runners, int enemies) : SquadScene(3) {
     auto* slide = root->AddComponent<Corvane::SlideInput>();
     controller->slideInputRef = slide;
     tv::Ref<SquadController> ctl(controller);
@@ -48,7 +49,12 @@ struct Scene : SquadScene {
       AddBox("Obstacle", kObstacle, {float(i % 3) * 3 - 3, 0.5f, 200.0f + 4 * i}, {1.5f, 1, 1});
       AddBox("Hole", kHole, {float(i % 2) * 4 - 2, 0, 202.0f + 4 * i}, {3, 0.6f, 2});
     }
-    for (int i = 0; i < 20; ++i) AddBox("Enemy", kEnemy, {float(i % 5) - 2, 0.5f, 40.0f + i}, {0.8f, 1, 0.8f});
+    // Groups of 20 (5 across, 4 deep), one group every 3 units ahead of the squad.
+    for (int i = 0; i < enemies; ++i) {
+      const int group = i / 20, k = i % 20;
+      enemyObjs.emplace_back(
+          AddBox("Enemy", kEnemy, {float(k % 5) - 2, 0.5f, 40.0f + group * 3.0f + float(k / 5) * 0.7f}, {0.8f, 1, 0.8f}));
+    }
     AddBox("Door", kDoor, {-2.5f, 1.5f, 180}, {4.8f, 3, 0.3f});
     AddBox("Door", kDoor, {2.5f, 1.5f, 180}, {4.8f, 3, 0.3f});
     EnterGame();
@@ -56,22 +62,34 @@ struct Scene : SquadScene {
     tv::Input::QueuePointerDown({270, 300}, true);
     Step(120);
   }
+  std::vector<tv::Ref<tv::GameObject>> enemyObjs;
 };
 
 void BM_SquadFrame(benchmark::State& state) {
   const int runners = int(state.range(0));
-  Scene scene(runners);
+  Scene scene(runners, int(state.range(1)));
+  const tv::Vec3 start = scene.root->transform()->position();
   int f = 0;
   for (auto _ : state) {
     tv::Input::QueuePointerMove({270.0f + ((f++ / 30) % 2 ? -150.0f : 150.0f), 300});
     scene.engine->Step();
+    // Back to the start every 100 frames: the squad keeps running the same stretch, enemies ahead
+    // in its scan and the hazards out of reach, however long the measurement lasts.
+    if (f % 100 == 0) scene.root->transform()->SetPosition(start);
   }
   state.counters["runners"] = runners;
+  state.counters["live_runners"] = scene.RunnerCount();
+  int enemies = 0;
+  for (const auto& e : scene.enemyObjs)
+    if (e && e->activeInHierarchy()) ++enemies;
+  state.counters["enemies"] = enemies;
   // Seconds of frame per runner: flat across the counts when the frame grows linearly.
   state.counters["per_runner"] = benchmark::Counter(double(state.iterations()) * runners,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SquadFrame)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SquadFrame)
+    ->ArgsProduct({{100, 500, 1000, 2000}, {20, 300}})
+    ->Unit(benchmark::kMicrosecond);
 
 // The squad of the combat fixture on a road with enemy groups ahead: within the runners' 40-unit
 // scan, and either just out of their own detection reach (searching) or in reach, charging slowly.

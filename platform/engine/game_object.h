@@ -33,6 +33,36 @@ class Engine;
 
 enum class Space { Self, World };
 
+namespace detail {
+inline uint64_t g_watchedEpoch = 1;
+}  // namespace detail
+
+// A plain field (an object's layer, a collider's trigger flag) that reads and assigns like its value
+// and counts every change in one shared epoch, so copies of such fields kept for speed (the physics
+// world's per-collider layer bits) know when to read them again.
+template <class T>
+class Watched {
+ public:
+  Watched(T v = T{}) : v_(v) {}
+  Watched(const Watched&) = default;
+  Watched& operator=(const Watched& o) { return *this = o.v_; }
+  Watched& operator=(T v) {
+    if (v != v_) {
+      v_ = v;
+      ++detail::g_watchedEpoch;
+    }
+    return *this;
+  }
+  operator T() const { return v_; }
+  T value() const { return v_; }
+
+  // Bumped on every change of any watched field.
+  static uint64_t Epoch() { return detail::g_watchedEpoch; }
+
+ private:
+  T v_;
+};
+
 class Transform final : public Object {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -176,7 +206,7 @@ class GameObject final : public Object {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  Watched<int> layer = 0;
 
   Transform* transform() const { return transform_.get(); }
 

@@ -5,20 +5,26 @@
 namespace tv {
 namespace {
 
-struct Slot {
-  Object* object = nullptr;
-  uint32_t generation = 1;
-};
+using Slot = detail::ObjectSlot;
 
 struct Table {
   std::vector<Slot> slots{Slot{}};  // slot 0 stays empty so a zero handle is none
+  // Points Resolve at the slots; called whenever the vector may have moved.
+  void Publish() {
+    detail::g_objectSlots = slots.data();
+    detail::g_objectSlotCount = uint32_t(slots.size());
+  }
   std::vector<uint32_t> free;
   size_t live = 0;
 };
 
 // Never freed: objects held by other statics may be destroyed after this file's statics are.
 Table& table() {
-  static Table* t = new Table;
+  static Table* t = [] {
+    auto* fresh = new Table;
+    fresh->Publish();
+    return fresh;
+  }();
   return *t;
 }
 
@@ -31,6 +37,7 @@ Handle Register(Object* o) {
   } else {
     index = static_cast<uint32_t>(t.slots.size());
     t.slots.push_back(Slot{});
+    t.Publish();
   }
   t.slots[index].object = o;
   ++t.live;
@@ -53,14 +60,6 @@ void Object::Retire() {
   ++s.generation;
   t.free.push_back(handle_.index);
   --t.live;
-}
-
-Object* Object::Resolve(Handle h) {
-  if (h.index == 0) return nullptr;
-  const Table& t = table();
-  if (h.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[h.index];
-  return s.generation == h.generation ? s.object : nullptr;
 }
 
 size_t Object::LiveCount() { return table().live; }

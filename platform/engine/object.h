@@ -23,6 +23,17 @@ struct HandleHash {
   }
 };
 
+class Object;
+namespace detail {
+struct ObjectSlot {
+  Object* object = nullptr;
+  uint32_t generation = 1;
+};
+// The table's slots as of its last growth: handles resolve inline, without a call per lookup.
+inline const ObjectSlot* g_objectSlots = nullptr;
+inline uint32_t g_objectSlotCount = 0;
+}  // namespace detail
+
 class Object {
  public:
   Object();
@@ -33,7 +44,11 @@ class Object {
 
   Handle handle() const { return handle_; }
   // The live object behind a handle, or nullptr once it is destroyed.
-  static Object* Resolve(Handle h);
+  static Object* Resolve(Handle h) {
+    if (h.index == 0 || h.index >= detail::g_objectSlotCount) return nullptr;
+    const detail::ObjectSlot& s = detail::g_objectSlots[h.index];
+    return s.generation == h.generation ? s.object : nullptr;
+  }
   // Number of live objects in the table (tests and leak checks).
   static size_t LiveCount();
 

@@ -38,7 +38,7 @@ Collider::~Collider() {
   if (world_) world_->Unregister(this);
 }
 
-int Collider::layer() const { return gameObject() ? gameObject()->layer : 0; }
+int Collider::layer() const { return gameObject() ? gameObject()->layer.value() : 0; }
 
 Rigidbody* Collider::attachedRigidbody() const {
   return gameObject() ? gameObject()->GetComponent<Rigidbody>() : nullptr;

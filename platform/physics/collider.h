@@ -49,7 +49,7 @@ class Collider : public Component {
   Collider& operator=(const Collider&) = delete;
 
   // A trigger reports contacts (OnTriggerEnter) instead of taking part in collisions.
-  bool isTrigger = false;
+  Watched<bool> isTrigger = false;
   // Offset of the shape from the object's origin, in the object's local space.
   Vec3 center{0};
 

@@ -35,10 +35,13 @@ std::array<float, 7> LocalParams(const Collider* c) {
   return p;
 }
 
-bool InMask(int layer, int mask) {
-  if (layer < 0 || layer >= kLayerCount) return mask == kAllLayers;
-  return (unsigned(mask) >> unsigned(layer)) & 1u;
+// The same answer as "layer in mask" from the cached bit: a layer outside 0..31 has no bit and is
+// found by kAllLayers only.
+bool InMask(uint32_t layerBit, int mask) {
+  return layerBit ? (layerBit & unsigned(mask)) != 0 : mask == kAllLayers;
 }
+
+uint32_t LayerBit(int layer) { return layer < 0 || layer >= kLayerCount ? 0u : 1u << unsigned(layer); }
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -142,8 +145,25 @@ void PhysicsWorld::Unbin(uint32_t id) {
   p.oversized = false;
 }
 
+void PhysicsWorld::CopyFields(uint32_t id) {
+  Hot& h = hot_[id];
+  const Collider* c = proxies_[id].collider;
+  h.layer = c->layer();
+  h.layerBit = LayerBit(h.layer);
+  h.trigger = c->isTrigger;
+}
+
+void PhysicsWorld::RefreshFields() {
+  const uint64_t epoch = Watched<int>::Epoch();
+  if (epoch == fieldsEpoch_) return;
+  fieldsEpoch_ = epoch;
+  for (uint32_t id = 0; id < proxies_.size(); ++id)
+    if (proxies_[id].state == State::Placed) CopyFields(id);
+}
+
 void PhysicsWorld::SyncProxy(uint32_t id) {
   Proxy& p = proxies_[id];
+  CopyFields(id);
   p.shape = p.collider->ComputeWorldShape();
   hot_[id].bounds = p.shape.bounds();
   p.params = LocalParams(p.collider);
@@ -210,12 +230,14 @@ void PhysicsWorld::Sync(bool force) { SyncAll(force, true); }
 void PhysicsWorld::PrepareQuery() {
   if (Physics::cellSize_ != grid_.cellSize()) {
     SyncAll(true, false);
+    RefreshFields();
     return;
   }
   ProcessPending();
   Engine* e = Engine::Current();
   bool outsideFrame = !e || !e->inFrame();
   if ((outsideFrame || Physics::autoSyncTransforms) && Transform::MoveEpoch() != syncedEpoch_) SyncAll(false, false);
+  RefreshFields();
 }
 
 // ---- queries ----
@@ -244,9 +266,9 @@ void PhysicsWorld::ForEachCandidate(const Bounds& area, F&& fn) {
   for (size_t i = 0; i < oversized_.size(); ++i) fn(oversized_[i]);
 }
 
-// The one filter of every query: each candidate once, its bounds meeting the area, then the query's
-// own `exact` shape test, then what needs the collider and its object (the trigger kind the query
-// takes, the layer mask, an enabled collider on an active scene object). Cheapest first.
+// The one filter of every query: each candidate once, its cached layer and trigger flag, its bounds
+// meeting the area, then the query's own `exact` shape test, then what needs the collider and its
+// object (an enabled collider on an active scene object). Cheapest first.
 template <class Exact, class F>
 void PhysicsWorld::ForEachMatch(const Bounds& area, int layerMask, QueryTriggerInteraction q, Exact&& exact, F&& fn) {
   const bool hitTriggers = q == QueryTriggerInteraction::Collide ||
@@ -256,11 +278,11 @@ void PhysicsWorld::ForEachMatch(const Bounds& area, int layerMask, QueryTriggerI
     Hot& h = hot_[id];
     if (h.stamp == stamp_) return;
     h.stamp = stamp_;
+    if (!InMask(h.layerBit, layerMask) || (!hitTriggers && h.trigger)) return;
     if (!h.bounds.Intersects(area)) return;
     const Proxy& p = proxies_[id];
     if (!exact(p)) return;
-    if (!hitTriggers && p.collider->isTrigger) return;
-    if (!InMask(p.collider->layer(), layerMask) || !Queryable(p)) return;
+    if (!Queryable(p)) return;
     fn(id, p);
   });
 }
@@ -325,6 +347,7 @@ void PhysicsWorld::OnPhysics(float deltaTime) {
   StepBodies(deltaTime);
   SyncAll(false, true);
   RefreshBodies();
+  RefreshFields();
   FindTriggerPairs();
   DeliverEnters();
 }
@@ -350,9 +373,9 @@ void PhysicsWorld::FindTriggerPairs() {
   for (uint32_t ia = 0; ia < proxies_.size(); ++ia) {
     Proxy& a = proxies_[ia];
     if (a.state != State::Placed) continue;
-    const bool aTrigger = a.collider->isTrigger, aBody = a.body != nullptr;
+    const bool aTrigger = hot_[ia].trigger, aBody = a.body != nullptr;
     if ((!aTrigger && !aBody) || !Queryable(a)) continue;
-    const int la = a.collider->layer();
+    const int la = hot_[ia].layer;
     const GameObject* ga = a.collider->gameObject();
     NextStamp();
     hot_[ia].stamp = stamp_;
@@ -363,11 +386,11 @@ void PhysicsWorld::FindTriggerPairs() {
       hb.stamp = stamp_;
       if (!area.Intersects(hb.bounds)) return;
       Proxy& b = proxies_[ib];
-      const bool bTrigger = b.collider->isTrigger, bBody = b.body != nullptr;
+      const bool bTrigger = hb.trigger, bBody = b.body != nullptr;
       if (!(aTrigger || bTrigger) || !(aBody || bBody)) return;
       // When b could drive the pair too, the one created first reports it, so each pair comes once.
       if ((bTrigger || bBody) && b.order < a.order) return;
-      const int lb = b.collider->layer();
+      const int lb = hb.layer;
       if (la >= 0 && la < kLayerCount && lb >= 0 && lb < kLayerCount &&
           !(Physics::collisionRows_[la] & (1u << unsigned(lb))))
         return;

@@ -69,9 +69,14 @@ class PhysicsWorld final : public EngineModule {
     Rigidbody* body = nullptr;
   };
   // What a query reads of every candidate, kept apart from Proxy so the scan stays in cache.
+  // The layer and trigger flag are copies, refreshed whenever any watched field changes, so a
+  // query rejects other layers before it reads the collider.
   struct Hot {
     Bounds bounds;
-    uint32_t stamp = 0;  // dedup mark of the last query that saw it
+    uint32_t stamp = 0;      // dedup mark of the last query that saw it
+    uint32_t layerBit = 0;   // 1 << layer, 0 for a layer outside 0..31 (found by kAllLayers only)
+    int32_t layer = 0;
+    bool trigger = false;
   };
   struct Pair {
     uint64_t lo = 0, hi = 0;  // creation indices, lo < hi
@@ -86,6 +91,8 @@ class PhysicsWorld final : public EngineModule {
   void Unbin(uint32_t id);
   bool Queryable(const Proxy& p) const;
   void PrepareQuery();
+  void RefreshFields();
+  void CopyFields(uint32_t id);
   void NextStamp();
   template <class F>
   void ForEachCandidate(const Bounds& area, F&& fn);
@@ -107,6 +114,7 @@ class PhysicsWorld final : public EngineModule {
   size_t liveProxies_ = 0;
   uint64_t nextOrder_ = 1;
   uint64_t syncedEpoch_ = 0;
+  uint64_t fieldsEpoch_ = 0;  // watched-field epoch the layer and trigger copies were made at
   uint32_t stamp_ = 0;
   std::vector<Rigidbody*> bodies_;
   uint64_t bodiesEpoch_ = 1, bodiesSeenEpoch_ = 0;

@@ -69,6 +69,24 @@ TEST_F(OverlapQuery, LayerMasksSelectLayers) {
   EXPECT_THAT(Find({0, 0, 0}, 1), ElementsAre("runner", "door", "plain", "top"));
 }
 
+// The world keeps copies of layers and trigger flags; a change with nothing moved must reach the
+// very next query, in a frame or outside one.
+TEST_F(OverlapQuery, LayerAndTriggerChangesWithoutMovementCountAtOnce) {
+  auto* a = Sphere("a", {0, 0, 0}, 0.5f, 8);
+  Sphere("b", {0.5f, 0, 0}, 0.5f, 9);
+  engine.Step();
+  EXPECT_THAT(Find({0, 0, 0}, 1, 1 << 8), ElementsAre("a"));
+  a->gameObject()->layer = 9;
+  EXPECT_THAT(Find({0, 0, 0}, 1, 1 << 8), IsEmpty());
+  EXPECT_THAT(Find({0, 0, 0}, 1, 1 << 9), ElementsAre("a", "b"));
+  a->isTrigger = true;
+  EXPECT_THAT(Find({0, 0, 0}, 1, 1 << 9, QueryTriggerInteraction::Ignore), ElementsAre("b"));
+  // A layer outside 0..31 is found by the all-layers mask only.
+  a->gameObject()->layer = 40;
+  EXPECT_THAT(Find({0, 0, 0}, 1, kAllLayers), ElementsAre("a", "b"));
+  EXPECT_THAT(Find({0, 0, 0}, 1, ~(1 << 9)), IsEmpty());
+}
+
 TEST_F(OverlapQuery, TriggersFollowQueryTriggerInteraction) {
   Sphere("solid", {0, 0, 0});
   Sphere("trigger", {0.5f, 0, 0})->isTrigger = true;
