@@ -386,7 +386,11 @@ void PlayerManager::CoinEarnedGameOver(int count) {
   if (NativeAds* native = NativeAds::instance.get()) native->CoinEarnedGameOver();
 }
 
-void PlayerManager::QuitGame() { tv::Application::Quit(); }
+void PlayerManager::QuitGame() {
+  // Nothing stored is lost on the way out.
+  tv::PlayerPrefs::Save();
+  tv::Application::Quit();
+}
 
 void PlayerManager::policyTerms() { tv::Links::OpenURL(privacyPolicySite + "/privacy-policy/"); }
 

@@ -14,6 +14,8 @@
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
 #include "game/services/ads_manager.h"
+#include "game/services/back_button_handler.h"
+#include "game/flow/sounds_button.h"
 #include "game/services/local_notification.h"
 #include "game/services/services_config.h"
 #include "game/services/native_ads.h"
@@ -488,8 +490,42 @@ void BuildGameplayScene(const SceneAssets& assets) {
   U::MakeFill("SettingsShade", st, kShade, true);
   U::MakeImage("SettingsFrame", st, U::kCenter, tv::Vec2(0), tv::Vec2(900, 800), "panel", kPanel);
   U::MakeText("SettingsTitle", st, U::kCenter, tv::Vec2(0, 300), tv::Vec2(800, 140), "Settings", 84, tv::Colors::White, true);
-  U::MakeButton("SettingsCloseButton", st, U::kCenter, tv::Vec2(0, -300), tv::Vec2(420, 140), "Close", kGrey,
-                Call(uiRef, &UIManager::CloseSettings));
+  tv::Button* settingsClose = U::MakeButton("SettingsCloseButton", st, U::kCenter, tv::Vec2(0, -300),
+                                           tv::Vec2(420, 140), "Close", kGrey, Call(uiRef, &UIManager::CloseSettings));
+  // The sound and vibration toggles; their pictures follow the stored settings.
+  auto* toggles = settings->AddComponent<Corvane::SoundsButton>();
+  tv::Ref<Corvane::SoundsButton> togglesRef(toggles);
+  U::MakeText("SoundLabel", st, U::kCenter, tv::Vec2(-180, 120), tv::Vec2(400, 100), "Sound", 60);
+  U::MakeText("VibrateLabel", st, U::kCenter, tv::Vec2(-180, -60), tv::Vec2(400, 100), "Vibration", 60);
+  tv::Button* soundBtn = U::MakeButton("SoundToggle", st, U::kCenter, tv::Vec2(200, 120), tv::Vec2(150, 150), "",
+                                       kBlue, Call(togglesRef, &Corvane::SoundsButton::SwitchSoundState), "sound_on");
+  tv::Button* vibBtn = U::MakeButton("VibrateToggle", st, U::kCenter, tv::Vec2(200, -60), tv::Vec2(150, 150), "",
+                                     kBlue, Call(togglesRef, &Corvane::SoundsButton::SwitchVibrateState), "vibrate_on");
+  toggles->image = soundBtn->gameObject()->GetComponent<tv::Image>();
+  toggles->imageVib = vibBtn->gameObject()->GetComponent<tv::Image>();
+  // Pictures were set after the component's creation: show the stored settings now.
+  if (Corvane::SoundsButton::stateSound) toggles->TurnSoundOn(); else toggles->TurnSoundOff();
+  if (Corvane::SoundsButton::stateVibrate) toggles->TurnVibrateOn(); else toggles->TurnVibrateOff();
+
+  // The quit prompt the back key opens in the menu.
+  tv::GameObject* quitCanvas = U::MakeCanvas("QuitCanvas", 45);
+  tv::GameObject* quit = U::MakeFill("GameQuitPanel", quitCanvas->transform(), kShade, true);
+  tv::Transform* qt = quit->transform();
+  U::MakeImage("GameQuitFrame", qt, U::kCenter, tv::Vec2(0), tv::Vec2(900, 600), "panel", kPanel);
+  U::MakeText("GameQuitText", qt, U::kCenter, tv::Vec2(0, 130), tv::Vec2(840, 200), "Do you want to quit the game?",
+              64, tv::Colors::White, true);
+  tv::Ref<tv::GameObject> quitRef(quit);
+  tv::Button* quitNo = U::MakeButton("GameQuitNoButton", qt, U::kCenter, tv::Vec2(-210, -150), tv::Vec2(360, 150),
+                                     "No", kGrey, [quitRef] {
+                                       if (tv::GameObject* g = quitRef.get()) g->SetActive(false);
+                                     });
+  U::MakeButton("GameQuitYesButton", qt, U::kCenter, tv::Vec2(210, -150), tv::Vec2(360, 150), "Quit", kOrange,
+                Call(tv::Ref<PlayerManager>(pm), &PlayerManager::QuitGame));
+  quit->SetActive(false);
+  auto* back = uiGo->AddComponent<BackButtonHandler>();
+  back->gameQuitPanel = quit;
+  back->settingsCloseButton = settingsClose;
+  back->gameQuitCloseButton = quitNo;
 
   ui->MENU = menu;
   ui->GAME = game;

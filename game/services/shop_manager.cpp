@@ -10,13 +10,20 @@
 #include "platform/ui/graphic.h"
 #include "platform/services/host_bridge.h"
 #include "platform/store/player_prefs.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
 
 tv::Ref<ShopManager> ShopManager::instance;
 bool ShopManager::isNatveAd = false;
+int ShopManager::keyCountOpened = 0;
+bool ShopManager::watchVideoGiftBoxOpen = false;
 
 void ShopManager::ResetStatics() {
   instance.Reset();
   isNatveAd = false;
+  keyCountOpened = 0;
+  watchVideoGiftBoxOpen = false;
 }
 const bool kStatics = game::RegisterStaticReset("ShopManager", &ShopManager::ResetStatics);
 
@@ -128,3 +135,58 @@ void RequestBoosterVideo(bool AdsManager::*flag) {
 void ShopManager::ShowRewardedVideoForRocket() { RequestBoosterVideo(&AdsManager::watchVideoForRocket); }
 void ShopManager::ShowRewardedVideoForArrow() { RequestBoosterVideo(&AdsManager::watchVideoForArrow); }
 void ShopManager::ShowRewardedVideoForShield() { RequestBoosterVideo(&AdsManager::watchVideoForShield); }
+
+namespace {
+void SetActive(const tv::Ref<tv::GameObject>& go, bool on) {
+  if (tv::GameObject* g = go.get()) g->SetActive(on);
+}
+tv::GameObject* Child(tv::GameObject* go, int i) {
+  if (!go || go->transform()->childCount() <= i) return nullptr;
+  return go->transform()->GetChild(i)->gameObject();
+}
+void ShowSprite(tv::GameObject* go, const std::string& sprite) {
+  if (go)
+    if (auto* img = go->GetComponent<tv::Image>()) img->sprite = sprite;
+}
+}  // namespace
+
+void ShopManager::NoThanksGiftButton() {
+  tv::GameObject* panel = surpriseGiftBoxPanel.get();
+  for (int i : {4, 3})
+    if (tv::GameObject* c = Child(panel, i)) {
+      tv::DOKill(c->transform());
+      c->transform()->SetLocalScale(tv::Vec3(1));
+    }
+  if (panel) panel->SetActive(false);
+  ShowSprite(giftBoxObj.get(), giftBoxCloseSprite);
+  SetActive(giftBoxEarnedReward, false);
+  SetActive(giftboxContinueBtn, false);
+}
+
+void ShopManager::NoThanksKeyBtn() {
+  tv::PlayerPrefs::SetInt(Corvane::Keys::kKeys, 0);
+  tv::PlayerPrefs::Save();
+  if (tv::GameObject* offer = keyWatchVideoImage.get()) {
+    tv::DOKill(offer->transform());
+    offer->SetActive(false);
+  }
+  if (tv::GameObject* row = keyUnlockImage.get()) {
+    row->SetActive(true);
+    for (int i = 0; i < 3; ++i)
+      if (tv::GameObject* c = Child(row, i)) c->SetActive(true);
+  }
+  keyCountOpened = 0;
+  SetActive(closeKeyText, false);
+  SetActive(keyBoxContinueBtn, false);
+  for (const tv::Ref<tv::GameObject>& box : keys) {
+    tv::GameObject* b = box.get();
+    if (!b) continue;
+    if (auto* button = b->GetComponent<tv::Button>()) button->interactable = true;
+    if (tv::GameObject* closed = Child(b, 0)) {
+      ShowSprite(closed, keyBoxCloseImg);
+      closed->SetActive(true);
+    }
+    if (tv::GameObject* open = Child(b, 1)) open->SetActive(false);
+  }
+  SetActive(keyRewardBoxPanel, false);
+}
