@@ -9,6 +9,7 @@
 #include "game/level/level_animations.h"
 #include "game/level/piece_kind.h"
 #include "game/level/road_manager.h"
+#include "game/scene/level_numbers.h"
 #include "game/level/road_piece.h"
 #include "game/scene/economy_ui.h"
 #include "game/scene/scene_hooks.h"
@@ -23,6 +24,7 @@
 #include "game/services/shop_manager.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/camera.h"
+#include "platform/media/particle_system.h"
 #include "platform/media/renderer.h"
 #include "platform/ui/canvas.h"
 
@@ -293,6 +295,55 @@ void BuildGiftBox(ShopManager* shop, tv::Ref<ShopManager> ref, tv::GameObject* p
   shop->giftboxContinueBtn = cont->gameObject();
 }
 
+// The booster shop's child 0: one section per booster (0 rockets, 1 arrows, 2 shields), each with
+// its packs of 5 and 10 and a video for one; below them the combo packs of all three.
+void BuildBoosterShopSections(tv::GameObject* panel, tv::Ref<ShopManager> shop) {
+  tv::Transform* pt = panel->transform();
+  tv::GameObject* sections = U::MakeRect("BoosterSections", pt, U::kCenter, tv::Vec2(0, 40), tv::Vec2(860, 420));
+  sections->transform()->SetSiblingIndex(0);
+  struct Entry {
+    const char* name;
+    const char* title;
+    const char* sprite;
+    int kind;
+    void (ShopManager::*buy)(int);
+    void (ShopManager::*video)();
+  };
+  const Entry entries[3] = {
+      {"RocketSection", "Rockets", "rocket", 0, &ShopManager::BuyRockets, &ShopManager::ShowRewardedVideoForRocket},
+      {"ArrowSection", "Arrows", "arrow", 1, &ShopManager::BuyArrows, &ShopManager::ShowRewardedVideoForArrow},
+      {"ShieldSection", "Shields", "shield", 2, &ShopManager::BuyShields, &ShopManager::ShowRewardedVideoForShield}};
+  for (const Entry& e : entries) {
+    tv::GameObject* sec = U::MakeRect(e.name, sections->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(860, 420));
+    tv::Transform* st = sec->transform();
+    U::MakeImage(std::string(e.name) + "Icon", st, U::kCenter, tv::Vec2(-300, 120), tv::Vec2(160, 160), e.sprite);
+    U::MakeText(std::string(e.name) + "Title", st, U::kCenter, tv::Vec2(80, 120), tv::Vec2(560, 120), e.title, 70,
+                tv::Colors::White, true);
+    float x = -220;
+    for (int n : {5, 10}) {
+      const std::string label = "x" + std::to_string(n) + "  " + std::to_string(ShopManager::BoosterPrice(e.kind, n));
+      auto buy = e.buy;
+      U::MakeButton(std::string(e.name) + "Buy" + std::to_string(n), st, U::kCenter, tv::Vec2(x, -40),
+                    tv::Vec2(300, 120), label, kGreen, [shop, buy, n] {
+                      if (ShopManager* m = shop.get()) (m->*buy)(n);
+                    }, "button", 46);
+      x += 330;
+    }
+    U::MakeButton(std::string(e.name) + "Video", st, U::kCenter, tv::Vec2(270, -40), tv::Vec2(220, 120), "+1",
+                  kOrange, Call(shop, e.video), "play", 46);
+  }
+  tv::GameObject* combo = U::MakeRect("ComboRow", pt, U::kCenter, tv::Vec2(0, -200), tv::Vec2(860, 120));
+  float x = -290;
+  for (int n : {5, 10, 15}) {
+    const std::string label = "All x" + std::to_string(n) + " " + std::to_string(ShopManager::BoosterPrice(3, n));
+    U::MakeButton("ComboBuy" + std::to_string(n), combo->transform(), U::kCenter, tv::Vec2(x, 0), tv::Vec2(270, 110),
+                  label, kBlue, [shop, n] {
+                    if (ShopManager* m = shop.get()) m->BuyComboBooster(n);
+                  }, "", 40);
+    x += 290;
+  }
+}
+
 void BuildShopManager(const GameConfig& cfg) {
   tv::GameObject* root = tv::GameObject::Create("ShopManager");
   auto* shop = root->AddComponent<ShopManager>();
@@ -325,6 +376,7 @@ void BuildShopManager(const GameConfig& cfg) {
   U::MakeButton("RateUsButton", shop->rateUsPanel->transform(), U::kCenter, tv::Vec2(220, -330), tv::Vec2(420, 140),
                 "Rate us", kGreen, Call(ref, &ShopManager::RateUs));
   tv::GameObject* boosters = panel("BoosterShopPanel", "Boosters");
+  BuildBoosterShopSections(boosters, ref);
   shop->getBoosterShopPanel = boosters;
   shop->getBoosterCloseButton = boosters->transform()->Find("BoosterShopPanelClose")->gameObject()->GetComponent<tv::Button>();
 
@@ -372,6 +424,29 @@ RoadManager* BuildRoad(const SceneAssets& assets) {
     rm->levelSequences.push_back(std::move(seq));
   }
   return rm;
+}
+
+// The colour wheel's burst: two particle effects (children 0 and 1) coloured by the new squad colour.
+tv::GameObject* MakeColorBurstTemplate() {
+  static tv::Ref<tv::GameObject> cached;
+  if (tv::GameObject* t = cached.get()) return t;
+  tv::GameObject* root = tv::GameObject::CreateTemplate("ColorEffect");
+  for (int i = 0; i < 2; ++i) {
+    tv::GameObject* go = tv::GameObject::Create(i == 0 ? "Burst" : "Sparks", root->transform());
+    auto* p = go->AddComponent<tv::ParticleSystem>();
+    p->playOnAwake = true;
+    p->loop = false;
+    p->duration = 0.5f;
+    p->emissionRate = 0;
+    p->burstCount = i == 0 ? 60 : 30;
+    p->startLifetime = 0.9f;
+    p->startSpeed = i == 0 ? 6 : 9;
+    p->startSize = i == 0 ? 0.4f : 0.2f;
+    p->fadeOut = true;
+    p->maxParticles = 60;
+  }
+  cached = root;
+  return root;
 }
 
 }  // namespace
@@ -445,7 +520,9 @@ void BuildGameplayScene(const SceneAssets& assets) {
   tv::GameObject* shieldBtn = booster("ShieldBoosterButton", "shield", 0);
   tv::GameObject* arrowBtn = booster("ArrowBoosterButton", "arrow", 300);
   tv::Image* shieldTimer = U::MakeImage("ShieldOn", ut, U::kTop, tv::Vec2(0, -260), tv::Vec2(140, 140), "shield");
-  tv::Image* shieldFill = U::MakeImage("ShieldFill", shieldTimer->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(140, 140),
+  // The timer image is the indicator's first child's first child.
+  tv::GameObject* shieldRing = U::MakeRect("ShieldTimer", shieldTimer->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(140, 140));
+  tv::Image* shieldFill = U::MakeImage("ShieldFill", shieldRing->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(140, 140),
                                        "ring", kGreen);
   shieldFill->type = tv::Image::Type::Filled;
   shieldTimer->gameObject()->SetActive(false);
@@ -463,6 +540,11 @@ void BuildGameplayScene(const SceneAssets& assets) {
   pm->shieldBoosterBtn = shieldBtn;
   pm->arrowBoosterBtn = arrowBtn;
   pm->shieldOn = shieldTimer->gameObject();
+  tv::Ref<PlayerManager> pmRef(pm);
+  rocketBtn->GetComponent<tv::Button>()->onClick.Add(Call(pmRef, &PlayerManager::SetRocketOn));
+  shieldBtn->GetComponent<tv::Button>()->onClick.Add(Call(pmRef, &PlayerManager::SetShieldOn));
+  arrowBtn->GetComponent<tv::Button>()->onClick.Add(Call(pmRef, &PlayerManager::SetArrowOn));
+  pm->colorEffect = MakeColorBurstTemplate();
 
   // The state machine and its canvases.
   tv::GameObject* uiGo = tv::GameObject::Create("UIManager");
@@ -492,17 +574,41 @@ void BuildGameplayScene(const SceneAssets& assets) {
   tv::Button* spinner = U::MakeButton("ColorSpinnerButton", mt, U::kBottom, tv::Vec2(260, 420), tv::Vec2(330, 200),
                                       "Colour", kOrange, nullptr, "wheel");
   pm->colorSpinnerBtn = spinner->gameObject();
+  spinner->onClick.Add(Call(pmRef, &PlayerManager::startSpin));
+  // The wheel above the spin button: one segment per squad colour, segment i at i × 45 degrees.
+  tv::Image* wheelImg = U::MakeImage("ColorWheel", mt, U::kBottom, tv::Vec2(260, 700), tv::Vec2(300, 300), "wheel");
+  pm->wheel = wheelImg->gameObject();
+  tv::Button* video = U::MakeButton("ColorVideoButton", mt, U::kBottom, tv::Vec2(260, 250), tv::Vec2(330, 110),
+                                    "Spin (video)", kGreen, Call(pmRef, &PlayerManager::startSpin), "", 40);
+  pm->colorVideoBtn = video->gameObject();
+  video->gameObject()->SetActive(false);
 
   tv::GameObject* game = U::MakeCanvas("GAME", 10);
   tv::Transform* gt = game->transform();
-  tv::Image* barBack = U::MakeImage("ProgressBack", gt, U::kTop, tv::Vec2(0, -200), tv::Vec2(700, 44), "bar",
-                                    tv::Color(0, 0, 0, 0.5f));
-  tv::Image* bar = U::MakeImage("ProgressBar", barBack->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(700, 44), "bar", kGreen);
+  // The HUD's level reads "Level N" on a dark plate (unlike the squad's count over the crowd), with
+  // the progress bar below it between the numbers of this level and the next, all kept high above
+  // the far end of the road.
+  U::MakeImage("LevelPlate", gt, U::kTop, tv::Vec2(0, -92), tv::Vec2(330, 92), "pill", tv::Color(0, 0, 0, 0.38f));
+  tv::Text* caption = U::MakeText("LevelCaption", gt, U::kTop, tv::Vec2(-78, -92), tv::Vec2(200, 90), "Level", 50);
+  caption->alignment = tv::Text::Anchor::MiddleRight;
+  ui->levelText = U::MakeText("LevelText", gt, U::kTop, tv::Vec2(128, -92), tv::Vec2(200, 90), "1", 60, tv::Colors::White, true);
+  ui->levelText->alignment = tv::Text::Anchor::MiddleLeft;
+  tv::Image* barBack = U::MakeImage("ProgressBack", gt, U::kTop, tv::Vec2(0, -178), tv::Vec2(600, 36), "bar",
+                                    tv::Color(0, 0, 0, 0.45f));
+  tv::Image* bar = U::MakeImage("ProgressBar", barBack->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(600, 36), "bar", kGreen);
   bar->type = tv::Image::Type::Filled;
   bar->fillMethod = tv::Image::FillMethod::Horizontal;
   bar->fillAmount = 0;
   ui->progressBar = bar;
-  ui->levelText = U::MakeText("LevelText", gt, U::kTop, tv::Vec2(0, -120), tv::Vec2(400, 90), "1", 64, tv::Colors::White, true);
+  auto* numbers = game->AddComponent<LevelNumbers>();
+  numbers->source = ui->levelText;
+  for (int side = -1; side <= 1; side += 2) {
+    tv::Image* disc = U::MakeImage(side < 0 ? "LevelNowDisc" : "LevelNextDisc", gt, U::kTop, tv::Vec2(355.0f * float(side), -178),
+                                   tv::Vec2(86, 86), "circle", side < 0 ? kGreen : tv::Color(0.3f, 0.32f, 0.38f, 0.9f));
+    tv::Text* t = U::MakeText(side < 0 ? "LevelNowNumber" : "LevelNextNumber", disc->transform(), U::kCenter, tv::Vec2(0),
+                              tv::Vec2(86, 86), "", 40, tv::Colors::White, true);
+    (side < 0 ? numbers->current : numbers->next) = t;
+  }
 
   tv::GameObject* complete = U::MakeCanvas("LEVELCOMPLETE", 10);
   U::MakeText("LevelCompleteHeading", complete->transform(), U::kTop, tv::Vec2(0, -300), tv::Vec2(900, 150), "", 80);
@@ -559,7 +665,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   ui->squadAmountPlayer = label;
 
   SetupSquad(squad, runners, camera, cfg.Root());
-  combat::SetupCombat();
+  combat::SetupCombat(squad);
 }
 
 }  // namespace scene

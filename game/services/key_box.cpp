@@ -216,6 +216,7 @@ void ShopManager::CollectSurpriseBoxReward() {
   if (tv::Text* t = giftBoxText.get()) t->text = text;
   ShowSprite(reward, giftBoxRewardObj[size_t(r - 1)]);
   tv::Log::Info("surprise gift box: {} {}", booster ? booster : "coins", text);
+  if (PlayerManager* pm = PlayerManager::instance.get()) pm->UpdateBoosterCount();
   if (tv::GameObject* box = giftBoxObj.get()) tv::DOKill(box->transform());
   SetActive(giftboxContinueBtn.get(), true);
   SetActive(closeGifyBoxText.get(), false);

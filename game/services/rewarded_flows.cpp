@@ -264,8 +264,7 @@ tv::Routine AdsManager::DoubleEarnedCoinsForWatchingVideo() {
 
 tv::Routine AdsManager::ColorChangeForWatchingVideo() {
   co_await tv::EndOfFrame();
-  // The colour wheel's free spin arrives with the wheel itself.
-  tv::Log::Warn("colour spin reward: the wheel is not in this build");
+  if (PlayerManager* pm = PlayerManager::instance.get()) pm->SpinForFree();
 }
 
 tv::Routine AdsManager::GiveBoosterForWatchingVideo(const char* key, const char* name) {

@@ -77,6 +77,20 @@ class ShopManager : public tv::Behaviour<ShopManager> {
   // The plain rewarded video: 25 coins.
   void ShowRewardedVideo();
 
+  // The booster shop: a pack of `count` for coins (5 or 10; the combo also 15). A size without a
+  // price does nothing; too few coins changes nothing and says so.
+  void BuyRockets(int rocketCount);
+  void BuyArrows(int arrowCount);
+  void BuyShields(int shieldCount);
+  void BuyComboBooster(int count);
+  // The price of a pack, or 0 when the operation sells no pack of that size. kind: 0 rockets,
+  // 1 arrows, 2 shields, 3 combo.
+  static int BoosterPrice(int kind, int count);
+  // The panel's video buttons: a rewarded video whose reward is one booster.
+  void ShowRewardedVideoForRocket();
+  void ShowRewardedVideoForArrow();
+  void ShowRewardedVideoForShield();
+
   // Coin flights to the coin counter's icon: fills the pool (on start), four coins and the
   // "CoinCollect" sound for a key box's reward, any number of coins for a scene control.
   void PrepareCoins();
@@ -86,6 +100,7 @@ class ShopManager : public tv::Behaviour<ShopManager> {
   static void ResetStatics();
 
  private:
+  void Buy(int kind, int count);
   tv::Routine AnimateCoins(tv::Vec3 position, int amount);
   tv::Routine OpenBox(int index);
   tv::Routine DeclineText(std::string value);

@@ -51,6 +51,20 @@ TEST_F(RewardsTest, DoubleCoinsOnLevelCompletePayTwiceTheLevelCoinsAndOfferConti
   EXPECT_TRUE(ads()->rewardedAd && (ads()->rewardedAd->IsLoading() || ads()->rewardedAd->IsLoaded()));
 }
 
+TEST_F(RewardsTest, ABoosterVideoWatchedToTheEndAddsOneAndClosesTheShop) {
+  ToMenu();
+  const int rockets = Int("RocketBoooster");
+  ShopManager::instance->getBoosterShopPanel->SetActive(true);
+  ShopManager::instance->ShowRewardedVideoForRocket();
+  EXPECT_TRUE(ads()->watchVideoForRocket);
+  StepSeconds(3.1f);  // closed, and one frame on
+  EXPECT_EQ(Int("RocketBoooster"), rockets + 1);
+  EXPECT_FALSE(IsActive("BoosterShopPanel"));
+  EXPECT_FALSE(ads()->watchVideoForRocket);
+  ASSERT_NE(ads()->rewardedAd, nullptr);
+  EXPECT_TRUE(ads()->rewardedAd->IsLoading());
+}
+
 TEST_F(RewardsTest, AVideoClosedEarlyGrantsNothingAndThePlainVideoPays25) {
   ToMenu();
   const int before = Int("Coin");
