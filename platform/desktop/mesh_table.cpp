@@ -26,7 +26,8 @@ const Color white(0.97f, 0.97f, 0.97f, 1), steel(0.78f, 0.8f, 0.85f, 1), gold(1.
 
 // A small rounded figure in the unit box: feet at y = -0.5, head top at +0.5, facing +Z.
 void Figure(const MeshDraw& d, int variant) {
-  const Mat4& m = d.m;
+  // Fallen down: the whole figure lies on its back, turned about its feet.
+  const Mat4 m = d.pose == Pose::FallDown ? d.m * T(0, -0.5f, 0) * RX(-85) * T(0, 0.5f, 0) : d.m;
   const Color& c = d.c;
   const float phase = d.phase, time = d.time;
   const Pose pose = d.pose;
@@ -71,6 +72,20 @@ void Figure(const MeshDraw& d, int variant) {
       lean = 8 * k;
       break;
     }
+    case Pose::FloatFly: {
+      // Kicked into the air: limbs flung out and flailing, leaning back.
+      float s = std::sin(time * 14.0f + phase);
+      armSpread = 160 + 15 * s;
+      leftLeg = 30 + 20 * s;
+      rightLeg = -30 + 20 * s;
+      lean = -30;
+      break;
+    }
+    case Pose::FallDown:
+      armSpread = 100;
+      leftLeg = 10;
+      rightLeg = -10;
+      break;
     case Pose::Stand:
       bob = 0.01f * std::sin(time * 2.0f + phase);
       break;

@@ -17,7 +17,7 @@
 namespace desktop {
 
 // A figure's pose, from the state of its animator (see PoseForState in scene_painter.h).
-enum class Pose { Stand, Run, Dance, Kick, Punch };
+enum class Pose { Stand, Run, Dance, Kick, Punch, FloatFly, FallDown };
 
 // Where a mesh puts its parts (the scene painter's 3D batch; tests count them).
 class PartSink {

@@ -45,6 +45,8 @@ float Hash01(uint64_t v) {
 }  // namespace
 
 Pose PoseForState(std::string_view s) {
+  if (Contains(s, "fall")) return Pose::FallDown;
+  if (Contains(s, "fly") || Contains(s, "float")) return Pose::FloatFly;
   if (Contains(s, "dance")) return Pose::Dance;
   if (Contains(s, "kick")) return Pose::Kick;
   if (Contains(s, "punch") || Contains(s, "attack")) return Pose::Punch;

@@ -18,7 +18,7 @@ TEST(PoseForState, ReadsAnimatorStatesTolerantly) {
   const Case cases[] = {{"Run", Pose::Run},         {"running", Pose::Run},    {"Dance", Pose::Dance},
                         {"BossDance", Pose::Dance}, {"Kick", Pose::Kick},      {"Punchright", Pose::Punch},
                         {"Attack", Pose::Punch},    {"Idle", Pose::Stand},     {"", Pose::Stand},
-                        {"Wave", Pose::Stand}};
+                        {"Wave", Pose::Stand},      {"FloatFly", Pose::FloatFly}, {"FallDown", Pose::FallDown}};
   for (const Case& c : cases) EXPECT_EQ(PoseForState(c.state), c.pose) << c.state;
 }
 
