@@ -3,7 +3,7 @@ PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench asan fuzz soak clean
+.PHONY: deps configure build run test bench asan tsan fuzz soak clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -36,6 +36,14 @@ bench: build
 # they check the levels' content, which the release run covers, and take many minutes under ASan.
 asan:
 	@$(MAKE) test PRESET=asan
+
+# ThreadSanitizer over the tests that run the remote configuration's worker threads. The two
+# dead-server tests count the process's threads, which the sanitizer's own thread upsets; the other
+# presets run them.
+tsan: deps
+	@cmake --preset tsan >/dev/null
+	@cmake --build --preset tsan -j $(JOBS)
+	@ctest --preset tsan -j $(JOBS)
 
 # The long reliability runs: 1000 rounds of kill -9 over bots playing (10 lanes), then the corpus of
 # damaged stores ten times over with fresh garbage. Each prints its figures.

@@ -396,6 +396,27 @@ std::string SalvageSummary(const Salvaged& keys, const std::vector<std::string>&
   return s + " into a fresh store";
 }
 
+// A new prefs.db appears whole: made private, with its table, under another name, then renamed into
+// place, so a process killed while creating it leaves either no file or an empty store, never a
+// 0-byte file (which is reported as damage). On failure nothing is left and SQLite creates the file.
+void CreateEmptyStore(const fs::path& path) {
+  const fs::path tmp = path.string() + ".new";
+  std::error_code ec;
+  fs::remove(tmp, ec);
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  ::close(fd);
+  sqlite3* db = nullptr;
+  bool ok = sqlite3_open_v2(tmp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+            sqlite3_exec(db,
+                         "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL; "
+                         "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value)",
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
+  ok = sqlite3_close(db) == SQLITE_OK && ok;
+  if (ok) fs::rename(tmp, path, ec);
+  if (!ok || ec) fs::remove(tmp, ec);
+}
+
 bool IsReadOnlyError(int code) {
   code &= 0xff;
   return code == SQLITE_READONLY || code == SQLITE_CANTOPEN || code == SQLITE_PERM || code == SQLITE_AUTH;
@@ -418,8 +439,7 @@ OpenOutcome OpenImpl(const fs::path& dir, std::string* report, const SqliteStore
     return out;
   }
   if (!existed) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
+    CreateEmptyStore(path);
   } else if (fs::file_size(path, ec) == 0 && !ec && (!fs::exists(walPath, ec) || fs::file_size(walPath, ec) == 0)) {
     AddReport(report, path.string() + " is empty (0 bytes, no log): nothing stored could be read; starting from the defaults");
   }
@@ -452,8 +472,7 @@ OpenOutcome OpenImpl(const fs::path& dir, std::string* report, const SqliteStore
       AddReport(report, path.string() + " is not a usable database (" + a.error + ") and could not be moved aside: " + err);
       return out;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd >= 0) ::close(fd);
+    CreateEmptyStore(path);
     const std::string why = a.error;
     a = SqliteStoreOpener::Try(path, options);
     if (a.status == OpenStatus::Ok) CarryInto(*a.store, keys, options.keysFirst);
