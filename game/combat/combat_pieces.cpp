@@ -15,12 +15,14 @@
 #include "game/combat/combat_links.h"
 #include "game/combat/enemy.h"
 #include "game/combat/group_spawner.h"
+#include "game/combat/rocket_launch.h"
 #include "game/level/piece_kind.h"
 #include "platform/media/animator.h"
 #include "platform/media/material.h"
 #include "platform/media/particle_system.h"
 #include "platform/media/renderer.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/rigidbody.h"
 
 namespace combat {
 namespace {
@@ -200,9 +202,41 @@ tv::Transform* Child(tv::Transform* t, const char* name) {
 
 }  // namespace
 
-void SetupCombat() {
-  tv::GameObject* go = tv::GameObject::Create("ArrowLaunch");
-  go->AddComponent<ArrowLaunch>();
+// A projectile: a trigger collider and a kinematic body, so it touches enemies and obstacles.
+tv::GameObject* ProjectileTemplate(const char* name, const char* mesh, tv::Color color, tv::Vec3 scale, float radius,
+                                   const char* tag) {
+  tv::GameObject* root = tv::GameObject::CreateTemplate(name);
+  root->tag = tag;
+  MeshObject("Model", root->transform(), mesh, Colored(name, color), tv::Vec3(0), scale);
+  auto* col = root->AddComponent<tv::SphereCollider>();
+  col->radius = radius;
+  col->isTrigger = true;
+  auto* body = root->AddComponent<tv::Rigidbody>();
+  body->isKinematic = true;
+  body->useGravity = false;
+  return root;
+}
+
+tv::GameObject* RocketTemplate() {
+  static tv::Ref<tv::GameObject> cached;
+  if (!cached) cached = ProjectileTemplate("Rocket", "rocket", tv::Color(0.85f, 0.2f, 0.15f, 1), tv::Vec3(1), 0.45f, "Rocket");
+  return cached.get();
+}
+
+tv::GameObject* ArrowTemplate() {
+  static tv::Ref<tv::GameObject> cached;
+  if (!cached) cached = ProjectileTemplate("Arrow", "arrow", tv::Color(0.55f, 0.38f, 0.2f, 1), tv::Vec3(1), 0.3f, "Arrow");
+  return cached.get();
+}
+
+void SetupCombat(tv::GameObject* squadRoot) {
+  // The launchers ride with the squad, a little above the runners.
+  tv::GameObject* go = tv::GameObject::Create("ArrowLaunch", squadRoot ? squadRoot->transform() : nullptr);
+  go->transform()->SetLocalPosition(tv::Vec3(0, 1.5f, 0));
+  go->AddComponent<ArrowLaunch>()->projectile = ArrowTemplate();
+  tv::GameObject* rockets = tv::GameObject::Create("RocketLaunch", squadRoot ? squadRoot->transform() : nullptr);
+  rockets->transform()->SetLocalPosition(tv::Vec3(0, 1.5f, 0));
+  rockets->AddComponent<RocketLaunch>()->projectile = RocketTemplate();
   CombatLinks::splashTemplate = [] { return SplashTemplate(); };
 }
 

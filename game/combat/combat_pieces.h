@@ -11,8 +11,9 @@
 
 namespace combat {
 
-// Once per scene build: the arrow clean-up and the splash burst of a wipe-out.
-void SetupCombat();
+// Once per scene build: the rocket and arrow launchers on the squad root (with their projectile
+// templates) and the splash burst of a wipe-out.
+void SetupCombat(tv::GameObject* squadRoot);
 
 // An enemy-group piece of a chunk template: `amount` enemies spread over `radius` around the piece.
 void SetupEnemyGroup(tv::GameObject* piece, int amount, float radius);

@@ -9,9 +9,12 @@
 // tagged "Enemy" counted when the run starts and again at game over. So an enemy counts as killed
 // once its object is destroyed (or untagged) before the game over; nothing else needs telling.
 
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/engine/game_object.h"
+#include "platform/engine/routine.h"
 
 namespace tv {
 class Text;
@@ -43,10 +46,28 @@ class PlayerManager : public tv::Behaviour<PlayerManager> {
   tv::Ref<tv::GameObject> boosterShopPanel;
   tv::Ref<tv::GameObject> shieldOn;
   tv::Ref<tv::GameObject> shieldBoosterBtn, arrowBoosterBtn, rocketBoosterBtn;
+  // The colour wheel: the graphic that turns, the colour number of every segment in angular order
+  // (segment i at i × anglePerItem degrees) and the burst played on a new colour (its first two
+  // children carry particle effects).
+  tv::Ref<tv::GameObject> wheel;
+  std::vector<int> color = {1, 2, 3, 4, 5, 6, 7, 8};
+  tv::Ref<tv::GameObject> colorEffect;
 
   // Run time.
   int totalCoins = 0;
   bool isColorSpinning = false;
+  // The colour wheel: whole degrees per segment (360 / segments, cut), the segment and full turns
+  // of the current spin, the spins made (re-spins included) since the scene started.
+  float anglePerItem = 45;
+  int itemNumber = 0;
+  int randomTime = 0;
+  int spinsMade = 0;
+  // The 24-hour timer for the next free spin, to the second.
+  std::time_t currentDate = 0, spinTimerEndDate = 0;
+  long long timeSpan = 0;
+  bool isSpinTimerStarted = false;
+  // Booster use in this scene (the bot's report).
+  int rocketsUsed = 0, arrowsUsed = 0, shieldsUsed = 0;
 
   void Awake() override;
   void Start() override;
@@ -60,6 +81,37 @@ class PlayerManager : public tv::Behaviour<PlayerManager> {
   void SetRunnerFormationOnGamePlay();
   // Shrinks the three booster buttons to their in-run size.
   void ScaleBoostersButtons();
+
+  // The booster buttons: use one booster during a run, open the shop on that booster's entry when
+  // none is left (on the menu only), or say why it cannot be used now.
+  void SetRocketOn();
+  void SetArrowOn();
+  void SetShieldOn();
+  // Writes the three stored counts into the buttons' labels.
+  void UpdateBoosterCount();
+  // Writes one count into its button's label (child 0 of the button carries the text).
+  static void SetBoosterLabel(const tv::Ref<tv::GameObject>& button, int count);
+  // The shield's time left as a fraction of shieldOnSeconds (1 full, 0 over).
+  float ShieldFill() const;
+
+  // The colour wheel.
+  void startSpin();
+  void SpinForFree();
+  void SpinTheWheel(float time, float maxAngle);
+  static void ParticleColorEffect(int color, tv::GameObject* effect);
+  // The burst colour of a colour number 1 to 8 (alpha 1); false for any other number.
+  static bool BurstColor(int color, tv::Color& out);
+  void checkFreeSpinAvailable();
+  void AddNextSpin();
+  void SetFreeSpinCount(int count);
+  int GetFreeSpinCount() const;
+  void enableFreeSpin();
+  // Local now as "MM/dd/yyyy HH:mm:ss"; n is not used.
+  static std::string GetCurrentTime(int n = 0);
+  // Whole seconds from now to targetTime, cut toward zero.
+  static long long totalSeconds(std::time_t targetTime);
+  // The stored squad colour on the runner template (and so on the whole squad).
+  void ApplySquadColor();
   // The upgrade button: buys one more starting runner when the balance covers CoinLvl, otherwise
   // only shows the grey button.
   void PlayerAddLevel();
@@ -83,4 +135,11 @@ class PlayerManager : public tv::Behaviour<PlayerManager> {
 
  private:
   void RefreshUpgradeButton();
+  // Opens the booster shop showing only entry `entry` (0 rocket, 1 arrow, 2 shield); MENU only.
+  void OpenBoosterShop(int entry);
+  void Toast(const std::string& text);
+  tv::Routine ShieldPowerIsOn();
+  tv::Routine onrotatecompleted();
+  tv::Routine SpinCountdown();
+  float shieldTimeLeft_ = 0;
 };

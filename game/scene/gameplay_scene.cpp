@@ -14,6 +14,8 @@
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
 #include "game/services/ads_manager.h"
+#include "game/services/back_button_handler.h"
+#include "game/flow/sounds_button.h"
 #include "game/services/local_notification.h"
 #include "game/services/services_config.h"
 #include "game/services/native_ads.h"
@@ -21,6 +23,7 @@
 #include "game/services/shop_manager.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/camera.h"
+#include "platform/media/particle_system.h"
 #include "platform/media/renderer.h"
 #include "platform/ui/canvas.h"
 
@@ -184,6 +187,55 @@ void BuildNativeAds(const GameConfig& cfg) {
   na->nativeAdPanelgameover = adPanel;
 }
 
+// The booster shop's child 0: one section per booster (0 rockets, 1 arrows, 2 shields), each with
+// its packs of 5 and 10 and a video for one; below them the combo packs of all three.
+void BuildBoosterShopSections(tv::GameObject* panel, tv::Ref<ShopManager> shop) {
+  tv::Transform* pt = panel->transform();
+  tv::GameObject* sections = U::MakeRect("BoosterSections", pt, U::kCenter, tv::Vec2(0, 40), tv::Vec2(860, 420));
+  sections->transform()->SetSiblingIndex(0);
+  struct Entry {
+    const char* name;
+    const char* title;
+    const char* sprite;
+    int kind;
+    void (ShopManager::*buy)(int);
+    void (ShopManager::*video)();
+  };
+  const Entry entries[3] = {
+      {"RocketSection", "Rockets", "rocket", 0, &ShopManager::BuyRockets, &ShopManager::ShowRewardedVideoForRocket},
+      {"ArrowSection", "Arrows", "arrow", 1, &ShopManager::BuyArrows, &ShopManager::ShowRewardedVideoForArrow},
+      {"ShieldSection", "Shields", "shield", 2, &ShopManager::BuyShields, &ShopManager::ShowRewardedVideoForShield}};
+  for (const Entry& e : entries) {
+    tv::GameObject* sec = U::MakeRect(e.name, sections->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(860, 420));
+    tv::Transform* st = sec->transform();
+    U::MakeImage(std::string(e.name) + "Icon", st, U::kCenter, tv::Vec2(-300, 120), tv::Vec2(160, 160), e.sprite);
+    U::MakeText(std::string(e.name) + "Title", st, U::kCenter, tv::Vec2(80, 120), tv::Vec2(560, 120), e.title, 70,
+                tv::Colors::White, true);
+    float x = -220;
+    for (int n : {5, 10}) {
+      const std::string label = "x" + std::to_string(n) + "  " + std::to_string(ShopManager::BoosterPrice(e.kind, n));
+      auto buy = e.buy;
+      U::MakeButton(std::string(e.name) + "Buy" + std::to_string(n), st, U::kCenter, tv::Vec2(x, -40),
+                    tv::Vec2(300, 120), label, kGreen, [shop, buy, n] {
+                      if (ShopManager* m = shop.get()) (m->*buy)(n);
+                    }, "button", 46);
+      x += 330;
+    }
+    U::MakeButton(std::string(e.name) + "Video", st, U::kCenter, tv::Vec2(270, -40), tv::Vec2(220, 120), "+1",
+                  kOrange, Call(shop, e.video), "play", 46);
+  }
+  tv::GameObject* combo = U::MakeRect("ComboRow", pt, U::kCenter, tv::Vec2(0, -200), tv::Vec2(860, 120));
+  float x = -290;
+  for (int n : {5, 10, 15}) {
+    const std::string label = "All x" + std::to_string(n) + " " + std::to_string(ShopManager::BoosterPrice(3, n));
+    U::MakeButton("ComboBuy" + std::to_string(n), combo->transform(), U::kCenter, tv::Vec2(x, 0), tv::Vec2(270, 110),
+                  label, kBlue, [shop, n] {
+                    if (ShopManager* m = shop.get()) m->BuyComboBooster(n);
+                  }, "", 40);
+    x += 290;
+  }
+}
+
 void BuildShopManager(const GameConfig& cfg) {
   tv::GameObject* root = tv::GameObject::Create("ShopManager");
   auto* shop = root->AddComponent<ShopManager>();
@@ -210,6 +262,7 @@ void BuildShopManager(const GameConfig& cfg) {
   shop->surpriseGiftBoxPanel = panel("SurpriseGiftBoxPanel", "Surprise Gift!");
   shop->keyRewardBoxPanel = panel("KeyRewardBoxPanel", "Key Box");
   tv::GameObject* boosters = panel("BoosterShopPanel", "Boosters");
+  BuildBoosterShopSections(boosters, ref);
   shop->getBoosterShopPanel = boosters;
   shop->getBoosterCloseButton = boosters->transform()->Find("BoosterShopPanelClose")->gameObject()->GetComponent<tv::Button>();
 
@@ -257,6 +310,29 @@ RoadManager* BuildRoad(const SceneAssets& assets) {
     rm->levelSequences.push_back(std::move(seq));
   }
   return rm;
+}
+
+// The colour wheel's burst: two particle effects (children 0 and 1) coloured by the new squad colour.
+tv::GameObject* MakeColorBurstTemplate() {
+  static tv::Ref<tv::GameObject> cached;
+  if (tv::GameObject* t = cached.get()) return t;
+  tv::GameObject* root = tv::GameObject::CreateTemplate("ColorEffect");
+  for (int i = 0; i < 2; ++i) {
+    tv::GameObject* go = tv::GameObject::Create(i == 0 ? "Burst" : "Sparks", root->transform());
+    auto* p = go->AddComponent<tv::ParticleSystem>();
+    p->playOnAwake = true;
+    p->loop = false;
+    p->duration = 0.5f;
+    p->emissionRate = 0;
+    p->burstCount = i == 0 ? 60 : 30;
+    p->startLifetime = 0.9f;
+    p->startSpeed = i == 0 ? 6 : 9;
+    p->startSize = i == 0 ? 0.4f : 0.2f;
+    p->fadeOut = true;
+    p->maxParticles = 60;
+  }
+  cached = root;
+  return root;
 }
 
 }  // namespace
@@ -330,7 +406,9 @@ void BuildGameplayScene(const SceneAssets& assets) {
   tv::GameObject* shieldBtn = booster("ShieldBoosterButton", "shield", 0);
   tv::GameObject* arrowBtn = booster("ArrowBoosterButton", "arrow", 300);
   tv::Image* shieldTimer = U::MakeImage("ShieldOn", ut, U::kTop, tv::Vec2(0, -260), tv::Vec2(140, 140), "shield");
-  tv::Image* shieldFill = U::MakeImage("ShieldFill", shieldTimer->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(140, 140),
+  // The timer image is the indicator's first child's first child.
+  tv::GameObject* shieldRing = U::MakeRect("ShieldTimer", shieldTimer->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(140, 140));
+  tv::Image* shieldFill = U::MakeImage("ShieldFill", shieldRing->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(140, 140),
                                        "ring", kGreen);
   shieldFill->type = tv::Image::Type::Filled;
   shieldTimer->gameObject()->SetActive(false);
@@ -348,6 +426,11 @@ void BuildGameplayScene(const SceneAssets& assets) {
   pm->shieldBoosterBtn = shieldBtn;
   pm->arrowBoosterBtn = arrowBtn;
   pm->shieldOn = shieldTimer->gameObject();
+  tv::Ref<PlayerManager> pmRef(pm);
+  rocketBtn->GetComponent<tv::Button>()->onClick.Add(Call(pmRef, &PlayerManager::SetRocketOn));
+  shieldBtn->GetComponent<tv::Button>()->onClick.Add(Call(pmRef, &PlayerManager::SetShieldOn));
+  arrowBtn->GetComponent<tv::Button>()->onClick.Add(Call(pmRef, &PlayerManager::SetArrowOn));
+  pm->colorEffect = MakeColorBurstTemplate();
 
   // The state machine and its canvases.
   tv::GameObject* uiGo = tv::GameObject::Create("UIManager");
@@ -377,6 +460,14 @@ void BuildGameplayScene(const SceneAssets& assets) {
   tv::Button* spinner = U::MakeButton("ColorSpinnerButton", mt, U::kBottom, tv::Vec2(260, 420), tv::Vec2(330, 200),
                                       "Colour", kOrange, nullptr, "wheel");
   pm->colorSpinnerBtn = spinner->gameObject();
+  spinner->onClick.Add(Call(pmRef, &PlayerManager::startSpin));
+  // The wheel above the spin button: one segment per squad colour, segment i at i × 45 degrees.
+  tv::Image* wheelImg = U::MakeImage("ColorWheel", mt, U::kBottom, tv::Vec2(260, 700), tv::Vec2(300, 300), "wheel");
+  pm->wheel = wheelImg->gameObject();
+  tv::Button* video = U::MakeButton("ColorVideoButton", mt, U::kBottom, tv::Vec2(260, 250), tv::Vec2(330, 110),
+                                    "Spin (video)", kGreen, Call(pmRef, &PlayerManager::startSpin), "", 40);
+  pm->colorVideoBtn = video->gameObject();
+  video->gameObject()->SetActive(false);
 
   tv::GameObject* game = U::MakeCanvas("GAME", 10);
   tv::Transform* gt = game->transform();
@@ -399,8 +490,42 @@ void BuildGameplayScene(const SceneAssets& assets) {
   U::MakeFill("SettingsShade", st, kShade, true);
   U::MakeImage("SettingsFrame", st, U::kCenter, tv::Vec2(0), tv::Vec2(900, 800), "panel", kPanel);
   U::MakeText("SettingsTitle", st, U::kCenter, tv::Vec2(0, 300), tv::Vec2(800, 140), "Settings", 84, tv::Colors::White, true);
-  U::MakeButton("SettingsCloseButton", st, U::kCenter, tv::Vec2(0, -300), tv::Vec2(420, 140), "Close", kGrey,
-                Call(uiRef, &UIManager::CloseSettings));
+  tv::Button* settingsClose = U::MakeButton("SettingsCloseButton", st, U::kCenter, tv::Vec2(0, -300),
+                                           tv::Vec2(420, 140), "Close", kGrey, Call(uiRef, &UIManager::CloseSettings));
+  // The sound and vibration toggles; their pictures follow the stored settings.
+  auto* toggles = settings->AddComponent<Corvane::SoundsButton>();
+  tv::Ref<Corvane::SoundsButton> togglesRef(toggles);
+  U::MakeText("SoundLabel", st, U::kCenter, tv::Vec2(-180, 120), tv::Vec2(400, 100), "Sound", 60);
+  U::MakeText("VibrateLabel", st, U::kCenter, tv::Vec2(-180, -60), tv::Vec2(400, 100), "Vibration", 60);
+  tv::Button* soundBtn = U::MakeButton("SoundToggle", st, U::kCenter, tv::Vec2(200, 120), tv::Vec2(150, 150), "",
+                                       kBlue, Call(togglesRef, &Corvane::SoundsButton::SwitchSoundState), "sound_on");
+  tv::Button* vibBtn = U::MakeButton("VibrateToggle", st, U::kCenter, tv::Vec2(200, -60), tv::Vec2(150, 150), "",
+                                     kBlue, Call(togglesRef, &Corvane::SoundsButton::SwitchVibrateState), "vibrate_on");
+  toggles->image = soundBtn->gameObject()->GetComponent<tv::Image>();
+  toggles->imageVib = vibBtn->gameObject()->GetComponent<tv::Image>();
+  // Pictures were set after the component's creation: show the stored settings now.
+  if (Corvane::SoundsButton::stateSound) toggles->TurnSoundOn(); else toggles->TurnSoundOff();
+  if (Corvane::SoundsButton::stateVibrate) toggles->TurnVibrateOn(); else toggles->TurnVibrateOff();
+
+  // The quit prompt the back key opens in the menu.
+  tv::GameObject* quitCanvas = U::MakeCanvas("QuitCanvas", 45);
+  tv::GameObject* quit = U::MakeFill("GameQuitPanel", quitCanvas->transform(), kShade, true);
+  tv::Transform* qt = quit->transform();
+  U::MakeImage("GameQuitFrame", qt, U::kCenter, tv::Vec2(0), tv::Vec2(900, 600), "panel", kPanel);
+  U::MakeText("GameQuitText", qt, U::kCenter, tv::Vec2(0, 130), tv::Vec2(840, 200), "Do you want to quit the game?",
+              64, tv::Colors::White, true);
+  tv::Ref<tv::GameObject> quitRef(quit);
+  tv::Button* quitNo = U::MakeButton("GameQuitNoButton", qt, U::kCenter, tv::Vec2(-210, -150), tv::Vec2(360, 150),
+                                     "No", kGrey, [quitRef] {
+                                       if (tv::GameObject* g = quitRef.get()) g->SetActive(false);
+                                     });
+  U::MakeButton("GameQuitYesButton", qt, U::kCenter, tv::Vec2(210, -150), tv::Vec2(360, 150), "Quit", kOrange,
+                Call(tv::Ref<PlayerManager>(pm), &PlayerManager::QuitGame));
+  quit->SetActive(false);
+  auto* back = uiGo->AddComponent<BackButtonHandler>();
+  back->gameQuitPanel = quit;
+  back->settingsCloseButton = settingsClose;
+  back->gameQuitCloseButton = quitNo;
 
   ui->MENU = menu;
   ui->GAME = game;
@@ -410,7 +535,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   ui->squadAmountPlayer = label;
 
   SetupSquad(squad, runners, camera, cfg.Root());
-  combat::SetupCombat();
+  combat::SetupCombat(squad);
 }
 
 }  // namespace scene

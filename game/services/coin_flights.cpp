@@ -59,7 +59,6 @@ tv::Routine ShopManager::AnimateCoins(tv::Vec3 position, int amount) {
 
 // ---- the level-end screens: all coins at once ----
 
-void NativeAds::Start() { PrepareCoins(); }
 
 void NativeAds::PrepareCoins() {
   flyingCoins.maxCoins = maxCoins;

@@ -12,6 +12,8 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "platform/ui/ui_tweens.h"
+#include "platform/ui/graphic.h"
+#include "game/flow/utils.h"
 
 tv::Ref<NativeAds> NativeAds::instance;
 bool NativeAds::isWatchVidCoinDoubleLvlComplete = false;
@@ -33,6 +35,105 @@ void NativeAds::OnDestroy() {
   if (instance.get() == this) instance.Reset();
 }
 
+void NativeAds::Start() {
+  PrepareCoins();
+  if (auto* net = tv::ads::AdNetwork::Find()) net->Initialize([] {});
+  RequestNativeExitAd();
+}
+
+void NativeAds::Request(Placement placement, const std::string& unitId) {
+  auto* net = tv::ads::AdNetwork::Find();
+  if (!net) return;
+  tv::ads::AdPtr ad = net->Create(tv::ads::AdKind::Native, unitId);
+  std::weak_ptr<tv::ads::Ad> weak = ad;
+  tv::Ref<NativeAds> self(this);
+  ad->loaded.Add([self, weak, placement] {
+    NativeAds* na = self.get();
+    tv::ads::AdPtr loadedAd = weak.lock();
+    if (!na || !loadedAd) return;
+    if (placement == Placement::GameOver) na->nativeLoadedgameover = true;
+    if (placement == Placement::Exit) na->nativeadloadedexitgame = true;
+    if (placement == Placement::Test) na->nativeadloadedtestId = true;
+    na->adNative = loadedAd;
+    tv::Log::Info("native ad loaded: {}", loadedAd->unitId());
+  });
+  ad->failedToLoad.Add([unitId](const tv::ads::AdError& e) {
+    tv::Log::Info("native ad failed to load: {} ({})", unitId, e.message);
+  });
+  // Loaders of finished requests are dropped; the loaded ad itself lives on in adNative.
+  std::erase_if(loaders, [](const tv::ads::AdPtr& a) { return !a->IsLoading(); });
+  loaders.push_back(ad);
+  ad->Load();
+}
+
+void NativeAds::RequestNativeAd() {
+  ShopManager::isNatveAd = false;
+  if (tv::PlayerPrefs::GetInt(Corvane::Keys::kNativeAdGameOver) != 1) return;
+  if (isNativeAdGameover && !nativeLoadedgameover) {
+    tv::Log::Info("-----req native ad--gaemover--");
+    Request(Placement::GameOver, idNativegame);
+  }
+  if (isTestAds) {
+    tv::Log::Info("-----req native ad--test--");
+    Request(Placement::Test, idNative);
+  }
+}
+
+void NativeAds::RequestNativeExitAd() {
+  ShopManager::isNatveAd = false;
+  if (tv::PlayerPrefs::GetInt(Corvane::Keys::kNativeAdGameExit) != 1) return;
+  if (isNativeAdExitgame && !nativeadloadedexitgame)
+    Request(Placement::Exit, idNativeexit);
+  else if (isTestAds)
+    Request(Placement::Test, idNative);
+}
+
+bool NativeAds::Fill(tv::RawImage* icon, tv::RawImage* choices, tv::RawImage* image, tv::Text* headline,
+                     tv::Text* advertiser, tv::Text* callToAction) {
+  if (!adNative) return false;
+  const tv::ads::NativeContent& c = adNative->content();
+  // The simulated network's creative: its main picture and icon are the network's test art.
+  if (image) image->SetTexture("test_ad", 1200, 628);
+  if (icon) icon->SetTexture("test_ad_icon", 128, 128);
+  if (choices) choices->SetTexture("test_ad_choices", 64, 64);
+  if (headline) headline->text = c.headline;
+  if (advertiser) advertiser->text = c.advertiser;
+  if (callToAction) callToAction->text = c.callToAction;
+  if (image) CanvasExtensions::SizeToParent(image, 0);
+  return true;
+}
+
+void NativeAds::LoadExitNativeAd() {
+  if (!nativeadloadedexitgame && !nativeadloadedtestId) return;
+  ShopManager::isNatveAd = true;
+  nativeadloadedexitgame = false;
+  nativeadloadedtestId = false;
+  if (!Fill(adIconexit.get(), adChoicesexit.get(), adImageexit.get(), adHeadlineexit.get(), adAdvertiserexit.get(),
+            adCallToActionexit.get()))
+    return;
+  if (tv::GameObject* g = exitBgClose.get()) g->SetActive(true);
+  if (tv::GameObject* g = nativepanelexitgame.get()) g->SetActive(true);
+}
+
+void NativeAds::CloseExitNativeAdPanel() {
+  RequestNativeExitAd();
+  if (RemoteConfigController* rc = RemoteConfigController::instance.get()) {
+    if (tv::GameObject* g = rc->coinsObj.get()) g->SetActive(true);
+    if (tv::GameObject* g = rc->keysObj.get()) g->SetActive(false);
+  }
+  if (tv::GameObject* g = exitBgClose.get()) g->SetActive(false);
+  if (PlayerManager* pm = PlayerManager::instance.get())
+    if (tv::GameObject* canvas = pm->uiCanvas.get())
+      for (int i : {0, 2, 4, 5, 6})
+        if (canvas->transform()->childCount() > i) canvas->transform()->GetChild(i)->gameObject()->SetActive(true);
+}
+
+void NativeAds::QuitGame() {
+  // Nothing stored is lost on the way out.
+  tv::PlayerPrefs::Save();
+  tv::Application::Quit();
+}
+
 void NativeAds::LoadNativeAd() {
   if (nativeLoadedgameover) {
     nativeLoadedgameover = false;
@@ -42,6 +143,8 @@ void NativeAds::LoadNativeAd() {
     return;
   }
   ShopManager::isNatveAd = true;
+  if (!Fill(adIcon.get(), adChoices.get(), adImage.get(), adHeadline.get(), adAdvertiser.get(), adCallToAction.get()))
+    return;
   if (tv::GameObject* panel = nativeAdPanelgameover.get()) panel->SetActive(true);
 }
 
@@ -55,6 +158,7 @@ void NativeAds::StopCoinPulse() {
 
 void NativeAds::NextLevelButton() {
   tv::Log::Info("keys held: {}", tv::PlayerPrefs::GetInt(Corvane::Keys::kKeys));
+  RequestNativeAd();
   GiftRewardsShow();
   if (tv::GameObject* panel = levelCompletePanel.get()) panel->SetActive(false);
   StopCoinPulse();
@@ -64,6 +168,7 @@ void NativeAds::NextLevelButton() {
 }
 
 void NativeAds::RetryButtonCallback() {
+  RequestNativeAd();
   if (Corvane::UIManager* ui = Corvane::UIManager::instance.get()) ui->SetMenu();
   Corvane::UIManager::onRetryButtonPressed.Invoke();
   if (tv::GameObject* panel = gameOverPanelNew.get()) panel->SetActive(false);

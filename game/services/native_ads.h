@@ -3,19 +3,22 @@
 // next and retry buttons, and the native ad panels shown on them. Survives scene reloads; a copy in a
 // reloaded scene removes itself.
 //
-// The ad requests and the filling of the panels from a loaded native ad come with the advertising
-// work; until an ad is loaded the panels simply stay without one.
+// Native ads are loaded ahead through the ad network and fill the panel's picture and texts when
+// a screen opens; all three placements share the most recently loaded ad.
 
 #include <string>
+#include <vector>
 
 #include "game/economy/flying_coins.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/engine/routine.h"
+#include "platform/services/ad_network.h"
 
 namespace tv {
 class Text;
 class Button;
+class RawImage;
 }  // namespace tv
 
 class NativeAds : public tv::Behaviour<NativeAds> {
@@ -28,6 +31,13 @@ class NativeAds : public tv::Behaviour<NativeAds> {
   bool nativeLoadedgameover = false;
   bool nativeadloadedtestId = false;
   bool nativeadloadedexitgame = false;
+
+  // The most recently loaded native ad, and the loaders of the pending requests.
+  tv::ads::AdPtr adNative;
+  std::vector<tv::ads::AdPtr> loaders;
+  // Level-end panel and exit panel parts the ad fills.
+  tv::Ref<tv::RawImage> adIcon, adChoices, adImage, adIconexit, adChoicesexit, adImageexit;
+  tv::Ref<tv::Text> adHeadline, adAdvertiser, adCallToAction, adHeadlineexit, adAdvertiserexit, adCallToActionexit;
 
   // Editor values.
   bool isTestAds = false, isNativeAdGameover = false, isNativeAdExitgame = false;
@@ -48,8 +58,16 @@ class NativeAds : public tv::Behaviour<NativeAds> {
   void Start() override;
   void OnDestroy() override;
 
+  // Requests: the level-end ad (and the test ad), and the exit ad (or the test ad).
+  void RequestNativeAd();
+  void RequestNativeExitAd();
   // Fills and shows the level-end panel when a game-over or test ad is waiting.
   void LoadNativeAd();
+  // Fills and shows the exit panel when an exit or test ad is waiting.
+  void LoadExitNativeAd();
+  // The exit panel's close control: back to the menu, and the next exit ad requested.
+  void CloseExitNativeAdPanel();
+  void QuitGame();
   // Level-end screen controls.
   void NextLevelButton();
   void RetryButtonCallback();
@@ -72,6 +90,11 @@ class NativeAds : public tv::Behaviour<NativeAds> {
 
  private:
   void CoinLabels();
+  enum class Placement { GameOver, Exit, Test };
+  void Request(Placement placement, const std::string& unitId);
+  // Puts the ad's pictures and texts into the given parts; false when the ad has no picture.
+  bool Fill(tv::RawImage* icon, tv::RawImage* choices, tv::RawImage* image, tv::Text* headline, tv::Text* advertiser,
+            tv::Text* callToAction);
   void StopCoinPulse();
   tv::Routine LevelButtonShowAnim();
   tv::Routine GameOverButtonShowAnim();

@@ -2,7 +2,9 @@
 // The start-up screen with its terms view, and the panels the shop, key box, gift box and rate-us
 // prompt live in. Survives scene reloads; a copy in a reloaded scene removes itself.
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "game/economy/flying_coins.h"
 #include "platform/engine/game_object.h"
@@ -25,6 +27,18 @@ class ShopManager : public tv::Behaviour<ShopManager> {
   tv::Ref<tv::Text> loadingText;
   tv::Ref<tv::GameObject> rateUsPanel, surpriseGiftBoxPanel, keyRewardBoxPanel, getBoosterShopPanel;
   tv::Ref<tv::Button> getBoosterCloseButton;
+  // The key box: nine boxes (child 0 the closed box, child 1 the revealed amount with its text),
+  // the row of three key icons, the video offer, the decline texts and the continue button.
+  std::vector<tv::Ref<tv::GameObject>> keys;
+  std::vector<int> itemValues;
+  static int keyCountOpened;
+  tv::Ref<tv::GameObject> keyUnlockImage, keyWatchVideoImage, closeKeyText, closeGifyBoxText, keyBoxContinueBtn;
+  std::string keyBoxOpenImg = "gift", keyBoxCloseImg = "lock";
+  // The gift box: its picture (child 0 shown once opened), the reward rising out of it, the amount.
+  tv::Ref<tv::GameObject> giftBoxObj, giftBoxEarnedReward, giftboxContinueBtn;
+  tv::Ref<tv::Text> giftBoxText;
+  std::string giftBoxCloseSprite = "gift", giftBoxOpenSprite = "star";
+  static bool watchVideoGiftBoxOpen;
   // Setting: where the terms-of-use and privacy-policy pages live ("https://host").
   std::string policySite;
   // The key boxes' flying coins (animatedCoinPrefab, maxCoins, coinsQueue, flight times, easing).
@@ -44,6 +58,23 @@ class ShopManager : public tv::Behaviour<ShopManager> {
   void HideLoadingPanel();
   // Opens the surprise gift box panel offered every fourth level.
   void ShowSurpriseGiftBox();
+  // The decline controls of the gift box and of the key box (also the back key).
+  void NoThanksGiftButton();
+  void NoThanksKeyBtn();
+
+  // The booster shop: a pack of `count` for coins (5 or 10; the combo also 15). A size without a
+  // price does nothing; too few coins changes nothing and says so.
+  void BuyRockets(int rocketCount);
+  void BuyArrows(int arrowCount);
+  void BuyShields(int shieldCount);
+  void BuyComboBooster(int count);
+  // The price of a pack, or 0 when the operation sells no pack of that size. kind: 0 rockets,
+  // 1 arrows, 2 shields, 3 combo.
+  static int BoosterPrice(int kind, int count);
+  // The panel's video buttons: a rewarded video whose reward is one booster.
+  void ShowRewardedVideoForRocket();
+  void ShowRewardedVideoForArrow();
+  void ShowRewardedVideoForShield();
 
   // Coin flights to the coin counter's icon: fills the pool (on start), four coins and the
   // "CoinCollect" sound for a key box's reward, any number of coins for a scene control.
@@ -54,5 +85,6 @@ class ShopManager : public tv::Behaviour<ShopManager> {
   static void ResetStatics();
 
  private:
+  void Buy(int kind, int count);
   tv::Routine AnimateCoins(tv::Vec3 position, int amount);
 };

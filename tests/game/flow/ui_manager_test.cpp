@@ -78,7 +78,9 @@ TEST_F(UIManagerTest, StartEntersGameAndSetsUpTheRun) {
   EXPECT_TRUE(IsActive("Keys"));
   EXPECT_FALSE(IsActive("UpgradeButton"));
   EXPECT_FALSE(IsActive("ColorSpinnerButton"));
-  EXPECT_TRUE(IsActive("RocketBoosterButton"));
+  EXPECT_TRUE(IsActive("ArrowBoosterButton"));
+  // The first level has nothing for a rocket to break.
+  EXPECT_FALSE(IsActive("RocketBoosterButton"));
 }
 
 TEST_F(UIManagerTest, BoosterButtonsWithNoBoostersLeftAreHiddenAtRunStart) {
