@@ -112,7 +112,11 @@ for c in "$WORK"/case*; do
   if grep -qE "runtime error:|AddressSanitizer|LeakSanitizer" "$c/err" "$c/err2"; then
     sanitizer=$((sanitizer + 1)); echo "sanitizer: $kind: $(grep -m1 -E 'runtime error:|Sanitizer' "$c/err" "$c/err2")" >&2
   fi
-  if grep -qv '^\[' "$c/err"; then multiline=$((multiline + 1)); echo "multi-line report: $kind" >&2; fi
+  # Every line of the log starts with its time stamp; the sim's progress bar (carriage returns and
+  # an erase-line escape) and its own closing lines ("tarnvale sim: ...") are not reports.
+  if tr '\r' '\n' <"$c/err" | grep -v $'^\e\\[K' | grep -v -e '^$' -e '^tarnvale ' | grep -qv '^\['; then
+    multiline=$((multiline + 1)); echo "multi-line report: $kind" >&2
+  fi
   [ "$(cat "$c/check")" = ok ] || { unusable=$((unusable + 1)); echo "unusable after: $kind: $(cat "$c/check")" >&2; }
   [ "$(cat "$c/status2")" -eq 0 ] || [ "$(cat "$c/status2")" -eq 3 ] || { unusable=$((unusable + 1)); echo "next launch failed: $kind" >&2; }
   grep -q "store:" "$c/err2" && ! grep -q "out-of-range" "$c/kind" && { again=$((again + 1)); echo "reported again on the next launch: $kind: $(grep -m1 store: "$c/err2")" >&2; }

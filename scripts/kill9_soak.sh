@@ -48,8 +48,13 @@ lane() {
       if [ "$res" = complete ]; then wins=$((wins + 1)); [ "$lvl" -gt "$floorLevel" ] && floorLevel=$lvl; else losses=$((losses + 1)); fi
       [ -n "$bal" ] && floorCoin=$bal
     done <"$dir/out"
-    # The store after the kill: intact, and holding everything reported.
+    # The store after the kill: intact, and holding everything reported. (A run killed before its
+    # store existed left nothing to check; the sqlite3 tool must not create the file either.)
     local check level coin
+    if [ ! -f "$dir/data/prefs.db" ]; then
+      [ "$floorLevel" -eq 0 ] || { lost=$((lost + 1)); echo "lane $id round $r: the store is gone" >&2; }
+      continue
+    fi
     check=$(sqlite3 "$dir/data/prefs.db" "PRAGMA integrity_check" 2>&1)
     if [ "$check" != ok ]; then corrupt=$((corrupt + 1)); echo "lane $id round $r: integrity: $check" >&2; fi
     level=$(sqlite3 "$dir/data/prefs.db" "SELECT value FROM prefs WHERE key='LEVEL'" 2>/dev/null)

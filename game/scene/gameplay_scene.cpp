@@ -9,6 +9,7 @@
 #include "game/level/level_animations.h"
 #include "game/level/piece_kind.h"
 #include "game/level/road_manager.h"
+#include "game/scene/level_numbers.h"
 #include "game/level/road_piece.h"
 #include "game/scene/economy_ui.h"
 #include "game/scene/scene_hooks.h"
@@ -471,14 +472,30 @@ void BuildGameplayScene(const SceneAssets& assets) {
 
   tv::GameObject* game = U::MakeCanvas("GAME", 10);
   tv::Transform* gt = game->transform();
-  tv::Image* barBack = U::MakeImage("ProgressBack", gt, U::kTop, tv::Vec2(0, -200), tv::Vec2(700, 44), "bar",
-                                    tv::Color(0, 0, 0, 0.5f));
-  tv::Image* bar = U::MakeImage("ProgressBar", barBack->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(700, 44), "bar", kGreen);
+  // The HUD's level reads "Level N" on a dark plate (unlike the squad's count over the crowd), with
+  // the progress bar below it between the numbers of this level and the next, all kept high above
+  // the far end of the road.
+  U::MakeImage("LevelPlate", gt, U::kTop, tv::Vec2(0, -92), tv::Vec2(330, 92), "pill", tv::Color(0, 0, 0, 0.38f));
+  tv::Text* caption = U::MakeText("LevelCaption", gt, U::kTop, tv::Vec2(-78, -92), tv::Vec2(200, 90), "Level", 50);
+  caption->alignment = tv::Text::Anchor::MiddleRight;
+  ui->levelText = U::MakeText("LevelText", gt, U::kTop, tv::Vec2(128, -92), tv::Vec2(200, 90), "1", 60, tv::Colors::White, true);
+  ui->levelText->alignment = tv::Text::Anchor::MiddleLeft;
+  tv::Image* barBack = U::MakeImage("ProgressBack", gt, U::kTop, tv::Vec2(0, -178), tv::Vec2(600, 36), "bar",
+                                    tv::Color(0, 0, 0, 0.45f));
+  tv::Image* bar = U::MakeImage("ProgressBar", barBack->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(600, 36), "bar", kGreen);
   bar->type = tv::Image::Type::Filled;
   bar->fillMethod = tv::Image::FillMethod::Horizontal;
   bar->fillAmount = 0;
   ui->progressBar = bar;
-  ui->levelText = U::MakeText("LevelText", gt, U::kTop, tv::Vec2(0, -120), tv::Vec2(400, 90), "1", 64, tv::Colors::White, true);
+  auto* numbers = game->AddComponent<LevelNumbers>();
+  numbers->source = ui->levelText;
+  for (int side = -1; side <= 1; side += 2) {
+    tv::Image* disc = U::MakeImage(side < 0 ? "LevelNowDisc" : "LevelNextDisc", gt, U::kTop, tv::Vec2(355.0f * float(side), -178),
+                                   tv::Vec2(86, 86), "circle", side < 0 ? kGreen : tv::Color(0.3f, 0.32f, 0.38f, 0.9f));
+    tv::Text* t = U::MakeText(side < 0 ? "LevelNowNumber" : "LevelNextNumber", disc->transform(), U::kCenter, tv::Vec2(0),
+                              tv::Vec2(86, 86), "", 40, tv::Colors::White, true);
+    (side < 0 ? numbers->current : numbers->next) = t;
+  }
 
   tv::GameObject* complete = U::MakeCanvas("LEVELCOMPLETE", 10);
   U::MakeText("LevelCompleteHeading", complete->transform(), U::kTop, tv::Vec2(0, -300), tv::Vec2(900, 150), "", 80);

@@ -65,10 +65,12 @@ void main() {
   }
   if (pattern == 1) {
     float edge = step(vUV.x, 0.035) + step(0.965, vUV.x);
-    float seam = 1.0 - smoothstep(0.0, 0.04, abs(fract(uv.y) - 0.5) - 0.46);
+    // Thin soft seams between the slabs and no shade change from slab to slab: bands of light and
+    // dark across the road read as stripes at a distance.
+    float seam = 1.0 - smoothstep(0.0, 0.02, abs(fract(uv.y) - 0.5) - 0.485);
     float dash = step(abs(vUV.x - 0.5), 0.012) * step(0.5, fract(uv.y * 0.5));
-    vec3 c = base.rgb * (0.94 + 0.06 * step(0.5, fract(uv.y * 0.5 + 0.25)));
-    c = mix(c, c * 0.86, seam * 0.6);
+    vec3 c = base.rgb;
+    c = mix(c, c * 0.9, seam * 0.35);
     c = mix(c, vec3(1.0), clamp(edge + dash * 0.8, 0.0, 1.0));
     base.rgb = c;
   } else if (pattern == 2) {

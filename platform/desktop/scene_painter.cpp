@@ -35,11 +35,42 @@ bool Contains(std::string_view hay, std::string_view needle) {
   return false;
 }
 
+Color Shade(const Color& c, float k) { return Color(glm::clamp(Vec3(c) * k, Vec3(0), Vec3(1)), c.w); }
+
 float Hash01(uint64_t v) {
   v ^= v >> 33;
   v *= 0xff51afd7ed558ccdULL;
   v ^= v >> 33;
   return float(v & 0xffff) / 65535.0f;
+}
+
+
+// The look of the land beside the road for each band of levels (the band follows the fortress's
+// skin, "fort_N"): ground, tree crowns, trunks and rocks, and what lies in the fields.
+struct Landscape {
+  Color ground, crown, trunk, rock;
+  enum Kind { Trees, Autumn, Desert, Snow, Ash } kind;
+};
+
+const Landscape& LandscapeFor(int band) {
+  static const Landscape bands[] = {
+      {{0.47f, 0.78f, 0.38f, 1}, {0.24f, 0.62f, 0.3f, 1}, {0.45f, 0.3f, 0.18f, 1}, {0.62f, 0.63f, 0.66f, 1}, Landscape::Trees},
+      {{0.72f, 0.74f, 0.36f, 1}, {0.93f, 0.52f, 0.18f, 1}, {0.42f, 0.28f, 0.18f, 1}, {0.66f, 0.6f, 0.55f, 1}, Landscape::Autumn},
+      {{0.93f, 0.8f, 0.52f, 1}, {0.36f, 0.64f, 0.32f, 1}, {0.5f, 0.36f, 0.2f, 1}, {0.82f, 0.58f, 0.4f, 1}, Landscape::Desert},
+      {{0.9f, 0.94f, 0.98f, 1}, {0.2f, 0.45f, 0.38f, 1}, {0.4f, 0.3f, 0.25f, 1}, {0.6f, 0.66f, 0.74f, 1}, Landscape::Snow},
+      {{0.42f, 0.36f, 0.4f, 1}, {0.45f, 0.3f, 0.42f, 1}, {0.25f, 0.2f, 0.2f, 1}, {0.3f, 0.28f, 0.32f, 1}, Landscape::Ash},
+  };
+  return bands[std::clamp(band, 0, 4)];
+}
+
+int BandOfSkin(std::string_view texture) {
+  if (texture.size() < 6 || texture.substr(0, 5) != "fort_") return -1;
+  int n = 0;
+  for (char c : texture.substr(5)) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return -1;
+    n = std::min(n * 10 + (c - '0'), 1000);
+  }
+  return n % 5;
 }
 
 }  // namespace
@@ -101,6 +132,97 @@ void ScenePainter::DrawMesh(std::string_view mesh, const Mat4& world, const Colo
   Part(Primitive::Cube, m, Color(1, 0, 1, 1), Pattern::Checker);
 }
 
+void RoadExtent::Include(const Mat4& world, const tv::MeshBounds& b) {
+  for (int i = 0; i < 8; ++i) {
+    Vec3 corner = b.center + Vec3(i & 1 ? b.extents.x : -b.extents.x, i & 2 ? b.extents.y : -b.extents.y,
+                                  i & 4 ? b.extents.z : -b.extents.z);
+    Vec3 w = Vec3(world * tv::Vec4(corner, 1));
+    halfWidth = std::max(halfWidth, std::abs(w.x));
+    top = found ? std::max(top, w.y) : w.y;
+    found = true;
+  }
+}
+
+int ScenePainter::DrawLandscape(const RoadExtent& road, int band, const Vec3& eye, const Vec3& fwd, float fogFar,
+                                float time) {
+  const Landscape& L = LandscapeFor(band);
+  const Mat4 vp = r3_.viewProjection();
+  int count = 0;
+  // The floor lies a little below the road's top, so the road reads as a raised causeway.
+  const float bankY = road.top - 0.3f, inner = road.halfWidth + 0.05f, far = fogFar * 1.2f;
+  for (int side = -1; side <= 1; side += 2) {
+    // A kerb of stone along the road's edge.
+    r3_.Add(Primitive::Cube, T(float(side) * (inner + 0.15f), bankY + 0.1f, eye.z + far * 0.4f) * S(0.3f, 0.25f, far * 1.2f),
+            Shade(L.rock, 0.9f));
+  }
+  // Something in the fields on the left: a river (green and snowy bands), ploughed rows otherwise.
+  const float stripX = -(inner + 9.0f);
+  if (L.kind == Landscape::Trees || L.kind == Landscape::Snow) {
+    Color water = L.kind == Landscape::Snow ? Color(0.62f, 0.8f, 0.92f, 1) : Color(0.25f, 0.55f, 0.85f, 1);
+    r3_.Add(Primitive::Plane, T(stripX, bankY + 0.02f, eye.z + far * 0.4f) * S(7, 1, far * 1.2f), water, Pattern::Grass);
+    for (int side = -1; side <= 1; side += 2)
+      r3_.Add(Primitive::Plane, T(stripX + float(side) * 3.8f, bankY + 0.015f, eye.z + far * 0.4f) * S(1.2f, 1, far * 1.2f),
+              Color(0.86f, 0.8f, 0.6f, 1));
+  } else {
+    Color row = Shade(L.ground, 0.8f);
+    r3_.Add(Primitive::Plane, T(stripX, bankY + 0.02f, eye.z + far * 0.4f) * S(8, 1, far * 1.2f), row, Pattern::Stripes,
+            tv::Vec4(2, 0, 0, far * 0.2f));
+  }
+  // Hills on the horizon, half lost in the haze.
+  for (int i = -4; i <= 4; ++i) {
+    if (i == 0) continue;
+    float h = Hash01(uint64_t(i + 100) * 7919u);
+    float x = float(i) * 26.0f + (h - 0.5f) * 10.0f;
+    float z = eye.z + fogFar * (0.78f + 0.1f * h);
+    r3_.Add(Primitive::Ball, T(x, bankY, z) * S(34 + 20 * h, 14 + 12 * h, 24), Shade(L.crown, 0.8f + 0.3f * h));
+    ++count;
+  }
+  // Trees, rocks and bushes on a grid of cells along the road, each cell hashed from its place so
+  // the land stays put as the camera moves; cells outside the view are not drawn.
+  const float cell = 4.0f;
+  const int first = int(std::floor((eye.z - 10.0f) / cell)), last = int(std::floor((eye.z + fogFar * 0.95f) / cell));
+  for (int ci = first; ci <= last; ++ci)
+    for (int side = -1; side <= 1; side += 2)
+      for (int k = 0; k < (float(ci) * cell - eye.z > 60.0f ? 1 : 3); ++k) {
+        const uint64_t seed = (uint64_t(uint32_t(ci)) << 8) ^ uint64_t(side + 1) << 4 ^ uint64_t(k);
+        const float h1 = Hash01(seed * 2654435761u + 1), h2 = Hash01(seed * 40503u + 7), h3 = Hash01(seed * 97u + 13);
+        float off = 1.6f + h1 * h1 * 30.0f;  // thicker near the road, thinning out
+        if (side < 0 && L.kind != Landscape::Desert && L.kind != Landscape::Ash && std::abs(off - 9.0f) < 5.0f)
+          off += 10.0f;  // keep the river or fields clear
+        const float x = float(side) * (inner + off), z = (float(ci) + h2) * cell;
+        const float size = 0.8f + 0.7f * h3;
+        tv::Vec4 clip = vp * tv::Vec4(x, bankY + 2.0f * size, z, 1);
+        if (clip.w < 0.5f || std::abs(clip.x) > clip.w * 1.15f + 4.0f * size) continue;
+        const Mat4 at = T(x, bankY, z) * RY(h2 * 360.0f);
+        const float pick = Hash01(seed * 31u + 3);
+        if (pick < 0.55f) {
+          // A tree: a pine in the snow and ash, a cactus in the desert, a round crown elsewhere.
+          if (L.kind == Landscape::Desert) {
+            r3_.Add(Primitive::Limb, at * T(0, 1.1f * size, 0) * S(0.5f * size, 2.2f * size, 0.5f * size), L.crown);
+            for (int a = -1; a <= 1; a += 2)
+              r3_.Add(Primitive::Limb, at * T(0.45f * float(a) * size, 1.3f * size, 0) * S(0.3f * size, 0.9f * size, 0.3f * size),
+                      L.crown);
+          } else if (L.kind == Landscape::Snow || L.kind == Landscape::Ash || h3 > 0.6f) {
+            r3_.Add(Primitive::Limb, at * T(0, 0.4f * size, 0) * S(0.3f * size, 0.8f * size, 0.3f * size), L.trunk);
+            r3_.Add(Primitive::Cone, at * T(0, 1.6f * size, 0) * S(1.6f * size, 2.2f * size, 1.6f * size), L.crown);
+            if (L.kind == Landscape::Snow)
+              r3_.Add(Primitive::Cone, at * T(0, 2.35f * size, 0) * S(0.8f * size, 0.8f * size, 0.8f * size), Color(0.97f, 0.98f, 1, 1));
+          } else {
+            r3_.Add(Primitive::Limb, at * T(0, 0.6f * size, 0) * S(0.3f * size, 1.2f * size, 0.3f * size), L.trunk);
+            r3_.Add(Primitive::Ball, at * T(0, 1.8f * size, 0) * S(1.8f * size, 1.6f * size, 1.8f * size),
+                    Shade(L.crown, 0.9f + 0.2f * h1));
+          }
+        } else if (pick < 0.8f) {
+          r3_.Add(Primitive::Ball, at * T(0, 0.15f * size, 0) * S(1.1f * size, 0.7f * size, 0.9f * size), Shade(L.rock, 0.9f + 0.2f * h3));
+        } else {
+          r3_.Add(Primitive::Ball, at * T(0, 0.3f * size, 0) * S(1.0f * size, 0.7f * size, 1.0f * size), Shade(L.crown, 1.1f));
+        }
+        ++count;
+      }
+  (void)time;
+  return count;
+}
+
 SceneStats ScenePainter::Draw(int w, int h, float time) {
   SceneStats stats;
   const float aspect = float(w) / float(std::max(1, h));
@@ -131,12 +253,10 @@ SceneStats ScenePainter::Draw(int w, int h, float time) {
   r3_.DrawSky();
   // The world's floor: a wide meadow below the road, following the camera and fading into the
   // horizon, so a scene made only of a road still sits in a landscape.
-  if (groundHeight > -1e5f) {
-    Mat4 g = T(eye.x, groundHeight, eye.z + farClip * 0.3f) * S(farClip * 2.5f, 1, farClip * 2.5f);
-    r3_.Add(Primitive::Plane, g, groundColor, Pattern::Grass);
-  }
 
   const Vec3 fwd = tv::Normalized(forward);
+  RoadExtent road;
+  int band = 0;
   for (tv::Renderer* r : tv::Renderer::Active()) {
     if (!r->visible()) continue;
     tv::Transform* tr = r->transform();
@@ -182,10 +302,22 @@ SceneStats ScenePainter::Draw(int w, int h, float time) {
       float width = glm::length(Vec3(world[0])) * std::max(0.5f, fb.size().x);
       r3_.AddShadow(feet, width * 0.9f);
     }
+    if (pattern == Pattern::Road) road.Include(world, tv::Renderer::MeshLocalBounds(mesh));
+    if (mat && mesh == "fortress") band = std::max(band, BandOfSkin(mat->mainTexture));
     params.x = float(variant);
     DrawMesh(mesh, world, color, pattern, params, pose, phase, time);
     ++stats.renderers;
   }
+
+  // Beside a road the floor rises to just below its top, in the colour of the level's band, with
+  // the land's scenery on it.
+  const bool land = road.found && scenery;
+  if (groundHeight > -1e5f || land) {
+    const float y = land ? road.top - 0.3f : groundHeight;
+    Mat4 g = T(eye.x, y, eye.z + farClip * 0.3f) * S(farClip * 2.5f, 1, farClip * 2.5f);
+    r3_.Add(Primitive::Plane, g, land ? LandscapeFor(band).ground : groundColor, Pattern::Grass);
+  }
+  if (land) stats.scenery = DrawLandscape(road, band, eye, fwd, light.fogFar, time);
 
   for (tv::ParticleSystem* ps : tv::ParticleSystem::Active()) {
     bool unlit = false;

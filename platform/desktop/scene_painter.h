@@ -15,6 +15,7 @@
 #include "platform/desktop/painter2d.h"
 #include "platform/desktop/renderer3d.h"
 #include "platform/engine/math.h"
+#include "platform/media/renderer.h"
 
 namespace tv {
 class Renderer;
@@ -33,7 +34,14 @@ Pattern PatternForTexture(std::string_view textureName);
 int PatternVariant(std::string_view textureName);
 
 struct SceneStats {
-  int renderers = 0, particles = 0, labels = 0;
+  int renderers = 0, particles = 0, labels = 0, scenery = 0;
+};
+
+// How wide the road is and where its top lies, gathered from the renderers with a road pattern.
+struct RoadExtent {
+  bool found = false;
+  float halfWidth = 0, top = 0;
+  void Include(const tv::Mat4& world, const tv::MeshBounds& localBounds);
 };
 
 class ScenePainter : private PartSink {
@@ -43,6 +51,8 @@ class ScenePainter : private PartSink {
   // The meadow drawn under everything (set groundHeight to -1e6 for none).
   float groundHeight = -3.0f;
   tv::Color groundColor{0.5f, 0.82f, 0.42f, 1};
+  // Banks, trees, rocks, fields and hills beside the road (only where the scene has a road).
+  bool scenery = true;
 
   // Draws the whole scene into the current viewport (logical size w × h for the aspect).
   SceneStats Draw(int logicalWidth, int logicalHeight, float timeSeconds);
@@ -54,6 +64,9 @@ class ScenePainter : private PartSink {
  private:
   void Part(Primitive p, const tv::Mat4& m, const tv::Color& c, Pattern pat = Pattern::Plain,
             tv::Vec4 params = {0, 0, 0, 1}) override;
+
+  int DrawLandscape(const RoadExtent& road, int band, const tv::Vec3& eye, const tv::Vec3& forward, float fogFar,
+                    float time);
 
   Renderer3D& r3_;
   Painter2D& p2_;

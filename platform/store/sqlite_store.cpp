@@ -281,8 +281,11 @@ class SqliteStoreOpener {
       if (a.status == OpenStatus::Corrupt) SalvageWithSqlite(db, options.keysFirst, a.salvaged);
       return std::move(a);
     };
+    // The first statements read the file's header and schema: a plain error there (an unsupported
+    // file format from garbled version bytes) is damage, not a failure of the location.
+    auto damaged = [](int code) { return (code & 0xff) == SQLITE_ERROR ? SQLITE_CORRUPT : code; };
     std::string mode;
-    if ((rc = RunPragma(db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
+    if ((rc = RunPragma(db, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(damaged(rc));
     if (mode != "wal") {
       a.status = OpenStatus::Locked;
       a.error = "could not switch to the WAL journal (journal mode stays " + mode + ")";
@@ -290,7 +293,7 @@ class SqliteStoreOpener {
     }
     if ((rc = RunPragma(db, "PRAGMA synchronous=NORMAL", nullptr)) != SQLITE_OK) return fail(rc);
     std::string check;
-    if ((rc = RunPragma(db, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
+    if ((rc = RunPragma(db, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(damaged(rc));
     if (check != "ok") {
       a.status = OpenStatus::Corrupt;
       a.error = "integrity check failed: " + OneLine(check);

@@ -60,6 +60,7 @@ TEST(StoreDamage, EveryKeyStillReadableIsCarriedIntoTheFreshStore) {
       {"a zeroed table page", [](std::string& b) { std::fill_n(b.begin() + 5 * 4096, 4096, '\0'); }, 520},
       {"garbage over a table page", [](std::string& b) { std::fill_n(b.begin() + 6 * 4096 + 8, 3000, '\x5a'); }, 520},
       {"an unreadable header", [](std::string& b) { std::fill_n(b.begin(), 100, '\x33'); }, 590},
+      {"garbled format bytes", [](std::string& b) { b[18] = b[19] = '\x7f'; }, 590},  // "unsupported file format"
       {"a cut file", [](std::string& b) { b.resize(b.size() / 2); }, 200},
       {"the last three pages zeroed", [](std::string& b) { std::fill_n(b.end() - 3 * 4096, 3 * 4096, '\0'); }, 440},
   };

@@ -1,0 +1,111 @@
+// Pictures of the real game in a window under Xvfb, read back from the program's own screenshot and
+// checked with tolerance: the things a player must be able to tell apart stay apart. Skips when
+// xvfb-run is not installed or the build has no window.
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/program_run.h"
+
+namespace {
+
+struct Shot {
+  std::vector<unsigned char> px;
+  int w = 0, h = 0;
+  float logicalW = 540, logicalH = 960;
+  // The mean brightness (0..255) of a small square around a logical point (origin bottom-left).
+  float Luma(float lx, float ly, int r = 3) const {
+    const int cx = int(lx / logicalW * float(w)), cy = int((1 - ly / logicalH) * float(h));
+    float sum = 0;
+    int n = 0;
+    for (int y = cy - r; y <= cy + r; ++y)
+      for (int x = cx - r; x <= cx + r; ++x) {
+        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+        const unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
+        sum += 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+        ++n;
+      }
+    return n ? sum / float(n) : -1;
+  }
+};
+
+struct Point {
+  bool found = false;
+  float x = 0, y = 0;
+};
+
+// The "screen" field of the probe line with this label.
+Point ScreenOf(const std::vector<std::string>& lines, const std::string& label) {
+  const std::regex re("\"screen\":\\[(-?[0-9.eE+-]+),(-?[0-9.eE+-]+)");
+  for (const std::string& l : lines) {
+    if (l.find("\"label\":\"" + label + "\"") == std::string::npos) continue;
+    std::smatch m;
+    if (std::regex_search(l, m, re)) return {true, std::stof(m[1].str()), std::stof(m[2].str())};
+  }
+  return {};
+}
+
+class Picture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(test::TarnvaleBinary().empty()) << "TARNVALE_BIN is not set";
+    if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!test::BuildHasWindow()) GTEST_SKIP() << "this build has no window";
+  }
+
+  // Plays a level-18 run straight down the middle to `frame`, probing the named objects there, and
+  // loads the screenshot taken at its end.
+  Shot Play(int frame, const std::vector<std::string>& names, std::vector<std::string>& lines) {
+    std::string probes;
+    for (const std::string& n : names)
+      probes += std::string(probes.empty() ? "" : ",") + "{\"frame\":" + std::to_string(frame) + ",\"label\":\"" + n +
+                "\",\"objects\":[{\"name\":\"" + n + "\",\"read\":[\"screen\",\"onScreen\"]}]}";
+    const std::string script = test::WriteTempFile(
+        "picture.json", "{\"seed\":7,\"level\":17,\"keys\":{\"PlayerCount\":5},\"frames\":" + std::to_string(frame) +
+                            ",\"inputs\":[{\"frame\":5,\"action\":\"button\",\"name\":\"PlayButton\"},"
+                            "{\"frame\":10,\"action\":\"button\",\"name\":\"StartButton\"}],\"probes\":[" +
+                            probes + "]}");
+    const auto shotPath = test::TempPath("picture.png");
+    const test::ProgramRun r = test::RunWindow("--mute --script '" + script + "' --screenshot '" + shotPath.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    lines = r.lines;
+    Shot s;
+    int n = 0;
+    unsigned char* data = stbi_load(shotPath.c_str(), &s.w, &s.h, &n, 3);
+    EXPECT_NE(data, nullptr) << "no screenshot at " << shotPath;
+    if (data) {
+      s.px.assign(data, data + size_t(s.w) * size_t(s.h) * 3);
+      stbi_image_free(data);
+    }
+    return s;
+  }
+};
+
+TEST_F(Picture, AHoleIsDarkerThanTheRoadBesideItAndTheLevelLabelKeepsClearOfTheSquadCount) {
+  std::vector<std::string> lines;
+  const Shot shot = Play(880, {"Hole", "Squad", "LevelText", "SquadAmountText"}, lines);
+  ASSERT_FALSE(shot.px.empty());
+  const Point hole = ScreenOf(lines, "Hole"), squad = ScreenOf(lines, "Squad");
+  ASSERT_TRUE(hole.found && squad.found) << ::testing::PrintToString(lines);
+  ASSERT_GT(hole.y, 0);
+  ASSERT_LT(hole.y, 960);
+  // The hole lies left of the middle; the same height mirrored about the squad's line is road.
+  const float road = shot.Luma(2 * squad.x - hole.x, hole.y);
+  const float pit = shot.Luma(hole.x, hole.y);
+  EXPECT_LT(pit, road * 0.6f) << "hole " << pit << " road " << road;
+
+  const Point level = ScreenOf(lines, "LevelText"), count = ScreenOf(lines, "SquadAmountText");
+  ASSERT_TRUE(level.found && count.found) << ::testing::PrintToString(lines);
+  EXPECT_GT(std::abs(level.y - count.y), 80.0f) << "level label at " << level.y << ", squad count at " << count.y;
+}
+
+}  // namespace
