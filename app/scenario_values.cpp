@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/combat/arrow_launch.h"
+#include "game/combat/rocket_launch.h"
+#include "game/economy/player_manager.h"
 #include "game/services/ads_manager.h"
+#include "game/squad/runner.h"
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_probe.h"
 #include "platform/engine/engine.h"
@@ -172,6 +176,34 @@ const std::vector<ProbeField>& ProbeFields() {
       {"adShowing", K::Text, false, [](const SquadSnapshot&) { return AdShowing(); }, nullptr},
       {"banner", K::Bool, false, [](const SquadSnapshot&) { return BannerShown(); }, nullptr},
       {"launchAdShown", K::Bool, false, [](const SquadSnapshot&) { return OJson(AdsManager::isLaunchAdShown); }, nullptr},
+      // Boosters and the colour wheel.
+      {"shieldOn", K::Bool, false, [](const SquadSnapshot&) { return OJson(Runner::isShieldOn); }, nullptr},
+      {"rocketTargets", K::Number, false,
+       [](const SquadSnapshot&) {
+         RocketLaunch* r = RocketLaunch::instance.get();
+         return OJson(r ? int(r->rocketTargets.size()) : 0);
+       },
+       nullptr},
+      {"spottedEnemies", K::Number, false, [](const SquadSnapshot&) { return OJson(int(ArrowLaunch::enemyObjs.size())); },
+       nullptr},
+      {"arrowsFlying", K::Number, false,
+       [](const SquadSnapshot&) {
+         ArrowLaunch* a = ArrowLaunch::instance.get();
+         return OJson(a ? a->arrowsInFlight() : 0);
+       },
+       nullptr},
+      {"colorSpinning", K::Bool, false,
+       [](const SquadSnapshot&) {
+         PlayerManager* pm = PlayerManager::instance.get();
+         return OJson(pm && pm->isColorSpinning);
+       },
+       nullptr},
+      {"wheelSpins", K::Number, false,
+       [](const SquadSnapshot&) {
+         PlayerManager* pm = PlayerManager::instance.get();
+         return OJson(pm ? pm->spinsMade : 0);
+       },
+       nullptr},
   };
   return f;
 }

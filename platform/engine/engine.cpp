@@ -166,7 +166,9 @@ void Engine::Step(float realDelta) {
   // 5. Update
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy()) c->Update();
+    if ((c->frameHooks_ & Component::kUpdates) && c->started_ && c->enabled_ && !c->destroyed_ &&
+        c->owner_->activeInHierarchy())
+      c->Update();
   }
   // 6. routines, delayed destroys
   routines_.ResumeTimed();
@@ -190,7 +192,9 @@ void Engine::Step(float realDelta) {
   // 9. LateUpdate
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
-    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy()) c->LateUpdate();
+    if ((c->frameHooks_ & Component::kLateUpdates) && c->started_ && c->enabled_ && !c->destroyed_ &&
+        c->owner_->activeInHierarchy())
+      c->LateUpdate();
   }
   // 10. render
   if (renderCallback) renderCallback();
@@ -319,6 +323,7 @@ void Engine::Build(const std::function<void()>& builder) {
 void Engine::OnObjectCreated(GameObject* go) { owned_.emplace_back(go); }
 
 void Engine::OnComponentAttached(Component* c) {
+  c->frameHooks_ = c->FrameHooks();
   components_.push_back(c);
   pendingStart_.push_back(c);
   if (c->owner_->activeInHierarchy()) {
@@ -576,6 +581,7 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
   if (worldRotation) root->transform_->SetRotation(*worldRotation);
   if (root->isTemplate()) return root;
   for (Component* c : madeComponents) {
+    c->frameHooks_ = c->FrameHooks();
     components_.push_back(c);
     pendingStart_.push_back(c);
   }

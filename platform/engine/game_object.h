@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -175,10 +176,16 @@ class Component : public Object {
   virtual std::unique_ptr<Component> Clone() const = 0;
   virtual void RemapRefs(const CloneMap& map) {}
 
+  // Which of Update and LateUpdate this component's class overrides (bits kUpdates, kLateUpdates):
+  // the frame skips the others without looking at their objects. Every hook unless known otherwise.
+  static constexpr unsigned kUpdates = 1, kLateUpdates = 2;
+  virtual unsigned FrameHooks() const { return kUpdates | kLateUpdates; }
+
  private:
   friend class GameObject;
   friend class Engine;
   GameObject* owner_ = nullptr;
+  unsigned frameHooks_ = kUpdates | kLateUpdates;  // FrameHooks(), read once the component is attached
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;
@@ -193,6 +200,12 @@ class Behaviour : public Base {
   using Base::Base;
   std::unique_ptr<Component> Clone() const override {
     return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+  }
+  unsigned FrameHooks() const override {
+    // A hook named through Derived with Component's own type was overridden by no class in between.
+    constexpr bool update = !std::is_same_v<decltype(&Derived::Update), void (Component::*)()>;
+    constexpr bool late = !std::is_same_v<decltype(&Derived::LateUpdate), void (Component::*)()>;
+    return (update ? Component::kUpdates : 0u) | (late ? Component::kLateUpdates : 0u);
   }
 };
 

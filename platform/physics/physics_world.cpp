@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 
@@ -47,7 +48,7 @@ bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() : grid_(Physics::cellSize_) {
+PhysicsWorld::PhysicsWorld() : grids_(kLayerCount + 1, Grid(Physics::cellSize_)) {
   (void)g_registered;
   g_world = this;
   proxies_.reserve(1024);
@@ -133,13 +134,23 @@ void PhysicsWorld::Unregister(Rigidbody* b) {
 
 // ---- grid upkeep ----
 
+size_t PhysicsWorld::occupiedCells() const {
+  size_t n = 0;
+  for (const Grid& g : grids_) n += g.occupiedCells();
+  return n;
+}
+
+uint8_t PhysicsWorld::GridLayer(int layer) {
+  return layer < 0 || layer >= kLayerCount ? uint8_t(kOtherLayers) : uint8_t(layer);
+}
+
 void PhysicsWorld::Unbin(uint32_t id) {
   Proxy& p = proxies_[id];
   if (!p.binned) return;
   if (p.oversized) {
     std::erase(oversized_, id);
   } else {
-    grid_.Remove(id, p.cells);
+    grids_[p.gridLayer].Remove(id, p.cells);
   }
   p.binned = false;
   p.oversized = false;
@@ -157,8 +168,30 @@ void PhysicsWorld::RefreshFields() {
   const uint64_t epoch = Watched<int>::Epoch();
   if (epoch == fieldsEpoch_) return;
   fieldsEpoch_ = epoch;
-  for (uint32_t id = 0; id < proxies_.size(); ++id)
-    if (proxies_[id].state == State::Placed) CopyFields(id);
+  for (uint32_t id = 0; id < proxies_.size(); ++id) {
+    Proxy& p = proxies_[id];
+    if (p.state != State::Placed) continue;
+    CopyFields(id);
+    // A collider whose object changed layers moves to that layer's grid, same cells.
+    if (p.binned && !p.oversized && GridLayer(hot_[id].layer) != p.gridLayer) {
+      const Grid::CellRange r = p.cells;
+      Unbin(id);
+      Bin(id, r, false);
+    }
+  }
+}
+
+void PhysicsWorld::Bin(uint32_t id, const Grid::CellRange& r, bool over) {
+  Proxy& p = proxies_[id];
+  p.gridLayer = GridLayer(hot_[id].layer);
+  if (over) {
+    oversized_.push_back(id);
+  } else {
+    grids_[p.gridLayer].Insert(id, r);
+  }
+  p.cells = r;
+  p.oversized = over;
+  p.binned = true;
 }
 
 void PhysicsWorld::SyncProxy(uint32_t id) {
@@ -167,18 +200,11 @@ void PhysicsWorld::SyncProxy(uint32_t id) {
   p.shape = p.collider->ComputeWorldShape();
   hot_[id].bounds = p.shape.bounds();
   p.params = LocalParams(p.collider);
-  Grid::CellRange r = grid_.RangeOf(hot_[id].bounds);
+  Grid::CellRange r = grids_[0].RangeOf(hot_[id].bounds);
   bool over = r.count() > kOversizedCells;
-  if (p.binned && over == p.oversized && (over || r == p.cells)) return;
+  if (p.binned && over == p.oversized && (over || (r == p.cells && GridLayer(hot_[id].layer) == p.gridLayer))) return;
   Unbin(id);
-  if (over) {
-    oversized_.push_back(id);
-  } else {
-    grid_.Insert(id, r);
-  }
-  p.cells = r;
-  p.oversized = over;
-  p.binned = true;
+  Bin(id, r, over);
 }
 
 void PhysicsWorld::ProcessPending() {
@@ -204,8 +230,8 @@ void PhysicsWorld::ProcessPending() {
 }
 
 void PhysicsWorld::SyncAll(bool force, bool checkParams) {
-  if (Physics::cellSize_ != grid_.cellSize()) {
-    grid_.Reset(Physics::cellSize_);
+  if (Physics::cellSize_ != grids_[0].cellSize()) {
+    for (Grid& g : grids_) g.Reset(Physics::cellSize_);
     for (Proxy& p : proxies_) p.binned = p.oversized = false;
     oversized_.clear();
     force = true;
@@ -228,7 +254,7 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
 void PhysicsWorld::Sync(bool force) { SyncAll(force, true); }
 
 void PhysicsWorld::PrepareQuery() {
-  if (Physics::cellSize_ != grid_.cellSize()) {
+  if (Physics::cellSize_ != grids_[0].cellSize()) {
     SyncAll(true, false);
     RefreshFields();
     return;
@@ -260,9 +286,16 @@ void PhysicsWorld::NextStamp() {
   }
 }
 
+// Every collider binned in the grids of the mask's layers whose cells meet the area (the grid of
+// other layers only for kAllLayers), then every oversized one; callers still test each one's layer.
 template <class F>
-void PhysicsWorld::ForEachCandidate(const Bounds& area, F&& fn) {
-  grid_.ForEachInRange(grid_.RangeOf(area), fn);
+void PhysicsWorld::ForEachCandidate(const Bounds& area, int layerMask, F&& fn) {
+  const Grid::CellRange r = grids_[0].RangeOf(area);
+  for (unsigned bits = unsigned(layerMask); bits; bits &= bits - 1) {
+    const Grid& g = grids_[size_t(std::countr_zero(bits))];
+    if (g.occupiedCells()) g.ForEachInRange(r, fn);
+  }
+  if (layerMask == kAllLayers) grids_[kOtherLayers].ForEachInRange(r, fn);
   for (size_t i = 0; i < oversized_.size(); ++i) fn(oversized_[i]);
 }
 
@@ -274,7 +307,7 @@ void PhysicsWorld::ForEachMatch(const Bounds& area, int layerMask, QueryTriggerI
   const bool hitTriggers = q == QueryTriggerInteraction::Collide ||
                            (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
   NextStamp();
-  ForEachCandidate(area, [&](uint32_t id) {
+  ForEachCandidate(area, layerMask, [&](uint32_t id) {
     Hot& h = hot_[id];
     if (h.stamp == stamp_) return;
     h.stamp = stamp_;
@@ -380,7 +413,7 @@ void PhysicsWorld::FindTriggerPairs() {
     NextStamp();
     hot_[ia].stamp = stamp_;
     const Bounds area = hot_[ia].bounds;
-    ForEachCandidate(area, [&](uint32_t ib) {
+    ForEachCandidate(area, kAllLayers, [&](uint32_t ib) {
       Hot& hb = hot_[ib];
       if (hb.stamp == stamp_) return;
       hb.stamp = stamp_;

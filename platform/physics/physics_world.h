@@ -41,7 +41,8 @@ class PhysicsWorld final : public EngineModule {
 
   // Statistics for tests and benchmarks.
   size_t colliderCount() const { return liveProxies_; }
-  const Grid& grid() const { return grid_; }
+  // Cells in use over every layer's grid.
+  size_t occupiedCells() const;
 
   // ---- used by Collider / Rigidbody ----
   void Register(Collider* c);
@@ -63,6 +64,7 @@ class PhysicsWorld final : public EngineModule {
     State state = State::Free;
     bool binned = false;
     bool oversized = false;  // covers too many cells: kept in a list every query checks
+    uint8_t gridLayer = 0;   // the layer grid it is binned in (kOtherLayers for a layer outside 0..31)
     WorldShape shape;
     Grid::CellRange cells;
     std::array<float, 7> params{};  // the local shape fields the world shape was computed from
@@ -95,7 +97,9 @@ class PhysicsWorld final : public EngineModule {
   void CopyFields(uint32_t id);
   void NextStamp();
   template <class F>
-  void ForEachCandidate(const Bounds& area, F&& fn);
+  void ForEachCandidate(const Bounds& area, int layerMask, F&& fn);
+  static uint8_t GridLayer(int layer);
+  void Bin(uint32_t id, const Grid::CellRange& r, bool over);
   template <class Exact, class F>
   void ForEachMatch(const Bounds& area, int layerMask, QueryTriggerInteraction q, Exact&& exact, F&& fn);
   void Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q);
@@ -105,7 +109,9 @@ class PhysicsWorld final : public EngineModule {
   void DeliverEnters();
   void Send(GameObject* go, Collider& other);
 
-  Grid grid_;
+  // One grid per layer, and one for layers outside 0..31: a query walks the layers of its mask only.
+  static constexpr size_t kOtherLayers = kLayerCount;
+  std::vector<Grid> grids_;
   std::vector<Proxy> proxies_;
   std::vector<Hot> hot_;  // same indices as proxies_
   std::vector<uint32_t> freeProxies_;

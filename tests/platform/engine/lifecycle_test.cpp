@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/engine/dispatcher.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/time.h"
@@ -176,4 +178,32 @@ TEST(Lifecycle, DisabledComponentWaitsForStartAndFocusReachesTheAwake) {
   e.SetApplicationFocus(true);
   e.Step();
   EXPECT_EQ(f->seen, (std::vector<bool>{false, true}));
+}
+
+namespace {
+struct LateOnly : Behaviour<LateOnly> {
+  int lates = 0;
+  void LateUpdate() override { ++lates; }
+};
+// Overrides nothing itself: its hooks come from the probe it derives from.
+struct InheritsHooks : Behaviour<InheritsHooks, ProbeComponent> {};
+}  // namespace
+
+// The frame skips the hooks a class never overrides; one overridden further up still runs.
+TEST(FrameOrder, HooksOverriddenAnywhereBelowComponentRun) {
+  Log log;
+  Engine e;
+  LateOnly* late = nullptr;
+  e.RegisterScene(0, [&] {
+    late = GameObject::Create("late")->AddComponent<LateOnly>();
+    auto* p = GameObject::Create("p")->AddComponent<InheritsHooks>();
+    p->log = &log;
+    p->label = "p";
+  });
+  e.LoadSceneAsync(0);
+  e.StepFrames(2);
+  EXPECT_EQ(late->FrameHooks(), Component::kLateUpdates);
+  EXPECT_EQ(late->lates, 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "p.Update"), 2);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "p.LateUpdate"), 2);
 }

@@ -146,7 +146,7 @@ TEST_F(OverlapQuery, MovedColliderIsFoundAtItsNewPlaceOnly) {
   engine.Step();
   EXPECT_THAT(Find({40, 0, -13}, 1), IsEmpty());
   EXPECT_THAT(Find({-22, 0, -6}, 1), ElementsAre("mover"));
-  EXPECT_EQ(engine.Module<PhysicsWorld>().grid().occupiedCells(), 1u) << "the old cells were not released";
+  EXPECT_EQ(engine.Module<PhysicsWorld>().occupiedCells(), 1u) << "the old cells were not released";
 }
 
 struct QueryInUpdate : Behaviour<QueryInUpdate> {
