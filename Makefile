@@ -32,8 +32,9 @@ bench: PRESET := release
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
-# The sanitizer run leaves out the tests that play every authored level to a result (SimLevels):
-# they check the levels' content, which the release run covers, and take many minutes under ASan.
+# The sanitizer run leaves out the tests that play every authored level or hazard (SimLevels,
+# AuthoredHazard): they check the levels' content, which the release run covers, and take many
+# minutes under ASan.
 asan:
 	@$(MAKE) test PRESET=asan
 

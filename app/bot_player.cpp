@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/combat/arrow_launch.h"
 #include "game/combat/boss_controller.h"
+#include "game/combat/rocket_launch.h"
+#include "game/economy/player_manager.h"
+#include "game/squad/squad_controller.h"
 #include "game/flow/ui_manager.h"
 #include "game/scene/game_bootstrap.h"
 #include "game/squad/runner.h"
@@ -164,8 +168,14 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
           const BotView view = eyes_.Look(tv::Time::time() - runStartTime);
           const float tx = std::clamp(bot_->TargetX(view), -std::max(view.limit, 0.0f), std::max(view.limit, 0.0f));
           hand_.Steer(tx);
+          if (setup_.useBoosters) UseBoosters();
         } else if (s != State::GAME) {
           hand_.Release();
+        }
+        if (PlayerManager* pm = PlayerManager::instance.get()) {
+          r.rocketsUsed = pm->rocketsUsed;
+          r.arrowsUsed = pm->arrowsUsed;
+          r.shieldsUsed = pm->shieldsUsed;
         }
         if (s == State::LEVELCOMPLETE || s == State::GAMEOVER) {
           r.outcome = s == State::LEVELCOMPLETE ? LevelResult::Outcome::Complete : LevelResult::Outcome::GameOver;
@@ -244,6 +254,43 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
         if (const tv::Image* bar = ui->progressBar.get()) p.road = float(bar->fillAmount);
       onFrame(p);
     }
+  }
+}
+
+}  // namespace app
+
+namespace app {
+
+// The booster buttons as a player would press them, each only when it does something: the rocket
+// at the nearest unbroken obstacle within its reach, the volley at enemies spotted and not yet
+// charging (once per sighting), the shield for spotted enemies when no volley is left.
+void BotPlayer::UseBoosters() {
+  PlayerManager* pm = PlayerManager::instance.get();
+  SquadController* squad = SquadController::instance.get();
+  if (!pm || !squad) return;
+  auto usable = [](const tv::Ref<tv::GameObject>& b) { return b && b->activeInHierarchy(); };
+  const float z = squad->transform()->position().z;
+  RocketLaunch* rl = RocketLaunch::instance.get();
+  if (rl) std::erase_if(rl->rockets, [](const tv::Ref<tv::GameObject>& r) { return !r; });
+  if (rl && usable(pm->rocketBoosterBtn) && rl->rockets.empty()) {
+    for (const tv::Ref<tv::Transform>& t : rl->rocketTargets) {
+      if (!t) continue;
+      const float dz = t->position().z - z;
+      if (dz > 10 && dz < 45) {
+        pm->SetRocketOn();
+        break;
+      }
+      if (dz >= 0) break;
+    }
+  }
+  ArrowLaunch* al = ArrowLaunch::instance.get();
+  if (!al || ArrowLaunch::enemyObjs.empty() || Runner::isAttacking || al->pendingCleanUps() > 0 ||
+      al->arrowsInFlight() > 0)
+    return;
+  if (usable(pm->arrowBoosterBtn)) {
+    pm->SetArrowOn();
+  } else if (usable(pm->shieldBoosterBtn) && !Runner::isShieldOn) {
+    pm->SetShieldOn();
   }
 }
 

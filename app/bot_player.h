@@ -39,6 +39,9 @@ struct BotPlayerSetup {
   std::string assetsDir;  // empty: the game's own assets
   double stallSeconds = 120;
   int startLevel = 0;  // > 0: store "LEVEL" = startLevel - 1 before the first launch
+  // Use boosters during runs: a rocket at a breakable obstacle within reach, an arrow volley at
+  // spotted enemies, the shield when no arrow is left for them.
+  bool useBoosters = false;
 };
 
 struct LevelResult {
@@ -55,6 +58,8 @@ struct LevelResult {
   // (-1: the squad never got there).
   int runnersAtFortress = -1;
   int bosses = -1;
+  // Boosters used during the run.
+  int rocketsUsed = 0, arrowsUsed = 0, shieldsUsed = 0;
   // Stalled only: the state it stood in, where the squad was, what was in the way.
   std::string stalledState;
   std::string stalledWhere;
@@ -88,6 +93,8 @@ class BotPlayer {
  private:
   enum class Phase { Menu, Run, Result, Leaving };
   void Launch(uint64_t seed);
+  void UseBoosters();
+
   void Shutdown();
   void Step();
   // Taps the close control of a panel that covers the screen; true when it tapped one.

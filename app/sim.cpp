@@ -54,6 +54,7 @@ struct SimOptions {
   std::string assetsDir;
   bool memory = false;
   bool json = false;
+  bool boosters = false;
   double maxSeconds = 120;
 };
 
@@ -82,6 +83,10 @@ std::string LevelLine(const LevelResult& r) {
   out << "; " << r.runners << (r.runners == 1 ? " runner" : " runners");
   if (r.runnersAtFortress >= 0)
     out << " (" << r.runnersAtFortress << " at the fortress against " << r.bosses << (r.bosses == 1 ? " boss)" : " bosses)");
+  if (r.rocketsUsed + r.arrowsUsed + r.shieldsUsed > 0)
+    out << ", boosters " << r.rocketsUsed << " rocket" << (r.rocketsUsed == 1 ? "" : "s") << " " << r.arrowsUsed
+        << " volley" << (r.arrowsUsed == 1 ? "" : "s") << " " << r.shieldsUsed << " shield"
+        << (r.shieldsUsed == 1 ? "" : "s");
   out << ", coins " << SignedInt(r.coins) << ", " << OneDecimal(r.seconds) << " s, " << r.frames << " frames, seed "
       << r.seed;
   return out.str();
@@ -99,6 +104,7 @@ nlohmann::ordered_json LevelJson(const LevelResult& r) {
   j["seed"] = r.seed;
   j["runnersAtFortress"] = r.runnersAtFortress >= 0 ? nlohmann::ordered_json(r.runnersAtFortress) : nullptr;
   j["bosses"] = r.bosses >= 0 ? nlohmann::ordered_json(r.bosses) : nullptr;
+  j["boosters"] = {{"rockets", r.rocketsUsed}, {"arrows", r.arrowsUsed}, {"shields", r.shieldsUsed}};
   if (r.outcome == LevelResult::Outcome::Stalled) {
     j["stalledState"] = r.stalledState;
     j["stalledAt"] = r.stalledWhere;
@@ -160,6 +166,7 @@ int RunSim(const SimOptions& o) {
   setup.memoryStore = o.memory;
   setup.assetsDir = o.assetsDir;
   setup.startLevel = o.startLevel;
+  setup.useBoosters = o.boosters;
   setup.stallSeconds = o.maxSeconds;
   // Debug lines of the game would mix with the report: off. Errors (a store moved aside, say) are
   // for the person running it and go to stderr, never into the report on stdout.
@@ -255,6 +262,7 @@ SimOptions ParseSimOptions(std::vector<std::string> args, const CommonOptions& c
       ->excludes(dataDir);
   p.add_option("--assets-dir", o.assetsDir, "read game.json and levels.json from here (default: the game's own)")
       ->check(CLI::ExistingDirectory);
+  p.add_flag("--boosters", o.boosters, "the bot uses rockets, arrow volleys and shields during runs");
   p.add_flag("--json", o.json, "one JSON object per level and a summary object");
   p.add_option("--max-seconds", o.maxSeconds,
                "a level whose state does not change for this many seconds of game time is reported as stalled "

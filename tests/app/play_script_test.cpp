@@ -64,7 +64,18 @@ TEST_P(PlayScriptExamples, PrintTheSameProbesAsTheHeadlessRun) {
   fs::remove(shot);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, PlayScriptExamples, ::testing::ValuesIn(test::ExampleScenarioFiles()),
+// The window plays the examples of up to kWindowFrames frames, and one whole level won at the
+// fortress; the longer ones draw the same pieces for longer, and the headless run checks them all.
+constexpr int kWindowFrames = 1200;
+
+std::vector<std::string> WindowExamples() {
+  std::vector<std::string> out;
+  for (const std::string& f : test::ExampleScenarioFiles())
+    if (test::ScenarioLastFrame(f) <= kWindowFrames || f == "examples/fortress_won_level.json") out.push_back(f);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, PlayScriptExamples, ::testing::ValuesIn(WindowExamples()),
                          [](const auto& info) { return test::ParamNameFromPath(info.param); });
 
 TEST_F(PlayScript, AFailedExpectationExitsThreeAfterTheRunAndItsScreenshot) {

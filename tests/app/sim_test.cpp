@@ -423,3 +423,21 @@ TEST(SimProgress, BarIsDrawnOnStderrWhenStdoutIsATerminal) {
 }
 
 }  // namespace
+
+// With --boosters the bot fires a volley at the group of level 9 and a rocket at level 8's wall,
+// and each level's result counts the boosters used; without it none is used.
+TEST(SimBoosters, TheBotUsesBoostersOnlyWhenAskedAndTheReportCountsThem) {
+  ASSERT_FALSE(Binary().empty()) << "TARNVALE_BIN is not set";
+  auto used = [](const std::string& flags, int level) {
+    const SimRun r = Sim("--level " + std::to_string(level) + " --bot greedy --seed 1 --memory --json " + flags);
+    EXPECT_TRUE(r.status == 0) << r.err;
+    if (r.lines.empty()) return json();
+    return json::parse(r.lines[0]).at("boosters");
+  };
+  const json volley = used("--boosters", 9);
+  EXPECT_GE(volley.value("arrows", 0), 1) << volley.dump();
+  const json rocket = used("--boosters", 8);
+  EXPECT_EQ(rocket.value("rockets", 0), 1) << rocket.dump();
+  const json none = used("", 9);
+  EXPECT_EQ(none.dump(), R"({"arrows":0,"rockets":0,"shields":0})");
+}

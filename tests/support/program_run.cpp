@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 namespace fs = std::filesystem;
 
 namespace test {
@@ -82,6 +84,15 @@ std::vector<std::string> ExampleScenarioFiles() {
     if (e.path().extension() == ".json") out.push_back(e.path().string());
   std::sort(out.begin(), out.end());
   return out;
+}
+
+int ScenarioLastFrame(const std::string& path) {
+  const nlohmann::json doc = nlohmann::json::parse(ReadFile(path));
+  int last = doc.value("frames", 0);
+  for (const char* list : {"inputs", "probes"})
+    if (doc.contains(list))
+      for (const auto& entry : doc.at(list)) last = std::max(last, entry.value("frame", 0));
+  return last;
 }
 
 std::string ParamNameFromPath(const std::string& path) {

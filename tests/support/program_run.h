@@ -31,6 +31,8 @@ bool HaveXvfb();
 bool BuildHasWindow();
 // examples/*.json, sorted, and a test-name-safe form of a path's stem.
 std::vector<std::string> ExampleScenarioFiles();
+// The last frame a scenario file plays: its "frames", or its latest input or probe frame.
+int ScenarioLastFrame(const std::string& path);
 std::string ParamNameFromPath(const std::string& path);
 
 }  // namespace test
