@@ -1,5 +1,7 @@
 #include "platform/desktop/scene_painter.h"
 
+#include "platform/desktop/model_transforms.h"
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
@@ -18,11 +20,7 @@ using tv::Color;
 using tv::Mat4;
 using tv::Vec3;
 
-Mat4 T(float x, float y, float z) { return glm::translate(Mat4(1), Vec3(x, y, z)); }
-Mat4 S(float x, float y, float z) { return glm::scale(Mat4(1), Vec3(x, y, z)); }
-Mat4 S(float s) { return S(s, s, s); }
-Mat4 RX(float deg) { return glm::rotate(Mat4(1), deg * tv::kDeg2Rad, Vec3(1, 0, 0)); }
-Mat4 RY(float deg) { return glm::rotate(Mat4(1), deg * tv::kDeg2Rad, Vec3(0, 1, 0)); }
+using namespace xf;
 
 bool Contains(std::string_view hay, std::string_view needle) {
   if (needle.size() > hay.size()) return false;
