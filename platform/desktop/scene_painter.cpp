@@ -347,6 +347,14 @@ SceneStats ScenePainter::Draw(int w, int h, float time) {
                 : l->alignment == tv::TextLabel3D::Alignment::Right ? HAlign::Right
                                                                     : HAlign::Center;
     float outline = l->outline ? l->outlineWidth * l->characterSize : 0;
+    if (l->background.w > 0.003f) {
+      // The plate: a pill around the text's ink band (centred on the label's line), drawn first.
+      const tv::Vec2 ink = p2_.font().Measure(l->text, size, l->bold);
+      const float pad = l->backgroundPadding * l->characterSize + outline;
+      const float x0 = ha == HAlign::Left ? 0 : ha == HAlign::Right ? -ink.x : -ink.x * 0.5f;
+      const float halfH = size * 0.5f + pad;
+      p2_.RoundedRect({x0 - pad, -halfH}, {x0 + ink.x + pad, halfH}, halfH, l->background);
+    }
     p2_.Text(l->text, {0, 0}, {0, 0}, size, l->color, ha, VAlign::Middle, l->bold, outline, l->outlineColor);
     p2_.Flush();
     ++stats.labels;
