@@ -579,19 +579,20 @@ void BuildGameplayScene(const SceneAssets& assets) {
     b->targetGraphic = face;
     tv::Transform* bt = go->transform();
     // The badge is drawn before the number: the same object, its image added first.
-    tv::GameObject* count = U::MakeRect(std::string(name) + "Count", bt, U::kCenter, tv::Vec2(66, 86), tv::Vec2(68, 68));
+    tv::GameObject* count = U::MakeRect(std::string(name) + "Count", bt, U::kCenter, tv::Vec2(72, 94), tv::Vec2(60, 60));
     auto* badge = count->AddComponent<tv::Image>();
     badge->sprite = "circle";
     badge->color = tv::Color(0.92f, 0.22f, 0.26f, 1);
     badge->raycastTarget = false;
     auto* number = count->AddComponent<tv::Text>();
-    number->fontSize = 40;
+    number->fontSize = 36;
     number->bold = true;
     number->outline = true;
     number->raycastTarget = false;
-    U::MakeImage(std::string(name) + "Disc", bt, U::kCenter, tv::Vec2(0, 26), tv::Vec2(136, 136), "circle",
+    // Disc and icon stay clear of the badge, which they would otherwise cover (they draw after it).
+    U::MakeImage(std::string(name) + "Disc", bt, U::kCenter, tv::Vec2(0, 24), tv::Vec2(122, 122), "circle",
                  tv::Color(0.93f, 0.96f, 1.0f, 1));
-    U::MakeImage(std::string(name) + "Icon", bt, U::kCenter, tv::Vec2(0, 26), tv::Vec2(112, 112), sprite);
+    U::MakeImage(std::string(name) + "Icon", bt, U::kCenter, tv::Vec2(0, 24), tv::Vec2(100, 100), sprite);
     U::MakeText(std::string(name) + "Word", bt, U::kCenter, tv::Vec2(0, -80), tv::Vec2(196, 56), word, 38,
                 tv::Colors::White, true);
     return b->gameObject();
