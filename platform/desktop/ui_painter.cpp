@@ -57,7 +57,7 @@ void RoundedPanel(Painter2D& p, float w, float h, const tv::Color& color, bool b
     return;
   }
   // The lip: a darker copy of the face below it, a few pixels deep.
-  const float lip = std::min(0.12f, 6.0f / std::max(h, 1.0f));
+  const float lip = std::min(0.08f, 4.0f / std::max(h, 1.0f));
   const float r = std::min(28.0f, 0.3f * h);
   if (!held) rounded(0, 1, 0, 1 - lip, r, tv::Color(tv::Vec3(color) * 0.62f, color.w));
   const float y0 = held ? 0 : lip, y1 = held ? 1 - lip : 1;
