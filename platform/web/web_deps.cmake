@@ -31,7 +31,7 @@ include_directories(SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
 # The game and its JSON reader report bad data by throwing: exceptions stay on.
 # The engine's routines hand over to each other by symmetric transfer, which clang compiles to
 # wasm tail calls (Chrome 112, Firefox 121, Safari 18.2 and later run them).
-add_compile_options(-fexceptions -mtail-call)
+add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
 add_link_options(-fexceptions -mtail-call)
 
 # The SQLite store and its page scanner stay on the desktop; the browser's store replaces them.
