@@ -39,6 +39,18 @@ shot boss_fight 1420 "$root/examples/fortress_lost_fight.json"
 shot dance 1500 "$root/examples/fortress_won_level.json"
 shot level_complete 1705 "$root/examples/fortress_won_level.json"
 shot game_over 1546 "$root/examples/fortress_lost_fight.json"
+# The boosters: the examples fire them well after the launch view has gone.
+shot rocket 915 "$root/examples/boosters_rocket_homes.json"
+shot arrows 522 "$root/examples/boosters_arrow_volley_three.json"
+shot shield 560 "$root/examples/boosters_shield_saves_squad.json"
+# The shop opened by an arrow button with no arrows left, and a purchase the coins do not cover; the
+# colour wheel caught turning. The terms view's Play ends the launch at once.
+shop="$tmp/shop.json"
+printf '{"seed":7,"keys":{"Coin":349,"ArrowBooster":0},"inputs":[{"frame":5,"action":"button","name":"PlayButton"},{"frame":20,"action":"button","name":"ArrowBoosterButton"},{"frame":40,"action":"button","name":"ArrowSectionBuy5"}],"probes":[{"frame":1,"fields":["state"]}]}' >"$shop"
+shot shop 60 "$shop"
+wheel="$tmp/wheel.json"
+printf '{"seed":7,"keys":{"ColorNumber":3},"inputs":[{"frame":5,"action":"button","name":"PlayButton"},{"frame":20,"action":"button","name":"ColorSpinnerButton"}],"probes":[{"frame":1,"fields":["state"]}]}' >"$wheel"
+shot wheel 64 "$wheel"
 shot band_woods 300 "$(straight 2)"
 shot band_autumn 300 "$(straight 17)"
 shot band_snow 300 "$(straight 35)"

@@ -11,6 +11,7 @@
 #include "game/level/road_manager.h"
 #include "game/scene/level_numbers.h"
 #include "game/level/road_piece.h"
+#include "game/scene/booster_ui.h"
 #include "game/scene/economy_ui.h"
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
@@ -295,55 +296,6 @@ void BuildGiftBox(ShopManager* shop, tv::Ref<ShopManager> ref, tv::GameObject* p
   shop->giftboxContinueBtn = cont->gameObject();
 }
 
-// The booster shop's child 0: one section per booster (0 rockets, 1 arrows, 2 shields), each with
-// its packs of 5 and 10 and a video for one; below them the combo packs of all three.
-void BuildBoosterShopSections(tv::GameObject* panel, tv::Ref<ShopManager> shop) {
-  tv::Transform* pt = panel->transform();
-  tv::GameObject* sections = U::MakeRect("BoosterSections", pt, U::kCenter, tv::Vec2(0, 40), tv::Vec2(860, 420));
-  sections->transform()->SetSiblingIndex(0);
-  struct Entry {
-    const char* name;
-    const char* title;
-    const char* sprite;
-    int kind;
-    void (ShopManager::*buy)(int);
-    void (ShopManager::*video)();
-  };
-  const Entry entries[3] = {
-      {"RocketSection", "Rockets", "rocket", 0, &ShopManager::BuyRockets, &ShopManager::ShowRewardedVideoForRocket},
-      {"ArrowSection", "Arrows", "arrow", 1, &ShopManager::BuyArrows, &ShopManager::ShowRewardedVideoForArrow},
-      {"ShieldSection", "Shields", "shield", 2, &ShopManager::BuyShields, &ShopManager::ShowRewardedVideoForShield}};
-  for (const Entry& e : entries) {
-    tv::GameObject* sec = U::MakeRect(e.name, sections->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(860, 420));
-    tv::Transform* st = sec->transform();
-    U::MakeImage(std::string(e.name) + "Icon", st, U::kCenter, tv::Vec2(-300, 120), tv::Vec2(160, 160), e.sprite);
-    U::MakeText(std::string(e.name) + "Title", st, U::kCenter, tv::Vec2(80, 120), tv::Vec2(560, 120), e.title, 70,
-                tv::Colors::White, true);
-    float x = -220;
-    for (int n : {5, 10}) {
-      const std::string label = "x" + std::to_string(n) + "  " + std::to_string(ShopManager::BoosterPrice(e.kind, n));
-      auto buy = e.buy;
-      U::MakeButton(std::string(e.name) + "Buy" + std::to_string(n), st, U::kCenter, tv::Vec2(x, -40),
-                    tv::Vec2(300, 120), label, kGreen, [shop, buy, n] {
-                      if (ShopManager* m = shop.get()) (m->*buy)(n);
-                    }, "button", 46);
-      x += 330;
-    }
-    U::MakeButton(std::string(e.name) + "Video", st, U::kCenter, tv::Vec2(270, -40), tv::Vec2(220, 120), "+1",
-                  kOrange, Call(shop, e.video), "play", 46);
-  }
-  tv::GameObject* combo = U::MakeRect("ComboRow", pt, U::kCenter, tv::Vec2(0, -200), tv::Vec2(860, 120));
-  float x = -290;
-  for (int n : {5, 10, 15}) {
-    const std::string label = "All x" + std::to_string(n) + " " + std::to_string(ShopManager::BoosterPrice(3, n));
-    U::MakeButton("ComboBuy" + std::to_string(n), combo->transform(), U::kCenter, tv::Vec2(x, 0), tv::Vec2(270, 110),
-                  label, kBlue, [shop, n] {
-                    if (ShopManager* m = shop.get()) m->BuyComboBooster(n);
-                  }, "", 40);
-    x += 290;
-  }
-}
-
 void BuildShopManager(const GameConfig& cfg) {
   tv::GameObject* root = tv::GameObject::Create("ShopManager");
   auto* shop = root->AddComponent<ShopManager>();
@@ -519,13 +471,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   tv::GameObject* rocketBtn = booster("RocketBoosterButton", "rocket", -300);
   tv::GameObject* shieldBtn = booster("ShieldBoosterButton", "shield", 0);
   tv::GameObject* arrowBtn = booster("ArrowBoosterButton", "arrow", 300);
-  tv::Image* shieldTimer = U::MakeImage("ShieldOn", ut, U::kTop, tv::Vec2(0, -260), tv::Vec2(140, 140), "shield");
-  // The timer image is the indicator's first child's first child.
-  tv::GameObject* shieldRing = U::MakeRect("ShieldTimer", shieldTimer->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(140, 140));
-  tv::Image* shieldFill = U::MakeImage("ShieldFill", shieldRing->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(140, 140),
-                                       "ring", kGreen);
-  shieldFill->type = tv::Image::Type::Filled;
-  shieldTimer->gameObject()->SetActive(false);
+  tv::GameObject* shieldTimer = BuildShieldIndicator(ut);
 
   tv::GameObject* pmGo = tv::GameObject::Create("PlayerManager");
   auto* pm = pmGo->AddComponent<PlayerManager>();
@@ -539,7 +485,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   pm->rocketBoosterBtn = rocketBtn;
   pm->shieldBoosterBtn = shieldBtn;
   pm->arrowBoosterBtn = arrowBtn;
-  pm->shieldOn = shieldTimer->gameObject();
+  pm->shieldOn = shieldTimer;
   tv::Ref<PlayerManager> pmRef(pm);
   rocketBtn->GetComponent<tv::Button>()->onClick.Add(Call(pmRef, &PlayerManager::SetRocketOn));
   shieldBtn->GetComponent<tv::Button>()->onClick.Add(Call(pmRef, &PlayerManager::SetShieldOn));
@@ -575,9 +521,8 @@ void BuildGameplayScene(const SceneAssets& assets) {
                                       "Colour", kOrange, nullptr, "wheel");
   pm->colorSpinnerBtn = spinner->gameObject();
   spinner->onClick.Add(Call(pmRef, &PlayerManager::startSpin));
-  // The wheel above the spin button: one segment per squad colour, segment i at i × 45 degrees.
-  tv::Image* wheelImg = U::MakeImage("ColorWheel", mt, U::kBottom, tv::Vec2(260, 700), tv::Vec2(300, 300), "wheel");
-  pm->wheel = wheelImg->gameObject();
+  // The wheel above the spin button: one segment per squad colour.
+  BuildColorWheel(pm, mt);
   tv::Button* video = U::MakeButton("ColorVideoButton", mt, U::kBottom, tv::Vec2(260, 250), tv::Vec2(330, 110),
                                     "Spin (video)", kGreen, Call(pmRef, &PlayerManager::startSpin), "", 40);
   pm->colorVideoBtn = video->gameObject();

@@ -1,5 +1,6 @@
 #include "platform/desktop/mesh_table.h"
 
+#include "platform/desktop/booster_meshes.h"
 #include "platform/desktop/model_transforms.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -314,6 +315,7 @@ constexpr std::array kMeshes = {
     MeshKind{"flag", Flag},
     MeshKind{"arrow", Arrow},
     MeshKind{"rocket", Rocket},
+    MeshKind{"shield_dome", ShieldDome},
 };
 
 }  // namespace
