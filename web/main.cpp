@@ -3,7 +3,8 @@
 //
 // The page address may carry options: ?seed=N (default 1), ?tuning=<JSON merge patch over
 // assets/game.json> (e.g. {"squad":{"startRunners":500}}), ?ads=<simulated ad network settings, as
-// --ads>, ?mute=1, ?aa=0|1 (anti-aliasing; default: on, except on a software rasteriser).
+// --ads>, ?mute=1, ?aa=0|1 (anti-aliasing; default: on, except on a software rasteriser),
+// ?unpaced=1 (one step and one picture per animation frame, for measuring the frame rate).
 //
 // The page reads the running game back through two exported functions (web/test uses them):
 //   tv_web_probe(request) -> the fields, stored keys and object properties a scenario probe reads,
@@ -237,6 +238,7 @@ int main() {
     fo.audio = Option("mute") != "1";
     const std::string aa = Option("aa");
     if (!aa.empty()) fo.antialias = aa == "0" ? 0 : 1;
+    fo.unpaced = Option("unpaced") == "1";
 
     scene::GameSetup setup{.dataDir = "/tarnvale", .seed = seed ? seed : 1};
     setup.services.remoteConfigSettleFrames = 0;  // interactive: the remote answer applies when it comes

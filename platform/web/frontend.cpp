@@ -330,7 +330,10 @@ bool Frontend::RunOnce(double nowMs) {
   lastMs_ = nowMs;
   accumulator_ += std::min(real, 0.25);
   int steps = int(accumulator_ / dt);
-  if (steps > kMaxCatchUp) {
+  if (options_.unpaced) {
+    steps = 1;
+    accumulator_ = 0;
+  } else if (steps > kMaxCatchUp) {
     steps = kMaxCatchUp;
     accumulator_ = 0;
   } else {

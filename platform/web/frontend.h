@@ -50,6 +50,9 @@ struct FrontendOptions {
   bool audio = true;
   // Anti-aliasing: -1 lets the page decide (on, except on a software rasteriser), 0 off, 1 on.
   int antialias = -1;
+  // One step and one picture per animation frame, however long it takes (measuring the frame rate
+  // with the browser's frame limit off) instead of pacing the steps to real time.
+  bool unpaced = false;
 };
 
 struct FrameStats {

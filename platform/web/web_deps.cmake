@@ -28,11 +28,19 @@ tarnvale_web_interface(Threads::Threads)
 
 # libc++ 13 has only <experimental/coroutine>; the shim folder maps its names into std.
 include_directories(SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
-# The game and its JSON reader report bad data by throwing: exceptions stay on.
+# The game and its JSON reader report bad data by throwing: exceptions stay on, as WebAssembly's own
+# exception handling ("wasm": no JavaScript between the game's calls) or emscripten's JavaScript
+# emulation ("js", the default, for browsers without it).
 # The engine's routines hand over to each other by symmetric transfer, which clang compiles to
 # wasm tail calls (Chrome 112, Firefox 121, Safari 18.2 and later run them).
-add_compile_options(-fexceptions -mtail-call -Wno-deprecated-experimental-coroutine)
-add_link_options(-fexceptions -mtail-call)
+set(TARNVALE_WEB_EXCEPTIONS js CACHE STRING "Exceptions in the browser build: wasm or js")
+if(TARNVALE_WEB_EXCEPTIONS STREQUAL "js")
+  set(TARNVALE_WEB_EH -fexceptions)
+else()
+  set(TARNVALE_WEB_EH -fwasm-exceptions)
+endif()
+add_compile_options(${TARNVALE_WEB_EH} -mtail-call -Wno-deprecated-experimental-coroutine)
+add_link_options(${TARNVALE_WEB_EH} -mtail-call)
 
 # The SQLite store and its page scanner stay on the desktop; the browser's store replaces them.
 set(TARNVALE_SOURCES_EXCLUDE "/platform/store/(sqlite_store|page_scan)\\.cpp$")
