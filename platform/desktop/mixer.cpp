@@ -97,6 +97,22 @@ void Mixer::Update() {
   }
 }
 
+void Mixer::PlayInterface(std::string_view clip, float volume) {
+  if (clip.empty()) return;
+  auto synth = SynthesizeClip(clip, kSampleRate);
+  std::lock_guard lock(mu_);
+  if (voices_.size() >= kMaxVoices) voices_.erase(voices_.begin());
+  voices_.push_back(Voice{std::move(synth), 0, std::clamp(volume, 0.0f, 1.0f), false, tv::Handle{}});
+}
+
+float Mixer::Limit(float x) {
+  constexpr float knee = 0.794f;  // -2 dBFS
+  const float a = std::abs(x);
+  if (a <= knee) return x;
+  const float bent = knee + (1.0f - knee) * std::tanh((a - knee) / (1.0f - knee));
+  return x < 0 ? -bent : bent;
+}
+
 void Mixer::Mix(float* out, int frames) {
   std::memset(out, 0, size_t(frames) * 2 * sizeof(float));
   std::lock_guard lock(mu_);
@@ -113,7 +129,7 @@ void Mixer::Mix(float* out, int frames) {
     }
   }
   std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= v.clip->samples.size(); });
-  for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (int i = 0; i < frames * 2; ++i) out[i] = Limit(out[i]);
 }
 
 size_t Mixer::voiceCount() const {

@@ -320,7 +320,10 @@ void Engine::Build(const std::function<void()>& builder) {
 
 // ---- objects ----
 
-void Engine::OnObjectCreated(GameObject* go) { owned_.emplace_back(go); }
+void Engine::OnObjectCreated(GameObject* go) {
+  owned_.emplace_back(go);
+  ++detail::g_stateEpoch;
+}
 
 void Engine::OnComponentAttached(Component* c) {
   c->frameHooks_ = c->FrameHooks();
@@ -418,12 +421,14 @@ void Engine::ScheduleDestroy(GameObject* go, float delay) {
   }
   if (go->pendingDestroy_) return;
   go->pendingDestroy_ = true;
+  ++detail::g_stateEpoch;
   destroyQueue_.push_back(go->handle());
 }
 
 void Engine::ScheduleDestroy(Component* c) {
   if (!c || c->pendingDestroy_) return;
   c->pendingDestroy_ = true;
+  ++detail::g_stateEpoch;
   componentDestroyQueue_.push_back(c->handle());
 }
 
@@ -457,6 +462,7 @@ void Engine::Teardown(GameObject* root) {
     ~Pop() { v.resize(to); }
   } pop{teardown_, begin};
   root->destroyedNow_ = root->pendingDestroy_ = true;
+  ++detail::g_stateEpoch;
   teardown_.push_back(root);
   for (size_t i = begin; i < teardown_.size(); ++i) {
     for (Transform* t : teardown_[i]->transform_->children_) {

@@ -161,6 +161,7 @@ bool Component::CompareTag(std::string_view t) const { return owner_ && owner_->
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  ++detail::g_stateEpoch;
   if (Engine* e = Engine::Current(); e && owner_ && !owner_->isTemplate()) e->OnEnabledChanged(this);
 }
 
@@ -217,6 +218,7 @@ void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   bool was = activeInHierarchy();
   active_ = active;
+  ++detail::g_stateEpoch;
   if (isTemplate()) return;
   bool now = activeInHierarchy();
   if (was != now)
@@ -227,6 +229,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   components_.push_back(std::move(c));
+  ++detail::g_stateEpoch;
   if (!isTemplate()) Engine::Get().OnComponentAttached(raw);
 }
 

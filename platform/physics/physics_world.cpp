@@ -168,6 +168,7 @@ void PhysicsWorld::RefreshFields() {
   const uint64_t epoch = Watched<int>::Epoch();
   if (epoch == fieldsEpoch_) return;
   fieldsEpoch_ = epoch;
+  ++revision_;
   for (uint32_t id = 0; id < proxies_.size(); ++id) {
     Proxy& p = proxies_[id];
     if (p.state != State::Placed) continue;
@@ -209,6 +210,7 @@ void PhysicsWorld::SyncProxy(uint32_t id) {
 
 void PhysicsWorld::ProcessPending() {
   if (pendingProxies_.empty()) return;
+  ++revision_;
   size_t keep = 0;
   for (size_t i = 0; i < pendingProxies_.size(); ++i) {
     uint32_t id = pendingProxies_[i];
@@ -237,6 +239,7 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
     force = true;
   }
   ProcessPending();
+  ++revision_;
   uint64_t epoch = Transform::MoveEpoch();
   if (force || epoch != syncedEpoch_) {
     for (uint32_t id = 0; id < proxies_.size(); ++id)
@@ -336,6 +339,18 @@ int PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryT
   Gather(center, radius, layerMask, q);
   size_t n = std::min(hits_.size(), out.size());
   for (size_t i = 0; i < n; ++i) out[i] = Ref<Collider>(proxies_[hits_[i]].collider);
+  return int(n);
+}
+
+int PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q,
+                                std::span<Ref<Collider>> out, std::span<WorldShape> shapes) {
+  Gather(center, radius, layerMask, q);
+  size_t n = std::min({hits_.size(), out.size(), shapes.size()});
+  for (size_t i = 0; i < n; ++i) {
+    const Proxy& p = proxies_[hits_[i]];
+    out[i] = Ref<Collider>(p.collider);
+    shapes[i] = p.shape;
+  }
   return int(n);
 }
 
