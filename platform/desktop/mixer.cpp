@@ -1,7 +1,11 @@
 #include "platform/desktop/mixer.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/audio_out.h"
+#else
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +19,7 @@ namespace desktop {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // ALSA prints its own errors straight to stderr while SDL tries it: some forty lines on a machine
 // with no sound card. Its error handler is pointed at a function that drops them (through the
 // library SDL itself loads, when there is one); SDL's own error then says in one line why sound is
@@ -32,6 +37,8 @@ void QuietAlsa() {
   (void)done;
 }
 
+#endif
+
 void SoundIsOff(const std::string& why) { tv::Log::Warn("audio: sound is off: {}", why); }
 
 }  // namespace
@@ -39,6 +46,12 @@ void SoundIsOff(const std::string& why) { tv::Log::Warn("audio: sound is off: {}
 Mixer::Mixer(bool openDevice) {
   voices_.reserve(kMaxVoices);
   if (!openDevice) return;
+#ifdef __EMSCRIPTEN__
+  // The page's Web Audio output; it starts sounding after the player's first touch.
+  device_ = web::OpenAudioOutput(
+      kSampleRate, [](void* self, float* out, int frames) { static_cast<Mixer*>(self)->Mix(out, frames); }, this);
+  if (!device_) SoundIsOff("this browser has no Web Audio");
+#else
   QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     SoundIsOff(std::string("no audio driver: ") + SDL_GetError());
@@ -58,12 +71,17 @@ Mixer::Mixer(bool openDevice) {
     return;
   }
   SDL_PauseAudioDevice(device_, 0);
+#endif
 }
 
 Mixer::~Mixer() {
   if (device_) {
+#ifdef __EMSCRIPTEN__
+    web::CloseAudioOutput(device_);
+#else
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+#endif
   }
 }
 
