@@ -220,6 +220,15 @@ EMSCRIPTEN_KEEPALIVE const char* tv_web_stats() {
            {"renderer", f.renderer()},
            {"antialias", f.antialiased()},
            {"storePersistent", g_game->engine.store() && g_game->engine.store()->persistent()}};
+    // The front-end's own overlay on top (a test ad) and where its close control is (logical pixels).
+    const desktop::OverlayStack& overlays = g_game->frontend.overlays();
+    if (const desktop::Overlay* top = overlays.top()) {
+      tv::Vec2 min, max;
+      desktop::OverlayStack::CloseRect(f.logicalWidth(), f.logicalHeight(), min, max);
+      out["overlay"] = {{"title", top->title}, {"close", {min.x, min.y, max.x, max.y}}};
+    } else {
+      out["overlay"] = nullptr;
+    }
   }
   g_answer = out.dump();
   return g_answer.c_str();

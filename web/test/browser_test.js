@@ -146,9 +146,38 @@ async function main() {
     g = await until(page, (x) => x.state === 'LEVELCOMPLETE' || x.state === 'GAMEOVER', 120000, 'the level to end');
     check(true, `the level ends: ${g.state}`, `level ${g.keys.LEVEL}, ${g.keys.Coin} coins, ${g.runners} runners`);
     if (g.state === 'LEVELCOMPLETE') check(g.keys.LEVEL === 1, 'a won level moves the stored level on', g.keys.LEVEL);
-    await sleep(1000);
-    const before = (await game(page)).keys;
+    // The level's end shows a test interstitial as the front-end's overlay; a tap on its close
+    // control closes it.
+    s = await page.until('(function(){var s = JSON.parse(Module.UTF8ToString(Module._tv_web_stats())); ' +
+                         'return s.overlay ? s : null;})()', 10000, 'the test ad after the level');
+    check(/^Test /.test(s.overlay.title), 'a test ad shows after the level', s.overlay.title);
     fs.writeFileSync(path.join(shots, 'ended.png'), await page.screenshot());
+    const [cx0, cy0, cx1, cy1] = s.overlay.close;
+    const close = toPage(s, (cx0 + cx1) / 2, (cy0 + cy1) / 2);
+    await page.tap(close.x, close.y);
+    s = await page.until('(function(){var s = JSON.parse(Module.UTF8ToString(Module._tv_web_stats())); ' +
+                         'return s.overlay ? null : s;})()', 5000, 'the test ad to close');
+    check(true, 'a tap on Close closes the test ad');
+
+    // A hidden tab pauses the game: nothing steps until it shows again.
+    const setHidden = (hidden) => page.eval(
+        `Object.defineProperty(document, 'hidden', {configurable: true, get: () => ${hidden}});` +
+        `Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => '${hidden ? 'hidden' : 'visible'}'});` +
+        `document.dispatchEvent(new Event('visibilitychange')); true`);
+    await setHidden(true);
+    const hiddenAt = await stats(page);
+    await sleep(700);
+    const stillHidden = await stats(page);
+    check(hiddenAt.hidden && stillHidden.frames === hiddenAt.frames, 'a hidden tab steps no frames',
+          `${hiddenAt.frames} -> ${stillHidden.frames}`);
+    await setHidden(false);
+    await sleep(700);
+    const shown = await stats(page);
+    check(!shown.hidden && shown.frames > stillHidden.frames + 10, 'shown again, the game steps on',
+          `${stillHidden.frames} -> ${shown.frames}`);
+
+    await sleep(500);
+    const before = (await game(page)).keys;
 
     // A reload: the stored level, coins and terms come back from localStorage.
     await page.reload();
@@ -181,6 +210,30 @@ async function main() {
       if (!g.objects.GameQuitPanel.active && !g.objects.GameOverPanel.active) break;
     }
     check((await page.eval('location.href')).startsWith(url.split('?')[0]), 'back did not leave the page');
+
+    // Other screens: a wide window letterboxes the portrait picture; a tall phone at three device
+    // pixels per CSS pixel gets a taller logical screen that fills it, drawn at full resolution.
+    for (const screen of [{w: 1280, h: 720, ratio: 2, mobile: false}, {w: 390, h: 844, ratio: 3, mobile: true}]) {
+      const other = await browser.newPage();
+      await other.emulate(screen.w, screen.h, screen.ratio, screen.mobile);
+      await other.navigate(url);
+      const o = await waitFirstFrame(other);
+      const [vx, vy, vw, vh] = o.viewport;
+      const what = `${screen.w}x${screen.h} at ${screen.ratio}x: drawable ${o.drawable.join('x')}, logical ` +
+                   `${o.logical.join('x')}, picture ${vw}x${vh} at ${vx},${vy}`;
+      check(o.drawable[0] === screen.w * screen.ratio && o.drawable[1] === screen.h * screen.ratio,
+            'the canvas has a pixel for every device pixel', what);
+      if (screen.w > screen.h) {
+        check(o.logical[0] === 540 && o.logical[1] === 960 && vh === o.drawable[1] && Math.abs(vx - (o.drawable[0] - vw) / 2) <= 1,
+              'a wide screen letterboxes the portrait picture in the middle', what);
+      } else {
+        check(o.logical[1] > 960 && vw >= o.drawable[0] - 2 && vh >= o.drawable[1] - 3,
+              'a tall phone is filled by a taller portrait screen', what);
+      }
+      await sleep(1500);
+      fs.writeFileSync(path.join(shots, screen.w > screen.h ? 'wide.png' : 'tall-phone.png'), await other.screenshot());
+      await other.send('Page.close').catch(() => {});
+    }
   } catch (e) {
     failures++;
     console.log(`FAIL ${e.message}`);
