@@ -100,6 +100,7 @@ async function main() {
     check(s.logical[0] === 540 && s.logical[1] === 960, 'portrait logical screen 540x960', s.logical.join('x'));
     check(s.drawable[0] === 540 && s.drawable[1] === 960, 'the canvas fills the 540x960 page', s.drawable.join('x'));
     check(s.storePersistent === true, 'the store is in localStorage');
+    check(s.audio === false, 'no sound before the first touch');
     let g = await game(page, ['PlayButton']);
     check(g.state === 'MENU', 'starts on the menu', g.state);
     check(g.keys.LEVEL === 0 && g.keys.Coin === 100, 'a first install: level 0, 100 coins', JSON.stringify(g.keys));
@@ -109,6 +110,8 @@ async function main() {
     await tapObject(page, 'PlayButton');
     g = await until(page, (x) => x.keys.Terms === 1, 5000, 'the terms stored as accepted', ['StartButton']);
     check(true, 'a tap on Play stores the terms as accepted');
+    await page.until('JSON.parse(Module.UTF8ToString(Module._tv_web_stats())).audio', 5000, 'the sound to start');
+    check(true, 'the first touch starts the sound');
     await until(page, (x) => x.objects.StartButton.active, 5000, 'the start area', ['StartButton']);
     await tapObject(page, 'StartButton');
     g = await until(page, (x) => x.state === 'GAME', 5000, 'the run to start');
