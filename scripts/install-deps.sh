@@ -25,6 +25,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth
   clang-14 libclang-rt-14-dev
+  # Bench only: bench/bullet_bench compares the contact work with Bullet's; builds and tests do not
+  # need it (the bench is left out where it is missing).
+  libbullet-dev
 )
 if [ "$WEB" = 1 ]; then
   # The browser build copies the header-only libraries above (glm, nlohmann-json, spdlog with fmt,

@@ -46,7 +46,8 @@ tv::GameObject* BuildShieldIndicator(tv::Transform* canvas) {
 
 void BuildColorWheel(PlayerManager* pm, tv::Transform* menu) {
   const float size = 250;
-  const tv::Vec2 at(300, 860);
+  // High enough that the play hint under the squad stays clear of it on taller and narrower screens.
+  const tv::Vec2 at(300, 940);
   // The rim, then the segments inside it; the rim and segments turn together.
   tv::Image* wheel = U::MakeImage("ColorWheel", menu, U::kBottom, at, tv::Vec2(size), "circle", tv::Colors::White);
   const int n = int(pm->color.size());

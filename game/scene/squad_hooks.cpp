@@ -179,6 +179,9 @@ void SetupSquad(tv::GameObject* squadRoot, tv::GameObject* runnersParent, tv::Ga
   label->characterSize = 1.2f;
   label->faceCamera = true;
   label->outline = true;
+  // A dark plate behind the count keeps it readable over any crowd, in any squad colour.
+  label->background = tv::Color(0.05f, 0.07f, 0.12f, 0.62f);
+  label->backgroundPadding = 0.22f;
   formation->squadAmountText = label;
 
   // The shield bubble lives beside the runners' parent, never under it (every child there is a runner).

@@ -137,6 +137,7 @@ bool Frontend::RunOnce() {
   // A window just restored or exposed holds no picture: show the current one now, step or no step.
   if (window_->TakeRepaint() && !drewSinceSwap_) Render();
   if (drewSinceSwap_) {
+    if (beforePresent) beforePresent();
     window_->SwapBuffers();
     ++stats_.presented;
     drewSinceSwap_ = false;

@@ -69,6 +69,9 @@ class Frontend {
   bool CloseOverlay(int id) { return overlays_.Close(id); }
   void ShowToast(std::string text, float seconds = 2.5f) { overlays_.ShowToast(std::move(text), seconds); }
   OverlayStack& overlays() { return overlays_; }
+  // Called with each picture just before it is shown (the drawn picture is still readable with
+  // ReadPixels then): what the window shows, pass by pass, for tests.
+  std::function<void()> beforePresent;
 
   Window& window() { return *window_; }
   Mixer& mixer() { return *mixer_; }

@@ -366,6 +366,14 @@ SceneStats ScenePainter::Draw(int w, int h, float time) {
                 : l->alignment == tv::TextLabel3D::Alignment::Right ? HAlign::Right
                                                                     : HAlign::Center;
     float outline = l->outline ? l->outlineWidth * l->characterSize : 0;
+    if (l->background.w > 0.003f) {
+      // The plate: a pill around the text's ink band (centred on the label's line), drawn first.
+      const tv::Vec2 ink = p2_.font().Measure(l->text, size, l->bold);
+      const float pad = l->backgroundPadding * l->characterSize + outline;
+      const float halfH = size * 0.5f + pad, w = std::max(ink.x + 2 * pad, 2 * halfH);  // a round plate at least
+      const float x0 = ha == HAlign::Left ? -pad : ha == HAlign::Right ? pad - w : -w * 0.5f;
+      p2_.RoundedRect({x0, -halfH}, {x0 + w, halfH}, halfH, l->background);
+    }
     p2_.Text(l->text, {0, 0}, {0, 0}, size, l->color, ha, VAlign::Middle, l->bold, outline, l->outlineColor);
     p2_.Flush();
     ++stats.labels;

@@ -494,6 +494,7 @@ void Engine::DestroyTree(GameObject* go) {
   if (go->transform_->parent_) {
     std::erase(go->transform_->parent_->children_, go->transform_.get());
     go->transform_->parent_ = nullptr;
+    ++detail::g_hierarchyEpoch;
   }
   Teardown(go);
 }
@@ -533,11 +534,13 @@ void Engine::Compact() {
   for (auto& o : owned_) {
     if (!o->destroyedNow_) continue;
     for (Transform* t : o->transform_->children_) t->parent_ = nullptr;
+    ++detail::g_hierarchyEpoch;
     o->transform_->children_.clear();
     if (o->transform_->parent_ && !o->transform_->parent_->owner_->destroyedNow_) {
       std::erase(o->transform_->parent_->children_, o->transform_.get());
     }
     o->transform_->parent_ = nullptr;
+    ++detail::g_hierarchyEpoch;
   }
   std::erase_if(owned_, [](const std::unique_ptr<GameObject>& o) { return o->destroyedNow_; });
 }
@@ -553,6 +556,7 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
     go->tag = src->tag;
     go->layer = src->layer;
     go->active_ = src->active_;
+    ++detail::g_hierarchyEpoch;
     owned_.emplace_back(go);
     made.push_back(go);
     map.Add(src, go);
@@ -564,6 +568,7 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
     t->SetLocalScale(src->transform_->localScale_);
     if (p) {
       t->parent_ = p;
+      ++detail::g_hierarchyEpoch;
       p->children_.push_back(t);
     }
     for (const auto& c : src->components_) {
@@ -581,6 +586,7 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
   for (Component* c : madeComponents) c->RemapRefs(map);
   if (parent) {
     root->transform_->parent_ = parent;
+    ++detail::g_hierarchyEpoch;
     parent->children_.push_back(root->transform_.get());
   }
   if (worldPosition) root->transform_->SetPosition(*worldPosition);

@@ -37,6 +37,9 @@ enum class Space { Self, World };
 namespace detail {
 inline uint64_t g_watchedEpoch = 1;
 inline uint64_t g_stateEpoch = 1;
+// Bumped whenever an object's parent or its own active flag changes: the cached activeInHierarchy
+// answers hold while it stays.
+inline uint64_t g_hierarchyEpoch = 1;
 }  // namespace detail
 
 // A plain field (an object's layer, a collider's trigger flag) that reads and assigns like its value
@@ -272,6 +275,8 @@ class GameObject final : public Object {
   std::unique_ptr<Transform> transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
+  mutable uint64_t activeEpoch_ = 0;  // g_hierarchyEpoch when activeInHierarchy_ was worked out
+  mutable bool activeInHierarchy_ = false;
   bool templateRoot_ = false;
   bool dontDestroyOnLoad_ = false;
   bool pendingDestroy_ = false;

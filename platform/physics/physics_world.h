@@ -107,6 +107,9 @@ class PhysicsWorld final : public EngineModule {
   void NextStamp();
   template <class F>
   void ForEachCandidate(const Bounds& area, int layerMask, F&& fn);
+  // The grids of the mask's layers, and the grid of layers outside 0..31 when `otherLayers`.
+  template <class F>
+  void ForEachCandidate(const Bounds& area, int layerMask, bool otherLayers, F&& fn);
   static uint8_t GridLayer(int layer);
   void Bin(uint32_t id, const Grid::CellRange& r, bool over);
   template <class Exact, class F>

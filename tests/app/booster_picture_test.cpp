@@ -1,7 +1,7 @@
-// Pictures of the boosters' screens in a window under Xvfb, read back from the program's own
-// screenshot: the colour wheel shows one segment per squad colour where the turning wheel has
-// carried it, and the booster shop's packs are drawn in full colour on top of the panel. Skips when
-// xvfb-run is not installed or the build has no window.
+// Pictures of the boosters in a window under Xvfb, read back from the program's own screenshot: the
+// colour wheel shows one segment per squad colour where the turning wheel has carried it, the
+// booster shop's packs are drawn in full colour on top of the panel, and the shield's dome rings the
+// whole crowd. Skips when xvfb-run is not installed or the build has no window.
 
 #include <gtest/gtest.h>
 
@@ -150,6 +150,31 @@ TEST_F(BoosterPicture, TheShopsPacksAreDrawnInFullColourOverThePanel) {
   ASSERT_EQ(icon.size(), 3u);
   const Rgb panel = shot.At(icon[0] - 60, icon[1] + 30), middle = shot.At(icon[0], icon[1], 1);
   EXPECT_GT(std::abs(middle.r - panel.r) + std::abs(middle.g - panel.g) + std::abs(middle.b - panel.b), 60.0f);
+}
+
+TEST_F(BoosterPicture, TheShieldsDomeRingsTheCrowd) {
+  std::vector<std::string> lines;
+  const Shot shot = Play("shield",
+                         R"({"seed":7,"keys":{"PlayerCount":40},"frames":70,"inputs":[)"
+                         R"({"frame":5,"action":"button","name":"PlayButton"},)"
+                         R"({"frame":10,"action":"button","name":"StartButton"},)"
+                         R"({"frame":20,"action":"button","name":"ShieldBoosterButton"}],"probes":[)"
+                         R"({"frame":70,"label":"squad","fields":["shieldOn"],"objects":[{"name":"Squad","read":["screen"]}]}]})",
+                         lines);
+  ASSERT_FALSE(shot.px.empty());
+  const std::vector<float> squad = Read(lines, "squad", "screen");
+  ASSERT_EQ(squad.size(), 3u) << ::testing::PrintToString(lines);
+  ASSERT_NE(lines.back().find("\"shieldOn\":true"), std::string::npos) << lines.back();
+  // Along the row through the squad, the dome's glowing rim shows as light cyan on both sides of
+  // the crowd (runners are a deeper blue, the road grey).
+  auto cyan = [](const Rgb& c) { return c.g > 150 && c.b > 165 && c.b > c.r + 35; };
+  int left = 0, right = 0;
+  for (float dx = 40; dx <= 140; dx += 1) {
+    left += cyan(shot.At(squad[0] - dx, squad[1], 0));
+    right += cyan(shot.At(squad[0] + dx, squad[1], 0));
+  }
+  EXPECT_GE(left, 4) << "rim pixels left of the crowd";
+  EXPECT_GE(right, 4) << "rim pixels right of the crowd";
 }
 
 }  // namespace
