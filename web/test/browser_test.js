@@ -192,26 +192,20 @@ async function main() {
     check(g.state === 'MENU', 'a reload opens on the menu', g.state);
 
     // The browser's back button is the game's back key: on the menu (once the start-up screen, which
-    // takes the key, has gone) it asks whether to quit; Escape closes the question again.
+    // takes the key, has gone) it asks whether to quit.
     await until(page, (x) => !x.objects.LoadingPanel.active, 20000, 'the start-up screen to go', ['LoadingPanel']);
     await page.eval('history.back()');
-    // The question is the quit panel, or the exit panel with its native ad once that ad has loaded.
-    const asking = (x) => x.objects.GameQuitPanel.active || x.objects.GameOverPanel.active;
-    g = await until(page, asking, 5000, 'the quit question', ['GameQuitPanel', 'GameOverPanel']);
+    // The question is the quit panel, or the exit native ad's panel once that ad has loaded.
+    const quitPanels = ['GameQuitPanel', 'ExitNativeAd'];
+    const asking = (x) => x.objects.GameQuitPanel.active || x.objects.ExitNativeAd.active;
+    g = await until(page, asking, 5000, 'the quit question', quitPanels);
     check(true, 'the browser back button asks whether to quit',
-          g.objects.GameQuitPanel.active ? 'the quit panel' : 'the exit panel');
-    // Escape is the back key too: each press takes the game's panels back a step (from the exit
-    // ad the game puts its quit question on top; from the question, a press closes it).
-    const panels = (x) => `quit ${x.objects.GameQuitPanel.active}, exit ${x.objects.GameOverPanel.active}`;
-    for (let press = 1; press <= 2; ++press) {
-      const was = panels(g);
-      await page.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
-      await page.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
-      g = await until(page, (x) => panels(x) !== was, 5000, `Escape ${press} to change the panels`,
-                      ['GameQuitPanel', 'GameOverPanel']);
-      check(g.state === 'MENU', `Escape ${press} goes back a step`, `${was} -> ${panels(g)}`);
-      if (!g.objects.GameQuitPanel.active && !g.objects.GameOverPanel.active) break;
-    }
+          g.objects.GameQuitPanel.active ? 'the quit panel' : 'the exit native ad panel');
+    // Escape is the back key too: it closes the question and gives the menu back.
+    await page.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+    await page.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+    g = await until(page, (x) => !asking(x), 5000, 'Escape to close the question', quitPanels);
+    check(g.state === 'MENU', 'Escape closes the question', g.state);
     check((await page.eval('location.href')).startsWith(url.split('?')[0]), 'back did not leave the page');
 
     // Other screens: a wide window letterboxes the portrait picture; a tall phone at three device
