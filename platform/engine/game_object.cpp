@@ -34,11 +34,16 @@ Mat4 Transform::localMatrix() const {
   return glm::scale(m, localScale_);
 }
 
+// The world matrix is the parent's world matrix times the local one, kept until this transform or
+// an ancestor changes (their stamps say so), so a crowd of siblings shares one walk up the tree.
 Mat4 Transform::localToWorldMatrix() const {
-  Mat4 m = localMatrix();
-  for (const Transform* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
-  return m;
+  if (worldAt_ != 0 && !MovedSince(worldAt_)) return world_;
+  world_ = parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
+  worldAt_ = g_moveEpoch;
+  return world_;
 }
+
+void Transform::Touch() { Moved(moveStamp_); }
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;

@@ -135,6 +135,9 @@ class Transform final : public Object {
   GameObject* owner_;
   Transform* parent_ = nullptr;
   uint64_t moveStamp_ = 0;
+  mutable Mat4 world_{1.0f};
+  mutable uint64_t worldAt_ = 0;  // the move epoch world_ was computed at; 0: never
+  void Touch();                   // counts a change made to the fields directly (the engine's copies)
   std::vector<Transform*> children_;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};
