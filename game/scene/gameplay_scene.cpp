@@ -170,6 +170,41 @@ void BuildLocalNotification() {
   ln->packageId = n.packageId;
 }
 
+// A raw image for an ad's picture, inside a frame of its own size (the picture is fitted into it).
+tv::RawImage* MakeAdPicture(const char* name, tv::Transform* parent, tv::Vec2 anchor, tv::Vec2 pos, tv::Vec2 size) {
+  tv::GameObject* frame = U::MakeRect(std::string(name) + "Frame", parent, anchor, pos, size);
+  tv::GameObject* go = U::MakeRect(name, frame->transform(), U::kCenter, tv::Vec2(0), size);
+  return go->AddComponent<tv::RawImage>();
+}
+
+// The quit prompt with the exit native ad, opened by the back key on the menu when an exit ad is
+// waiting: the question, the test ad's picture, icon and texts, and the quit and stay controls.
+void BuildExitNativeAd(NativeAds* na, tv::Ref<NativeAds> ref, tv::GameObject* view) {
+  tv::Transform* vt = view->transform();
+  U::MakeImage("ExitNativeAdFrame", vt, U::kCenter, tv::Vec2(0), tv::Vec2(960, 1180), "panel", kPanel);
+  U::MakeText("ExitNativeAdQuestion", vt, U::kCenter, tv::Vec2(0, 470), tv::Vec2(900, 160), "Do you want to quit the game?",
+              62, tv::Colors::White, true);
+  tv::GameObject* ad = U::MakeRect("ExitNativeAdPanel", vt, U::kCenter, tv::Vec2(0, 20), tv::Vec2(880, 640));
+  U::MakeImage("ExitNativeAdBack", ad->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(880, 640), "panel",
+               tv::Color(0.13f, 0.16f, 0.24f, 1));
+  tv::Transform* at = ad->transform();
+  U::MakeText("ExitNativeAdLabel", at, U::kTopLeft, tv::Vec2(120, -34), tv::Vec2(220, 50), "TEST AD", 34, kGold, true);
+  na->adImageexit = MakeAdPicture("ExitNativeAdImage", at, U::kCenter, tv::Vec2(0, 100), tv::Vec2(800, 340));
+  na->adChoicesexit = MakeAdPicture("ExitNativeAdChoices", at, U::kTopRight, tv::Vec2(-34, -34), tv::Vec2(40, 40));
+  na->adIconexit = MakeAdPicture("ExitNativeAdIcon", at, U::kCenter, tv::Vec2(-340, -150), tv::Vec2(110, 110));
+  na->adHeadlineexit = U::MakeText("ExitNativeAdHeadline", at, U::kCenter, tv::Vec2(70, -125), tv::Vec2(600, 64), "", 44,
+                                   tv::Colors::White, true);
+  na->adAdvertiserexit = U::MakeText("ExitNativeAdAdvertiser", at, U::kCenter, tv::Vec2(70, -185), tv::Vec2(600, 50), "", 34);
+  na->adCallToActionexit = U::MakeButton("ExitNativeAdCallToAction", at, U::kCenter, tv::Vec2(0, -260), tv::Vec2(420, 80),
+                                         "", kGreen, nullptr, "button", 38)
+                               ->gameObject()->GetComponentInChildren<tv::Text>(true);
+  na->gameQuitNativeAdCloseButton = U::MakeButton("ExitNativeAdNoButton", vt, U::kCenter, tv::Vec2(-220, -460),
+                                                  tv::Vec2(380, 150), "No", kGrey, Call(ref, &NativeAds::CloseExitNativeAdPanel));
+  U::MakeButton("ExitNativeAdQuitButton", vt, U::kCenter, tv::Vec2(220, -460), tv::Vec2(380, 150), "Quit", kOrange,
+                Call(ref, &NativeAds::QuitGame));
+  na->nativepanelexitgame = view;
+}
+
 void BuildNativeAds(const GameConfig& cfg) {
   tv::GameObject* root = tv::GameObject::Create("NativeAds");
   auto* na = root->AddComponent<NativeAds>();
@@ -187,13 +222,16 @@ void BuildNativeAds(const GameConfig& cfg) {
   // then the level-complete screen, the game-over screen and the coin display drawn over both.
   tv::GameObject* over = U::MakeFill("GameOverPanel", ct, tv::Color(0, 0, 0, 0));
   tv::Transform* ot = over->transform();
-  tv::GameObject* exitViews = U::MakeRect("ExitViews", ot, U::kCenter, tv::Vec2(0), tv::Vec2(1080, 1920));
+  // The exit views' backdrop shades the menu and takes its taps; closing the prompt hides it.
+  tv::GameObject* exitViews = U::MakeFill("ExitViews", ot, kShade, true);
   for (int i = 0; i < 5; ++i) {
     tv::GameObject* v = U::MakeRect(i == 4 ? "ExitNativeAd" : "ExitView" + std::to_string(i), exitViews->transform(),
-                                    U::kCenter, tv::Vec2(0), tv::Vec2(900, 700));
+                                    U::kCenter, tv::Vec2(0), i == 4 ? tv::Vec2(960, 1180) : tv::Vec2(900, 700));
     v->SetActive(false);
   }
+  exitViews->SetActive(false);
   na->gameOverPanel = over;
+  na->exitBgClose = exitViews;
 
   // Level complete: child 0 the heading, child 1 the next button (revealed after a wait).
   tv::GameObject* complete = U::MakeFill("LevelCompletePanel", ot, kShade, true);
@@ -259,11 +297,7 @@ void BuildNativeAds(const GameConfig& cfg) {
   U::MakeImage("NativeAdFrame", adPanel->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(1000, 300), "panel", kPanel);
   // The ad's parts; the simulated network's creatives are test ads and say so.
   U::MakeText("NativeAdLabel", adPanel->transform(), U::kTopLeft, tv::Vec2(120, -30), tv::Vec2(220, 50), "TEST AD", 34, kGold, true);
-  auto raw = [](const char* name, tv::Transform* parent, tv::Vec2 anchor, tv::Vec2 pos, tv::Vec2 size) {
-    tv::GameObject* frame = U::MakeRect(std::string(name) + "Frame", parent, anchor, pos, size);
-    tv::GameObject* go = U::MakeRect(name, frame->transform(), U::kCenter, tv::Vec2(0), size);
-    return go->AddComponent<tv::RawImage>();
-  };
+  auto raw = MakeAdPicture;
   na->adImage = raw("NativeAdImage", adPanel->transform(), U::kCenter, tv::Vec2(-300, -10), tv::Vec2(360, 220));
   na->adIcon = raw("NativeAdIcon", adPanel->transform(), U::kCenter, tv::Vec2(-40, 60), tv::Vec2(90, 90));
   na->adChoices = raw("NativeAdChoices", adPanel->transform(), U::kTopRight, tv::Vec2(-30, -30), tv::Vec2(40, 40));
@@ -274,6 +308,7 @@ void BuildNativeAds(const GameConfig& cfg) {
                            ->gameObject()->GetComponentInChildren<tv::Text>(true);
   adPanel->SetActive(false);
   na->nativeAdPanelgameover = adPanel;
+  BuildExitNativeAd(na, ref, exitViews->transform()->GetChild(4)->gameObject());
 }
 
 // The key box: nine boxes in a grid, the three key icons, the video offer, the decline text and
@@ -549,9 +584,11 @@ void BuildGameplayScene(const SceneAssets& assets) {
                 tv::Colors::White, true);
     return b->gameObject();
   };
+  // Children 0 and 2 (the arrow and shield buttons) are the ones the closed exit prompt brings back;
+  // the rocket button (1) follows the level's rocket targets.
+  tv::GameObject* arrowBtn = booster("ArrowBoosterButton", "arrow", "Arrows", 300);
   tv::GameObject* rocketBtn = booster("RocketBoosterButton", "rocket", "Rocket", -300);
   tv::GameObject* shieldBtn = booster("ShieldBoosterButton", "shield", "Shield", 0);
-  tv::GameObject* arrowBtn = booster("ArrowBoosterButton", "arrow", "Arrows", 300);
   tv::GameObject* shieldTimer = BuildShieldIndicator(ut);
 
   tv::GameObject* pmGo = tv::GameObject::Create("PlayerManager");
