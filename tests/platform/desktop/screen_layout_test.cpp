@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/flow/ui_manager.h"
+#include "game/services/shop_manager.h"
 #include "platform/desktop/font_atlas.h"
 #include "platform/engine/input.h"
 #include "platform/ui/button.h"
@@ -209,6 +210,40 @@ TEST_P(ScreenLayout, GameOverKeepsEveryWordReadable) {
   StepSeconds(5);
   ASSERT_TRUE(IsActive("RetryButton"));
   Expect("game over");
+}
+
+TEST_P(ScreenLayout, ShopGiftBoxRateUsAndExitAdKeepEveryWordReadable) {
+  SetInt("ShiledBooster", 0);
+  SetInt("NativeAdGameExit", 1);
+  LoadScene();
+  StepSeconds(1.5f);
+  ASSERT_TRUE(Press("ShieldBoosterButton"));  // none left: the shop opens on that entry
+  StepSeconds(0.5f);
+  ASSERT_TRUE(IsActive("BoosterShopPanel"));
+  Expect("the shop");
+  Find("BoosterShopPanel")->SetActive(false);
+
+  ShopManager* shop = ShopManager::instance.get();
+  shop->rateUsPanel->SetActive(true);
+  StepSeconds(0.5f);
+  ASSERT_TRUE(IsActive("RateUsPanel"));
+  Expect("the rate-us dialog");
+  shop->rateUsPanel->SetActive(false);
+
+  shop->ShowSurpriseGiftBox();
+  StepSeconds(3.5f);  // long enough for its decline to show
+  ASSERT_TRUE(IsActive("CloseGiftBoxText"));
+  Expect("the gift box");
+  ASSERT_TRUE(Press("OpenGiftBoxButton"));
+  StepSeconds(3.5f);
+  ASSERT_TRUE(IsActive("GiftBoxContinueButton"));
+  Expect("the gift box, opened");
+  ASSERT_TRUE(Press("GiftBoxContinueButton"));
+  StepSeconds(0.5f);
+
+  Back();
+  ASSERT_TRUE(IsActive("ExitNativeAd"));
+  Expect("the exit ad prompt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenLayout,
