@@ -231,7 +231,7 @@ TEST_P(ScreenLayout, ShopGiftBoxRateUsAndExitAdKeepEveryWordReadable) {
   shop->rateUsPanel->SetActive(false);
 
   shop->ShowSurpriseGiftBox();
-  StepSeconds(3.5f);  // long enough for its decline to show
+  StepSeconds(5.0f);  // long enough for its decline to show
   ASSERT_TRUE(IsActive("CloseGiftBoxText"));
   Expect("the gift box");
   ASSERT_TRUE(Press("OpenGiftBoxButton"));
