@@ -32,9 +32,12 @@ bench: PRESET := release
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
-# The sanitizer run leaves out the tests that play every authored level or hazard (SimLevels,
-# AuthoredHazard): they check the levels' content, which the release run covers, and take many
-# minutes under ASan.
+# The sanitizer run (ASan + UBSan + LeakSanitizer, the window code included, its tests under Xvfb)
+# leaves out the tests that check content the release run already covers and that take many minutes
+# under ASan: every authored level or hazard played (SimLevels, AuthoredHazard), every example
+# played again in a window (PlayScriptExamples; the window's other tests and the headless examples
+# run), and the picture checks (Picture). Leaks inside third-party libraries that the game cannot
+# free are listed, with their reasons, in scripts/lsan.supp.
 asan:
 	@$(MAKE) test PRESET=asan
 
