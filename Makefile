@@ -3,7 +3,7 @@ PRESET ?= release
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench asan tsan fuzz soak clean
+.PHONY: deps configure build run test bench asan tsan fuzz soak web web-serve web-test clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -60,6 +60,18 @@ soak: build
 FUZZ_RUNS ?= 3000
 fuzz: deps
 	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_RUNS)
+
+# The browser build (emscripten, WebGL2) in build/web/: make web builds it, make web-serve serves it
+# on 127.0.0.1:8080 (HOST=0.0.0.0 for a phone on the same network, PORT=...), make web-test plays
+# it in headless Chromium. See docs/WEB.md.
+web:
+	@JOBS=$(JOBS) bash scripts/web.sh build
+
+web-serve:
+	@JOBS=$(JOBS) bash scripts/web.sh serve
+
+web-test:
+	@JOBS=$(JOBS) bash scripts/web.sh test
 
 clean:
 	@rm -rf build

@@ -27,8 +27,9 @@ namespace {
 using Corvane::UIManager;
 using State = UIManager::GameState;
 
-// Panels that can open over the menu or the result screens, by their close control. The first one
-// is the consent view of the start-up screen, taken by "Play".
+// Panels that can open over the menu or the result screens, by their close control: what the bot
+// taps when a control it needs is covered and no panel it knows of is up (bot_menus.cpp serves
+// those). The first one is the consent view of the start-up screen, taken by "Play".
 constexpr const char* kOverlayCloses[] = {
     "PlayButton",
     "RateUsPanelClose",
@@ -47,6 +48,8 @@ constexpr const char* kOverlayCloses[] = {
 // The engine steps a fixed 1/60 s headless.
 constexpr double kStep = 1.0 / 60.0;
 constexpr uint64_t kLevelCapFactor = 10;
+// Frames the bot looks at a result screen before its first tap (a second).
+constexpr uint64_t kReactionFrames = 60;
 
 }  // namespace
 
@@ -79,6 +82,7 @@ void BotPlayer::Launch(uint64_t seed) {
   }
   if (!setup_.assetsDir.empty()) gs.assetsDir = setup_.assetsDir;
   gs.seed = seed;
+  gs.services.ads = setup_.ads;
   // The level to start from is stored before the scene exists, as a saved game would hold it.
   const bool storeLevel = launches_ == 1 && setup_.startLevel > 0;
   gs.loadScene = !storeLevel;
@@ -94,6 +98,15 @@ void BotPlayer::Launch(uint64_t seed) {
     throw;
   }
   hand_ = BotHand{};
+  launchFrame_ = totalFrames_;
+  // The bot's own draws start again with the launch, so a level replays from its seed alone.
+  choices_.seed(seed ^ 0x5851f42d4c957f2dULL);
+  doing_.clear();
+  adLogSeen_ = 0;
+  resultDecided_ = keyVideoDecided_ = giftDecided_ = wheelDone_ = shopDone_ = false;
+  shopEntry_ = -1;
+  settle_ = 0;
+  adShownFrames_ = 0;
 }
 
 void BotPlayer::Shutdown() {
@@ -111,7 +124,7 @@ void BotPlayer::Step() {
 
 bool BotPlayer::CloseOverlay() {
   for (const char* name : kOverlayCloses)
-    if (hand_.TapButton(name) == BotHand::Tap::Done) return true;
+    if (Tap(name, name)) return true;
   return false;
 }
 
@@ -137,30 +150,51 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
   uint64_t runStartFrame = 0;
   double runStartTime = 0;
   int loadsBefore = 0;
+  uint64_t resultStart = 0;
   std::string blocker;  // what covers the control the player needs
+
+  offered_ = accepted_ = 0;
+  actions_ = &r.actions;
+  auto finish = [&] {
+    actions_ = nullptr;
+    r.after = held_;
+    r.videosOffered = offered_;
+    r.videosAccepted = accepted_;
+    CountAds(r);
+  };
 
   for (;;) {
     const State s = UIManager::gameState;
     if (s != last) {
       last = s;
       still = 0;
+      // The result screens pay as they open.
+      if (s == State::LEVELCOMPLETE) doing_ = "level complete";
+      if (s == State::GAMEOVER) doing_ = "game over";
     }
+    NoteState(r, int(s));
+    if (levelKnown) Account(r);
     switch (phase) {
       case Phase::Menu:
         if (s == State::GAME && levelKnown) {
           phase = Phase::Run;
+          doing_ = "run";
           runStartFrame = totalFrames_;
           runStartTime = tv::Time::time();
           eyes_.Scan();
           blocker.clear();
         } else if (s == State::MENU || s == State::SETTINGS) {
           hand_.Release();
-          if (!levelKnown && s == State::MENU) {
+          // The level is known once the scene ran its first frame (the stored keys are seeded then).
+          if (!levelKnown && s == State::MENU && totalFrames_ > launchFrame_) {
             r.level = tv::PlayerPrefs::GetInt(store(), "LEVEL") + 1;
             coinsBefore = tv::PlayerPrefs::GetInt(store(), "Coin");
             levelKnown = true;
+            r.before = held_ = Hold();
           }
-          if (s == State::MENU && hand_.TapButton("StartButton", &blocker) == BotHand::Tap::Done) break;
+          if (WaitForAds() || ServePanels(false)) break;
+          if (s == State::MENU && ServeMenu()) break;
+          if (s == State::MENU && Tap("StartButton", "start", &blocker)) break;
           CloseOverlay();
         }
         break;
@@ -189,26 +223,32 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
           r.seconds = tv::Time::time() - runStartTime;
           r.frames = totalFrames_ - runStartFrame;
           phase = Phase::Result;
+          resultStart = totalFrames_;
         }
         break;
       }
       case Phase::Result: {
         hand_.Release();
-        const char* control = r.outcome == LevelResult::Outcome::Complete ? "NextButton" : "RetryButton";
-        if (hand_.TapButton(control, &blocker) == BotHand::Tap::Done) {
+        // A player takes in the screen before tapping; the level-end ad comes in that time.
+        if (totalFrames_ - resultStart < kReactionFrames) break;
+        if (WaitForAds() || ServePanels(false)) break;
+        const int done = ServeResult(r.outcome == LevelResult::Outcome::Complete, &blocker);
+        if (done == 2) {
           phase = Phase::Leaving;
           loadsBefore = engine_->sceneLoadCount();
-        } else {
+        } else if (done == 0) {
           CloseOverlay();
         }
         break;
       }
       case Phase::Leaving:
         // Next and retry go back to the menu and reload the scene; the level is over once the new
-        // scene has run its first frame.
+        // scene has run its first frame and the gift box a next may have offered is dealt with.
         if (engine_->sceneLoadCount() > loadsBefore && s == State::MENU && UIManager::instance) {
+          if (WaitForAds() || ServePanels(true)) break;
           r.coinBalance = tv::PlayerPrefs::GetInt(store(), "Coin");
           r.coins = r.coinBalance - coinsBefore;
+          finish();
           return r;
         }
         break;
@@ -247,6 +287,8 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
       if (!levelKnown) r.level = tv::PlayerPrefs::GetInt(store(), "LEVEL") + 1;
       r.coinBalance = tv::PlayerPrefs::GetInt(store(), "Coin");
       r.coins = levelKnown ? r.coinBalance - coinsBefore : 0;
+      if (!levelKnown) r.before = held_ = Hold();
+      finish();
       hand_.Release();
       return r;
     }

@@ -14,8 +14,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "app/bot.h"
 #include "app/bot_eyes.h"
@@ -42,6 +45,33 @@ struct BotPlayerSetup {
   // Use boosters during runs: a rocket at a breakable obstacle within reach, an arrow volley at
   // spotted enemies, the shield when no arrow is left for them.
   bool useBoosters = false;
+  // The simulated ad network of every launch, as `play --ads` takes it ("fill=0.7,latency=0.5");
+  // empty: the settings of assets/game.json.
+  std::string ads;
+  // The chance (0 to 1) that the bot watches a rewarded video it is offered: the coins doubled on a
+  // result screen, two more keys in the key box, the surprise gift box, one booster in the shop, a
+  // spin of the colour wheel. It decides once per offer; otherwise it declines.
+  double videoChance = 0;
+  // Spends coins on the menu: the squad upgrade when the balance covers its price, else five of a
+  // booster that has run out.
+  bool useShop = false;
+  // Spins the colour wheel on the menu while a free spin is there (with videoChance, also for a video).
+  bool useWheel = false;
+};
+
+// What the player holds in the store: the figures a level's ledger follows.
+struct Holdings {
+  int coins = 0, keys = 0, rockets = 0, arrows = 0, shields = 0;
+  int upgrades = 0, upgradePrice = 0;  // squad upgrades bought and the price of the next one
+  int colour = 0;                      // the squad colour (0: never spun)
+};
+
+// One movement of the holdings: what the player was doing when the store changed (all changes of
+// one frame together), the state it happened in and the changes, each a difference except colour.
+struct LedgerEntry {
+  std::string what;
+  std::string state;
+  Holdings change;  // differences; `colour` is the new colour, 0 when it did not change
 };
 
 struct LevelResult {
@@ -60,6 +90,18 @@ struct LevelResult {
   int bosses = -1;
   // Boosters used during the run.
   int rocketsUsed = 0, arrowsUsed = 0, shieldsUsed = 0;
+  // Every state the game went through, from the menu before the run to the menu after it (a state
+  // listed again each time it comes back), and the holdings' movements over the same span.
+  std::vector<std::string> states;
+  Holdings before, after;
+  std::vector<LedgerEntry> ledger;
+  // The bot's taps outside the run, in order, by what it meant ("key box", "next").
+  std::vector<std::string> actions;
+  // Ads shown from the launch before the level to its end, by kind ("interstitial" → 1; full-screen
+  // ads as they open, banners as they show), and the rewarded videos offered to the bot, taken by it
+  // and paid (their reward earned).
+  std::map<std::string, int> adsShown;
+  int videosOffered = 0, videosAccepted = 0, videosRewarded = 0;
   // Stalled only: the state it stood in, where the squad was, what was in the way.
   std::string stalledState;
   std::string stalledWhere;
@@ -95,6 +137,24 @@ class BotPlayer {
   void Launch(uint64_t seed);
   void UseBoosters();
 
+  // The menu, the result screens and the panels over them (bot_menus.cpp). Each returns true when
+  // it acted this frame (a tap, or waiting for an ad, a video's reward or the wheel).
+  bool WaitForAds();
+  // With giftBoxOnly, only the surprise gift box (offered by next, it stays up over the new scene).
+  bool ServePanels(bool giftBoxOnly);
+  bool ServeMenu();
+  // 0 nothing done, 1 acted, 2 tapped the control that leaves the result screen.
+  int ServeResult(bool won, std::string* blocker);
+  bool Tap(const char* name, const char* what, std::string* coveredBy = nullptr);
+  bool Accept();  // one seeded decision on a video offer
+  bool Settle();  // keeps still for a few frames (a tap lands, a reward comes a frame after its video)
+  // The ledger: the store's figures, and the changes since the last call, put down under `doing_`.
+  Holdings Hold();
+  void Account(LevelResult& r);
+  void NoteState(LevelResult& r, int state);
+  // Ads shown since the last call, into the level's counts.
+  void CountAds(LevelResult& r);
+
   void Shutdown();
   void Step();
   // Taps the close control of a panel that covers the screen; true when it tapped one.
@@ -108,6 +168,20 @@ class BotPlayer {
   std::unique_ptr<scene::GameBootstrap> game_;
   BotEyes eyes_;
   BotHand hand_;
+  std::mt19937_64 choices_;  // the bot's decisions on offers, seeded with each launch
+  std::string doing_;        // what the bot is doing, for the ledger
+  std::vector<std::string>* actions_ = nullptr;  // the level's list of taps
+  Holdings held_;            // the figures at the last Account
+  size_t adLogSeen_ = 0;     // ad network log lines counted so far in this launch
+  // Offers decided in this launch: the result screen's double coins, the key box's video, the gift
+  // box, the wheel (free spin and video), the shop visit of this menu.
+  bool resultDecided_ = false, keyVideoDecided_ = false, giftDecided_ = false, wheelDone_ = false,
+       shopDone_ = false;
+  int shopEntry_ = -1;  // the booster shop entry the bot opened (0 rockets, 1 arrows, 2 shields)
+  int settle_ = 0;      // frames left to keep still (see bot_menus.cpp)
+  int offered_ = 0, accepted_ = 0;  // video offers in this level, and those taken
+  uint64_t adShownFrames_ = 0;
+  uint64_t launchFrame_ = 0;  // totalFrames_ when the game was last launched
   int launches_ = 0;
   int levelsPlayed_ = 0;
   uint64_t totalFrames_ = 0;

@@ -50,6 +50,10 @@
 namespace app {
 namespace {
 
+// Taken while the program's statics are set up, before main: start-up is measured from here to the
+// first picture shown (--report-fps prints it).
+const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+
 struct PlayOptions {
   bool fullscreen = false;
   int width = 540, height = 960;
@@ -165,6 +169,7 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
   double warmSeconds = 0;
   if (player) player->AfterStep(0, *game);
   uint64_t fedFor = 0;  // the frame whose script inputs went in last
+  double firstPicture = -1;  // milliseconds from the program's start to the first picture shown
   while (!limited || frontend.stats().frames < uint64_t(frames)) {
     const auto passStart = std::chrono::steady_clock::now();
     const uint64_t before = frontend.stats().frames;
@@ -183,6 +188,8 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
       player->BeforeStep(int(fedFor), engine);
     }
     const bool open = frontend.RunOnce();
+    if (firstPicture < 0 && frontend.stats().presented > 0)
+      firstPicture = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
     if (services) services->AfterPass();
     const uint64_t after = frontend.stats().frames;
     if (player && after > before) player->AfterStep(int(after), *game);
@@ -201,6 +208,7 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
     const double seconds = s.seconds - warmSeconds;
     notes << "frames " << measured << " seconds " << seconds << " fps " << (seconds > 0 ? double(measured) / seconds : 0.0)
           << " renderers " << s.scene.renderers << " instances " << s.instances << " draw calls " << s.drawCalls << "\n";
+    notes << "start to first picture " << firstPicture << " ms\n";
   }
   if (!o.screenshot.empty()) {
     if (!frontend.SaveScreenshot(o.screenshot)) throw std::runtime_error("cannot write " + o.screenshot);

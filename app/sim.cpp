@@ -1,7 +1,8 @@
 // `tarnvale sim`: a bot plays levels of the real game headless and reports how each one went.
 //
-//   tarnvale sim [--levels N] [--level L] [--bot steady|greedy|random] [--seed S] [--data-dir DIR | --memory]
-//                [--json] [--max-seconds T] [--assets-dir DIR]
+//   tarnvale sim [--levels N] [--level L] [--bot steady|greedy|random|careless] [--seed S]
+//                [--data-dir DIR | --memory] [--json] [--max-seconds T] [--assets-dir DIR]
+//                [--boosters] [--ads SETTINGS] [--videos P] [--shop] [--wheel]
 //
 // The bot plays through the game's own input path only (a finger's press, drags and release, and
 // taps on the controls); see bot_player.h. Output, on stdout: one line per level and a summary line,
@@ -10,7 +11,9 @@
 //
 // Each level line gives the result, the runners left, the runners that reached the fortress and the
 // bosses made against them, the coins, the game time, the frames and the seed that plays the level
-// again (sim --level N --seed S).
+// again (sim --level N --seed S). Under it, indented: every state the game went through, the
+// ledger of the player's coins, keys, boosters, squad upgrades and colour (each movement under what
+// the bot was doing), and the ads shown with the videos offered, taken and paid.
 //
 // Exit status: 0 every level ended in a level complete or a game over; 3 some level reached no
 // result (it is reported where it stalled, and the run goes on); 2 bad arguments; 1 the game could
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,6 +40,7 @@
 #include "app/commands.h"
 #include "game/data/json_reader.h"
 #include "platform/engine/log.h"
+#include "platform/services/ad_network.h"
 
 namespace app {
 namespace {
@@ -55,6 +60,10 @@ struct SimOptions {
   bool memory = false;
   bool json = false;
   bool boosters = false;
+  std::string ads;
+  double videos = 0;
+  bool shop = false;
+  bool wheel = false;
   double maxSeconds = 120;
 };
 
@@ -68,6 +77,82 @@ std::string SignedInt(int v) { return (v > 0 ? "+" : "") + std::to_string(v); }
 
 // Round to 1/1000 so the printed figures do not depend on the last bits of a float.
 double Round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+// The holdings a report follows, by their names in the report.
+struct Figure {
+  const char* name;
+  int (*get)(const Holdings& h);
+};
+constexpr Figure kFigures[] = {
+    {"coins", [](const Holdings& h) { return h.coins; }},
+    {"keys", [](const Holdings& h) { return h.keys; }},
+    {"rockets", [](const Holdings& h) { return h.rockets; }},
+    {"arrows", [](const Holdings& h) { return h.arrows; }},
+    {"shields", [](const Holdings& h) { return h.shields; }},
+    {"upgrades", [](const Holdings& h) { return h.upgrades; }},
+    {"upgradePrice", [](const Holdings& h) { return h.upgradePrice; }},
+    {"colour", [](const Holdings& h) { return h.colour; }},
+};
+
+nlohmann::ordered_json HoldingsJson(const Holdings& h) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  for (const Figure& f : kFigures) j[f.name] = f.get(h);
+  return j;
+}
+
+// "coins 100 -> 244 (+48 level complete, +96 double coins video)": the figure before and after and
+// its movements summed by what caused them, in the order they first came. Empty when it never moved.
+std::string Movement(const Figure& f, const LevelResult& r, bool always) {
+  std::vector<std::pair<std::string, int>> by;
+  for (const LedgerEntry& e : r.ledger) {
+    const int d = f.get(e.change);
+    if (d == 0) continue;
+    auto it = std::find_if(by.begin(), by.end(), [&](const auto& p) { return p.first == e.what; });
+    if (it == by.end()) {
+      by.emplace_back(e.what, d);
+    } else {
+      it->second += d;
+    }
+  }
+  const int before = f.get(r.before), after = f.get(r.after);
+  if (by.empty() && before == after && !always) return "";
+  std::string out = std::string(f.name) + " " + std::to_string(before) + " -> " + std::to_string(after);
+  if (!by.empty()) {
+    out += " (";
+    for (size_t i = 0; i < by.size(); ++i) {
+      if (i) out += ", ";
+      // The colour is a value, not a sum: name only what set it.
+      out += std::string(f.name) == "colour" ? by[i].first : SignedInt(by[i].second) + " " + by[i].first;
+    }
+    out += ")";
+  }
+  return out;
+}
+
+// The indented lines under a level's line: states, holdings, ads.
+std::string LevelDetails(const LevelResult& r) {
+  std::ostringstream out;
+  out << "  states";
+  for (size_t i = 0; i < r.states.size(); ++i) out << (i ? " > " : " ") << r.states[i];
+  std::string moves;
+  for (const Figure& f : kFigures) {
+    if (std::string(f.name) == "upgradePrice") continue;  // shown with the upgrades
+    std::string m = Movement(f, r, std::string(f.name) == "coins" || std::string(f.name) == "keys");
+    if (std::string(f.name) == "upgrades" && !m.empty())
+      m += ", next at " + std::to_string(r.after.upgradePrice);
+    if (!m.empty()) moves += (moves.empty() ? "" : "; ") + m;
+  }
+  out << "\n  " << moves;
+  out << "\n  ads";
+  if (r.adsShown.empty()) out << " none";
+  bool first = true;
+  for (const auto& [kind, n] : r.adsShown) {
+    out << (first ? " " : ", ") << kind << " " << n;
+    first = false;
+  }
+  out << "; videos offered " << r.videosOffered << ", taken " << r.videosAccepted << ", paid " << r.videosRewarded;
+  return out.str();
+}
 
 std::string LevelLine(const LevelResult& r) {
   std::ostringstream out;
@@ -105,6 +190,22 @@ nlohmann::ordered_json LevelJson(const LevelResult& r) {
   j["runnersAtFortress"] = r.runnersAtFortress >= 0 ? nlohmann::ordered_json(r.runnersAtFortress) : nullptr;
   j["bosses"] = r.bosses >= 0 ? nlohmann::ordered_json(r.bosses) : nullptr;
   j["boosters"] = {{"rockets", r.rocketsUsed}, {"arrows", r.arrowsUsed}, {"shields", r.shieldsUsed}};
+  j["states"] = r.states;
+  j["before"] = HoldingsJson(r.before);
+  j["after"] = HoldingsJson(r.after);
+  nlohmann::ordered_json ledger = nlohmann::ordered_json::array();
+  for (const LedgerEntry& e : r.ledger) {
+    nlohmann::ordered_json o;
+    o["what"] = e.what;
+    o["state"] = e.state;
+    for (const Figure& f : kFigures)
+      if (f.get(e.change) != 0) o[f.name] = f.get(e.change);
+    ledger.push_back(o);
+  }
+  j["ledger"] = ledger;
+  j["actions"] = r.actions;
+  j["ads"] = r.adsShown;
+  j["videos"] = {{"offered", r.videosOffered}, {"accepted", r.videosAccepted}, {"rewarded", r.videosRewarded}};
   if (r.outcome == LevelResult::Outcome::Stalled) {
     j["stalledState"] = r.stalledState;
     j["stalledAt"] = r.stalledWhere;
@@ -120,6 +221,8 @@ struct Summary {
   int levels = 0, complete = 0, gameover = 0, stalled = 0;
   int coins = 0;
   int lastLevel = 0;
+  Holdings before, after;
+  int videosOffered = 0, videosAccepted = 0, videosRewarded = 0;
 };
 
 // The progress bar: one line on stderr, redrawn in place, only when a person watches stdout.
@@ -168,6 +271,10 @@ int RunSim(const SimOptions& o) {
   setup.startLevel = o.startLevel;
   setup.useBoosters = o.boosters;
   setup.stallSeconds = o.maxSeconds;
+  setup.ads = o.ads;
+  setup.videoChance = o.videos;
+  setup.useShop = o.shop;
+  setup.useWheel = o.wheel;
   // Debug lines of the game would mix with the report: off. Errors (a store moved aside, say) are
   // for the person running it and go to stderr, never into the report on stdout.
   tv::Log::SetEnabled(false);
@@ -197,8 +304,13 @@ int RunSim(const SimOptions& o) {
       return kExitGameFailed;
     }
     bar.Clear();
+    if (sum.levels == 0) sum.before = r.before;
+    sum.after = r.after;
     ++sum.levels;
     sum.coins += r.coins;
+    sum.videosOffered += r.videosOffered;
+    sum.videosAccepted += r.videosAccepted;
+    sum.videosRewarded += r.videosRewarded;
     sum.lastLevel = r.level;
     switch (r.outcome) {
       case LevelResult::Outcome::Complete: ++sum.complete; break;
@@ -208,7 +320,7 @@ int RunSim(const SimOptions& o) {
     if (o.json) {
       std::cout << LevelJson(r).dump() << std::endl;
     } else {
-      std::cout << LevelLine(r) << std::endl;
+      std::cout << LevelLine(r) << "\n" << LevelDetails(r) << std::endl;
     }
   }
 
@@ -224,12 +336,23 @@ int RunSim(const SimOptions& o) {
     j["coins"] = sum.coins;
     j["seconds"] = Round3(player->totalSeconds());
     j["frames"] = player->totalFrames();
+    j["before"] = HoldingsJson(sum.before);
+    j["after"] = HoldingsJson(sum.after);
+    j["videos"] = {{"offered", sum.videosOffered}, {"accepted", sum.videosAccepted}, {"rewarded", sum.videosRewarded}};
     std::cout << j.dump() << std::endl;
   } else {
     std::cout << sum.levels << (sum.levels == 1 ? " level" : " levels") << " with the " << o.bot << " bot (seed "
               << o.seed << "): " << sum.complete << " complete, " << sum.gameover << " game over, " << sum.stalled
               << " stalled; coins " << SignedInt(sum.coins) << "; " << OneDecimal(player->totalSeconds())
               << " s of game time in " << player->totalFrames() << " frames" << std::endl;
+    std::string held;
+    for (const Figure& f : kFigures) {
+      if (std::string(f.name) == "upgradePrice") continue;
+      held += std::string(held.empty() ? "" : ", ") + f.name + " " + std::to_string(f.get(sum.before)) + " -> " +
+              std::to_string(f.get(sum.after));
+    }
+    std::cout << "  " << held << "; videos offered " << sum.videosOffered << ", taken " << sum.videosAccepted
+              << ", paid " << sum.videosRewarded << std::endl;
   }
   if (sum.stalled > 0) {
     // Every level ends in a level complete or a game over; one that does not is a fault of the game.
@@ -263,6 +386,23 @@ SimOptions ParseSimOptions(std::vector<std::string> args, const CommonOptions& c
   p.add_option("--assets-dir", o.assetsDir, "read game.json and levels.json from here (default: the game's own)")
       ->check(CLI::ExistingDirectory);
   p.add_flag("--boosters", o.boosters, "the bot uses rockets, arrow volleys and shields during runs");
+  p.add_option("--ads", o.ads,
+               "the simulated ad network: fill=F,latency=S,fail=MODES,close=S,reward=S,seed=N (default: game.json's)")
+      ->check([](const std::string& v) {
+        try {
+          tv::ads::NetworkSettings::Parse(v, {});
+        } catch (const std::invalid_argument& e) {
+          // The message without its "--ads: " (CLI names the option itself).
+          const std::string what = e.what();
+          return what.rfind("--ads: ", 0) == 0 ? what.substr(7) : what;
+        }
+        return std::string();
+      });
+  p.add_option("--videos", o.videos,
+               "the chance (0 to 1) that the bot watches a rewarded video it is offered (default 0: never)")
+      ->check(CLI::Range(0.0, 1.0));
+  p.add_flag("--shop", o.shop, "the bot buys the squad upgrade when it can, and five of a booster that ran out");
+  p.add_flag("--wheel", o.wheel, "the bot spins the colour wheel when a free spin is there");
   p.add_flag("--json", o.json, "one JSON object per level and a summary object");
   p.add_option("--max-seconds", o.maxSeconds,
                "a level whose state does not change for this many seconds of game time is reported as stalled "

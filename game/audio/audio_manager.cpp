@@ -5,6 +5,7 @@
 #include "game/flow/static_state.h"
 #include "platform/engine/event_hub.h"
 #include "platform/media/audio_source.h"
+#include "platform/ui/button.h"
 
 tv::Ref<Audio_Manager> Audio_Manager::instance;
 
@@ -16,6 +17,10 @@ void Audio_Manager::Awake() {
   instance = this;
   // Sounds the rest of the game asks for by name.
   tv::EventHub::Get().On<PlaySound>(this, [this](PlaySound& e) { play(std::string(e.name)); });
+  // The window's tick for a tapped control obeys the sound setting as every named sound does.
+  tv::EventHub::Get().On<tv::TapSoundWanted>(this, [this](tv::TapSoundWanted& e) {
+    if (soundMute || Corvane::PrefsManager::GetSoundState() != 0) e.on = false;
+  });
 }
 
 void Audio_Manager::OnDestroy() {

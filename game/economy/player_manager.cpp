@@ -112,12 +112,15 @@ void PlayerManager::Start() {
   if (tv::GameObject* video = colorVideoBtn.get())
     video->SetActive(tv::PlayerPrefs::GetInt(Keys::kFreeSpinCount) == 0);
   UpdateBoosterCount();
-  // The rocket button only in a level with something for a rocket to break.
-  if (RocketLaunch* launcher = RocketLaunch::instance.get())
-    if (tv::GameObject* b = rocketBoosterBtn.get()) b->SetActive(!launcher->rocketTargets.empty());
+  ShowRocketButtonForTargets();
   anglePerItem = color.empty() ? 360.0f : float(360 / int(color.size()));
   ApplySquadColor();
   if (!isColorSpinning) checkFreeSpinAvailable();
+}
+
+void PlayerManager::ShowRocketButtonForTargets() {
+  if (RocketLaunch* launcher = RocketLaunch::instance.get())
+    if (tv::GameObject* b = rocketBoosterBtn.get()) b->SetActive(!launcher->rocketTargets.empty());
 }
 
 void PlayerManager::ApplySquadColor() {

@@ -87,6 +87,9 @@ class PlayerManager : public tv::Behaviour<PlayerManager> {
   void SetRocketOn();
   void SetArrowOn();
   void SetShieldOn();
+  // The rocket button only in a level with something for a rocket to break (on start, and when the
+  // exit prompt gives the menu back).
+  void ShowRocketButtonForTargets();
   // Writes the three stored counts into the buttons' labels.
   void UpdateBoosterCount();
   // Writes one count into its button's label (child 0 of the button carries the text).

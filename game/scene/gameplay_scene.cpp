@@ -11,9 +11,11 @@
 #include "game/level/road_manager.h"
 #include "game/scene/level_numbers.h"
 #include "game/level/road_piece.h"
+#include "game/scene/booster_ui.h"
 #include "game/scene/economy_ui.h"
 #include "game/scene/scene_hooks.h"
 #include "game/scene/ui_builder.h"
+#include "game/scene/ui_motion.h"
 #include "game/services/ads_manager.h"
 #include "game/services/back_button_handler.h"
 #include "game/flow/sounds_button.h"
@@ -44,6 +46,52 @@ const tv::Color kGrey{0.45f, 0.47f, 0.52f, 1};
 const tv::Color kPanel{0.06f, 0.08f, 0.14f, 0.86f};
 const tv::Color kShade{0, 0, 0, 0.55f};
 const tv::Color kGold{1.0f, 0.82f, 0.18f, 1};
+// The two result screens' main actions: bright faces under a dark label (the flow fades the label
+// in to a part of its strength, so it has to read as dark on light, never as grey).
+const tv::Color kNextFace{0.40f, 0.86f, 0.38f, 1};
+const tv::Color kRetryFace{1.0f, 0.66f, 0.18f, 1};
+const tv::Color kActionLabel{0.06f, 0.10f, 0.16f, 1};
+
+// Puts an icon at the left of a button and narrows the button's label (child 0) to the rest of it.
+tv::Image* AddButtonIcon(tv::Button* b, const std::string& sprite, float iconSize, float gap = 16) {
+  auto* rt = b->gameObject()->GetComponent<tv::RectTransform>();
+  const tv::Vec2 size = rt->sizeDelta;
+  tv::Text* label = b->transform()->GetChild(0)->gameObject()->GetComponent<tv::Text>();
+  const float textWidth = label ? label->text.size() * 0.62f * float(label->fontSize) : 0;  // bold, roughly
+  const float block = std::min(size.x - 24, iconSize + gap + textWidth);
+  const float iconX = -block * 0.5f + iconSize * 0.5f;
+  tv::Image* icon = U::MakeImage(b->gameObject()->name + "Icon", b->transform(), U::kCenter, tv::Vec2(iconX, 0),
+                                 tv::Vec2(iconSize, iconSize), sprite);
+  if (label) {
+    auto* lrt = label->gameObject()->GetComponent<tv::RectTransform>();
+    const float left = iconX + iconSize * 0.5f + gap, right = size.x * 0.5f - 12;
+    lrt->anchoredPosition = tv::Vec2((left + right) * 0.5f, lrt->anchoredPosition.y);
+    lrt->sizeDelta = tv::Vec2(right - left, lrt->sizeDelta.y);
+    label->alignment = tv::Text::Anchor::MiddleLeft;
+  }
+  return icon;
+}
+
+// A result screen's main action: a bright face, an icon, a dark label, breathing gently.
+tv::Button* MakeMainAction(const std::string& name, tv::Transform* parent, const std::string& label, tv::Color face,
+                           const std::string& icon, std::function<void()> onClick) {
+  tv::Button* b = U::MakeButton(name, parent, U::kCenter, tv::Vec2(0, -520), tv::Vec2(600, 180), label, face,
+                                std::move(onClick), "button", 72);
+  if (tv::Text* t = b->transform()->GetChild(0)->gameObject()->GetComponent<tv::Text>()) {
+    t->color = kActionLabel;
+    t->outline = false;
+  }
+  AddButtonIcon(b, icon, 96, 22)->color = kActionLabel;
+  b->gameObject()->AddComponent<scene::Pulse>();
+  return b;
+}
+
+// Fades a screen in each time it is shown; dialogs also grow into place.
+void FadeIn(tv::GameObject* go, float popFrom = 1, float seconds = 0.2f) {
+  auto* f = go->AddComponent<scene::ScreenFade>();
+  f->popFrom = popFrom;
+  f->seconds = seconds;
+}
 
 // ---- 3D pieces ----
 
@@ -122,6 +170,41 @@ void BuildLocalNotification() {
   ln->packageId = n.packageId;
 }
 
+// A raw image for an ad's picture, inside a frame of its own size (the picture is fitted into it).
+tv::RawImage* MakeAdPicture(const char* name, tv::Transform* parent, tv::Vec2 anchor, tv::Vec2 pos, tv::Vec2 size) {
+  tv::GameObject* frame = U::MakeRect(std::string(name) + "Frame", parent, anchor, pos, size);
+  tv::GameObject* go = U::MakeRect(name, frame->transform(), U::kCenter, tv::Vec2(0), size);
+  return go->AddComponent<tv::RawImage>();
+}
+
+// The quit prompt with the exit native ad, opened by the back key on the menu when an exit ad is
+// waiting: the question, the test ad's picture, icon and texts, and the quit and stay controls.
+void BuildExitNativeAd(NativeAds* na, tv::Ref<NativeAds> ref, tv::GameObject* view) {
+  tv::Transform* vt = view->transform();
+  U::MakeImage("ExitNativeAdFrame", vt, U::kCenter, tv::Vec2(0), tv::Vec2(960, 1180), "panel", kPanel);
+  U::MakeText("ExitNativeAdQuestion", vt, U::kCenter, tv::Vec2(0, 470), tv::Vec2(900, 160), "Do you want to quit the game?",
+              62, tv::Colors::White, true);
+  tv::GameObject* ad = U::MakeRect("ExitNativeAdPanel", vt, U::kCenter, tv::Vec2(0, 20), tv::Vec2(880, 640));
+  U::MakeImage("ExitNativeAdBack", ad->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(880, 640), "panel",
+               tv::Color(0.13f, 0.16f, 0.24f, 1));
+  tv::Transform* at = ad->transform();
+  U::MakeText("ExitNativeAdLabel", at, U::kTopLeft, tv::Vec2(120, -34), tv::Vec2(220, 50), "TEST AD", 34, kGold, true);
+  na->adImageexit = MakeAdPicture("ExitNativeAdImage", at, U::kCenter, tv::Vec2(0, 100), tv::Vec2(800, 340));
+  na->adChoicesexit = MakeAdPicture("ExitNativeAdChoices", at, U::kTopRight, tv::Vec2(-34, -34), tv::Vec2(40, 40));
+  na->adIconexit = MakeAdPicture("ExitNativeAdIcon", at, U::kCenter, tv::Vec2(-340, -150), tv::Vec2(110, 110));
+  na->adHeadlineexit = U::MakeText("ExitNativeAdHeadline", at, U::kCenter, tv::Vec2(70, -125), tv::Vec2(600, 64), "", 44,
+                                   tv::Colors::White, true);
+  na->adAdvertiserexit = U::MakeText("ExitNativeAdAdvertiser", at, U::kCenter, tv::Vec2(70, -185), tv::Vec2(600, 50), "", 34);
+  na->adCallToActionexit = U::MakeButton("ExitNativeAdCallToAction", at, U::kCenter, tv::Vec2(0, -260), tv::Vec2(420, 80),
+                                         "", kGreen, nullptr, "button", 38)
+                               ->gameObject()->GetComponentInChildren<tv::Text>(true);
+  na->gameQuitNativeAdCloseButton = U::MakeButton("ExitNativeAdNoButton", vt, U::kCenter, tv::Vec2(-220, -460),
+                                                  tv::Vec2(380, 150), "No", kGrey, Call(ref, &NativeAds::CloseExitNativeAdPanel));
+  U::MakeButton("ExitNativeAdQuitButton", vt, U::kCenter, tv::Vec2(220, -460), tv::Vec2(380, 150), "Quit", kOrange,
+                Call(ref, &NativeAds::QuitGame));
+  na->nativepanelexitgame = view;
+}
+
 void BuildNativeAds(const GameConfig& cfg) {
   tv::GameObject* root = tv::GameObject::Create("NativeAds");
   auto* na = root->AddComponent<NativeAds>();
@@ -139,20 +222,25 @@ void BuildNativeAds(const GameConfig& cfg) {
   // then the level-complete screen, the game-over screen and the coin display drawn over both.
   tv::GameObject* over = U::MakeFill("GameOverPanel", ct, tv::Color(0, 0, 0, 0));
   tv::Transform* ot = over->transform();
-  tv::GameObject* exitViews = U::MakeRect("ExitViews", ot, U::kCenter, tv::Vec2(0), tv::Vec2(1080, 1920));
+  // The exit views' backdrop shades the menu and takes its taps; closing the prompt hides it.
+  tv::GameObject* exitViews = U::MakeFill("ExitViews", ot, kShade, true);
   for (int i = 0; i < 5; ++i) {
     tv::GameObject* v = U::MakeRect(i == 4 ? "ExitNativeAd" : "ExitView" + std::to_string(i), exitViews->transform(),
-                                    U::kCenter, tv::Vec2(0), tv::Vec2(900, 700));
+                                    U::kCenter, tv::Vec2(0), i == 4 ? tv::Vec2(960, 1180) : tv::Vec2(900, 700));
     v->SetActive(false);
   }
+  exitViews->SetActive(false);
   na->gameOverPanel = over;
+  na->exitBgClose = exitViews;
 
   // Level complete: child 0 the heading, child 1 the next button (revealed after a wait).
   tv::GameObject* complete = U::MakeFill("LevelCompletePanel", ot, kShade, true);
   U::MakeText("LevelCompleteTitle", complete->transform(), U::kCenter, tv::Vec2(0, 520), tv::Vec2(1000, 160),
               "Level Complete!", 100, kGold, true);
-  tv::Button* next = U::MakeButton("NextButton", complete->transform(), U::kCenter, tv::Vec2(0, -520),
-                                   tv::Vec2(560, 170), "Next", kGreen, Call(ref, &NativeAds::NextLevelButton));
+  FadeIn(complete, 1, 0.25f);
+  FadeIn(complete->transform()->GetChild(0)->gameObject(), 0.6f, 0.35f);
+  tv::Button* next = MakeMainAction("NextButton", complete->transform(), "Next", kNextFace, "play",
+                                    Call(ref, &NativeAds::NextLevelButton));
   next->gameObject()->SetActive(false);
   complete->SetActive(false);
   na->levelCompletePanel = complete;
@@ -161,8 +249,10 @@ void BuildNativeAds(const GameConfig& cfg) {
   tv::GameObject* overNew = U::MakeFill("GameOverPanelNew", ot, kShade, true);
   U::MakeText("GameOverTitle", overNew->transform(), U::kCenter, tv::Vec2(0, 520), tv::Vec2(1000, 160), "Game Over",
               100, tv::Color(1, 0.35f, 0.3f, 1), true);
-  tv::Button* retry = U::MakeButton("RetryButton", overNew->transform(), U::kCenter, tv::Vec2(0, -520),
-                                    tv::Vec2(560, 170), "Retry", kOrange, Call(ref, &NativeAds::RetryButtonCallback));
+  FadeIn(overNew, 1, 0.25f);
+  FadeIn(overNew->transform()->GetChild(0)->gameObject(), 0.6f, 0.35f);
+  tv::Button* retry = MakeMainAction("RetryButton", overNew->transform(), "Retry", kRetryFace, "retry",
+                                     Call(ref, &NativeAds::RetryButtonCallback));
   retry->gameObject()->SetActive(false);
   overNew->SetActive(false);
   na->gameOverPanelNew = overNew;
@@ -178,8 +268,10 @@ void BuildNativeAds(const GameConfig& cfg) {
       U::MakeRect("DoubleCoinsRow", display->transform(), U::kCenter, tv::Vec2(0, -150), tv::Vec2(600, 80));
   na->coinDoubleEarnedTxt = U::MakeText("CoinDoubleText", doubleRow->transform(), U::kCenter, tv::Vec2(0, 70),
                                         tv::Vec2(600, 80), "0", 50, tv::Colors::White);
-  U::MakeButton("WatchVideoCoinsButton", doubleRow->transform(), U::kCenter, tv::Vec2(0, -40), tv::Vec2(520, 120),
-                "x2 Coins (video)", kBlue, Call(ref, &NativeAds::WatchVideoCoins), "button", 44);
+  AddButtonIcon(U::MakeButton("WatchVideoCoinsButton", doubleRow->transform(), U::kCenter, tv::Vec2(0, -40),
+                              tv::Vec2(520, 120), "x2 Coins (video)", kBlue, Call(ref, &NativeAds::WatchVideoCoins),
+                              "button", 44),
+                "video", 70);
   doubleRow->SetActive(false);
   // Shown in place of next and retry once the coins were doubled.
   tv::GameObject* continueRow = U::MakeRect("ContinueRow", ot, U::kCenter, tv::Vec2(0, -520), tv::Vec2(600, 180));
@@ -205,11 +297,7 @@ void BuildNativeAds(const GameConfig& cfg) {
   U::MakeImage("NativeAdFrame", adPanel->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(1000, 300), "panel", kPanel);
   // The ad's parts; the simulated network's creatives are test ads and say so.
   U::MakeText("NativeAdLabel", adPanel->transform(), U::kTopLeft, tv::Vec2(120, -30), tv::Vec2(220, 50), "TEST AD", 34, kGold, true);
-  auto raw = [](const char* name, tv::Transform* parent, tv::Vec2 anchor, tv::Vec2 pos, tv::Vec2 size) {
-    tv::GameObject* frame = U::MakeRect(std::string(name) + "Frame", parent, anchor, pos, size);
-    tv::GameObject* go = U::MakeRect(name, frame->transform(), U::kCenter, tv::Vec2(0), size);
-    return go->AddComponent<tv::RawImage>();
-  };
+  auto raw = MakeAdPicture;
   na->adImage = raw("NativeAdImage", adPanel->transform(), U::kCenter, tv::Vec2(-300, -10), tv::Vec2(360, 220));
   na->adIcon = raw("NativeAdIcon", adPanel->transform(), U::kCenter, tv::Vec2(-40, 60), tv::Vec2(90, 90));
   na->adChoices = raw("NativeAdChoices", adPanel->transform(), U::kTopRight, tv::Vec2(-30, -30), tv::Vec2(40, 40));
@@ -220,6 +308,7 @@ void BuildNativeAds(const GameConfig& cfg) {
                            ->gameObject()->GetComponentInChildren<tv::Text>(true);
   adPanel->SetActive(false);
   na->nativeAdPanelgameover = adPanel;
+  BuildExitNativeAd(na, ref, exitViews->transform()->GetChild(4)->gameObject());
 }
 
 // The key box: nine boxes in a grid, the three key icons, the video offer, the decline text and
@@ -255,6 +344,7 @@ void BuildKeyBox(ShopManager* shop, tv::Ref<ShopManager> ref, tv::GameObject* pa
   }
   tv::Button* video = U::MakeButton("KeyWatchVideoButton", pt, U::kCenter, tv::Vec2(0, -380), tv::Vec2(560, 130),
                                     "+2 keys (video)", kBlue, Call(ref, &ShopManager::WatchVideoKeyDoubleReward));
+  AddButtonIcon(video, "video", 76);
   video->gameObject()->SetActive(false);
   shop->keyWatchVideoImage = video->gameObject();
   tv::Button* decline = U::MakeButton("CloseKeyText", pt, U::kCenter, tv::Vec2(0, -500), tv::Vec2(400, 90),
@@ -279,6 +369,7 @@ void BuildGiftBox(ShopManager* shop, tv::Ref<ShopManager> ref, tv::GameObject* p
   shop->giftBoxObj = box->gameObject();
   tv::Button* open = U::MakeButton("OpenGiftBoxButton", pt, U::kCenter, tv::Vec2(0, -250), tv::Vec2(520, 140),
                                    "Open (video)", kBlue, Call(ref, &ShopManager::OpenGiftBoxWatchVideo));
+  AddButtonIcon(open, "video", 76);
   open->transform()->SetSiblingIndex(4);
   tv::Image* reward = U::MakeImage("GiftBoxEarnedReward", pt, U::kCenter, tv::Vec2(0, -100), tv::Vec2(160, 160), "coin");
   shop->giftBoxText = U::MakeText("GiftBoxText", reward->transform(), U::kCenter, tv::Vec2(150, 0), tv::Vec2(200, 100),
@@ -293,55 +384,6 @@ void BuildGiftBox(ShopManager* shop, tv::Ref<ShopManager> ref, tv::GameObject* p
                                    "Continue", kGreen, Call(ref, &ShopManager::NoThanksGiftButton));
   cont->gameObject()->SetActive(false);
   shop->giftboxContinueBtn = cont->gameObject();
-}
-
-// The booster shop's child 0: one section per booster (0 rockets, 1 arrows, 2 shields), each with
-// its packs of 5 and 10 and a video for one; below them the combo packs of all three.
-void BuildBoosterShopSections(tv::GameObject* panel, tv::Ref<ShopManager> shop) {
-  tv::Transform* pt = panel->transform();
-  tv::GameObject* sections = U::MakeRect("BoosterSections", pt, U::kCenter, tv::Vec2(0, 40), tv::Vec2(860, 420));
-  sections->transform()->SetSiblingIndex(0);
-  struct Entry {
-    const char* name;
-    const char* title;
-    const char* sprite;
-    int kind;
-    void (ShopManager::*buy)(int);
-    void (ShopManager::*video)();
-  };
-  const Entry entries[3] = {
-      {"RocketSection", "Rockets", "rocket", 0, &ShopManager::BuyRockets, &ShopManager::ShowRewardedVideoForRocket},
-      {"ArrowSection", "Arrows", "arrow", 1, &ShopManager::BuyArrows, &ShopManager::ShowRewardedVideoForArrow},
-      {"ShieldSection", "Shields", "shield", 2, &ShopManager::BuyShields, &ShopManager::ShowRewardedVideoForShield}};
-  for (const Entry& e : entries) {
-    tv::GameObject* sec = U::MakeRect(e.name, sections->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(860, 420));
-    tv::Transform* st = sec->transform();
-    U::MakeImage(std::string(e.name) + "Icon", st, U::kCenter, tv::Vec2(-300, 120), tv::Vec2(160, 160), e.sprite);
-    U::MakeText(std::string(e.name) + "Title", st, U::kCenter, tv::Vec2(80, 120), tv::Vec2(560, 120), e.title, 70,
-                tv::Colors::White, true);
-    float x = -220;
-    for (int n : {5, 10}) {
-      const std::string label = "x" + std::to_string(n) + "  " + std::to_string(ShopManager::BoosterPrice(e.kind, n));
-      auto buy = e.buy;
-      U::MakeButton(std::string(e.name) + "Buy" + std::to_string(n), st, U::kCenter, tv::Vec2(x, -40),
-                    tv::Vec2(300, 120), label, kGreen, [shop, buy, n] {
-                      if (ShopManager* m = shop.get()) (m->*buy)(n);
-                    }, "button", 46);
-      x += 330;
-    }
-    U::MakeButton(std::string(e.name) + "Video", st, U::kCenter, tv::Vec2(270, -40), tv::Vec2(220, 120), "+1",
-                  kOrange, Call(shop, e.video), "play", 46);
-  }
-  tv::GameObject* combo = U::MakeRect("ComboRow", pt, U::kCenter, tv::Vec2(0, -200), tv::Vec2(860, 120));
-  float x = -290;
-  for (int n : {5, 10, 15}) {
-    const std::string label = "All x" + std::to_string(n) + " " + std::to_string(ShopManager::BoosterPrice(3, n));
-    U::MakeButton("ComboBuy" + std::to_string(n), combo->transform(), U::kCenter, tv::Vec2(x, 0), tv::Vec2(270, 110),
-                  label, kBlue, [shop, n] {
-                    if (ShopManager* m = shop.get()) m->BuyComboBooster(n);
-                  }, "", 40);
-    x += 290;
-  }
 }
 
 void BuildShopManager(const GameConfig& cfg) {
@@ -363,6 +405,7 @@ void BuildShopManager(const GameConfig& cfg) {
                   "Close", kGrey, [pref] {
                     if (tv::GameObject* g = pref.get()) g->SetActive(false);
                   });
+    FadeIn(p, 0.9f);
     p->SetActive(false);
     return p;
   };
@@ -512,20 +555,41 @@ void BuildGameplayScene(const SceneAssets& assets) {
   // The in-play interface: booster buttons and the shield timer; all hidden at game over.
   tv::GameObject* uiCanvas = U::MakeCanvas("GameplayUI", 5);
   tv::Transform* ut = uiCanvas->transform();
-  auto booster = [&](const char* name, const char* sprite, float x) {
-    tv::Button* b = U::MakeButton(name, ut, U::kBottom, tv::Vec2(x, 170), tv::Vec2(190, 190), "", kBlue, nullptr, sprite);
+  // A booster button is a tile: the booster's picture on a light disc, its name below, and the count
+  // (the button's child 0, which the economy writes) on a red badge in the top-right corner.
+  auto booster = [&](const char* name, const char* sprite, const char* word, float x) {
+    tv::GameObject* go = U::MakeRect(name, ut, U::kBottom, tv::Vec2(x, 175), tv::Vec2(200, 240));
+    auto* face = go->AddComponent<tv::Image>();
+    face->sprite = "button";
+    face->color = kBlue;
+    auto* b = go->AddComponent<tv::Button>();
+    b->targetGraphic = face;
+    tv::Transform* bt = go->transform();
+    // The badge is drawn before the number: the same object, its image added first.
+    tv::GameObject* count = U::MakeRect(std::string(name) + "Count", bt, U::kCenter, tv::Vec2(72, 94), tv::Vec2(60, 60));
+    auto* badge = count->AddComponent<tv::Image>();
+    badge->sprite = "circle";
+    badge->color = tv::Color(0.92f, 0.22f, 0.26f, 1);
+    badge->raycastTarget = false;
+    auto* number = count->AddComponent<tv::Text>();
+    number->fontSize = 36;
+    number->bold = true;
+    number->outline = true;
+    number->raycastTarget = false;
+    // Disc and icon stay clear of the badge, which they would otherwise cover (they draw after it).
+    U::MakeImage(std::string(name) + "Disc", bt, U::kCenter, tv::Vec2(0, 24), tv::Vec2(122, 122), "circle",
+                 tv::Color(0.93f, 0.96f, 1.0f, 1));
+    U::MakeImage(std::string(name) + "Icon", bt, U::kCenter, tv::Vec2(0, 24), tv::Vec2(100, 100), sprite);
+    U::MakeText(std::string(name) + "Word", bt, U::kCenter, tv::Vec2(0, -80), tv::Vec2(196, 56), word, 38,
+                tv::Colors::White, true);
     return b->gameObject();
   };
-  tv::GameObject* rocketBtn = booster("RocketBoosterButton", "rocket", -300);
-  tv::GameObject* shieldBtn = booster("ShieldBoosterButton", "shield", 0);
-  tv::GameObject* arrowBtn = booster("ArrowBoosterButton", "arrow", 300);
-  tv::Image* shieldTimer = U::MakeImage("ShieldOn", ut, U::kTop, tv::Vec2(0, -260), tv::Vec2(140, 140), "shield");
-  // The timer image is the indicator's first child's first child.
-  tv::GameObject* shieldRing = U::MakeRect("ShieldTimer", shieldTimer->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(140, 140));
-  tv::Image* shieldFill = U::MakeImage("ShieldFill", shieldRing->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(140, 140),
-                                       "ring", kGreen);
-  shieldFill->type = tv::Image::Type::Filled;
-  shieldTimer->gameObject()->SetActive(false);
+  // Children 0 and 2 (the arrow and shield buttons) are the ones the closed exit prompt brings back;
+  // the rocket button (1) follows the level's rocket targets.
+  tv::GameObject* arrowBtn = booster("ArrowBoosterButton", "arrow", "Arrows", 300);
+  tv::GameObject* rocketBtn = booster("RocketBoosterButton", "rocket", "Rocket", -300);
+  tv::GameObject* shieldBtn = booster("ShieldBoosterButton", "shield", "Shield", 0);
+  tv::GameObject* shieldTimer = BuildShieldIndicator(ut);
 
   tv::GameObject* pmGo = tv::GameObject::Create("PlayerManager");
   auto* pm = pmGo->AddComponent<PlayerManager>();
@@ -539,7 +603,7 @@ void BuildGameplayScene(const SceneAssets& assets) {
   pm->rocketBoosterBtn = rocketBtn;
   pm->shieldBoosterBtn = shieldBtn;
   pm->arrowBoosterBtn = arrowBtn;
-  pm->shieldOn = shieldTimer->gameObject();
+  pm->shieldOn = shieldTimer;
   tv::Ref<PlayerManager> pmRef(pm);
   rocketBtn->GetComponent<tv::Button>()->onClick.Add(Call(pmRef, &PlayerManager::SetRocketOn));
   shieldBtn->GetComponent<tv::Button>()->onClick.Add(Call(pmRef, &PlayerManager::SetShieldOn));
@@ -568,46 +632,62 @@ void BuildGameplayScene(const SceneAssets& assets) {
   pulse->ObjectAnimate = LevelAnimations::AnimationObjects::ButtonScaleAnimate;
   tv::Image* hand = U::MakeImage("Hand", start->transform(), U::kCenter, tv::Vec2(0, -100), tv::Vec2(150, 150), "hand");
   ui->hand = hand->gameObject();
-  U::MakeButton("SettingsButton", mt, U::kTopLeft, tv::Vec2(110, -230), tv::Vec2(130, 130), "", kGrey,
-                Call(uiRef, &UIManager::SetSettings), "gear");
+  // Settings: a gear over its word on a dark tile.
+  tv::Button* settingsBtn = U::MakeButton("SettingsButton", mt, U::kTopLeft, tv::Vec2(110, -240), tv::Vec2(160, 170),
+                                          "Settings", tv::Color(0.12f, 0.15f, 0.24f, 0.82f),
+                                          Call(uiRef, &UIManager::SetSettings), "button", 28);
+  if (auto* lrt = settingsBtn->transform()->GetChild(0)->gameObject()->GetComponent<tv::RectTransform>()) {
+    lrt->anchoredPosition = tv::Vec2(0, -52);
+    lrt->sizeDelta = tv::Vec2(156, 44);
+  }
+  U::MakeImage("SettingsIcon", settingsBtn->transform(), U::kCenter, tv::Vec2(0, 18), tv::Vec2(100, 100), "gear");
   BuildUpgradeButton(pm, mt);
   tv::Button* spinner = U::MakeButton("ColorSpinnerButton", mt, U::kBottom, tv::Vec2(260, 420), tv::Vec2(330, 200),
-                                      "Colour", kOrange, nullptr, "wheel");
+                                      "Colour", tv::Color(0.58f, 0.32f, 0.88f, 1), nullptr, "button", 52);
+  AddButtonIcon(spinner, "wheel", 110, 14);
   pm->colorSpinnerBtn = spinner->gameObject();
   spinner->onClick.Add(Call(pmRef, &PlayerManager::startSpin));
-  // The wheel above the spin button: one segment per squad colour, segment i at i × 45 degrees.
-  tv::Image* wheelImg = U::MakeImage("ColorWheel", mt, U::kBottom, tv::Vec2(260, 700), tv::Vec2(300, 300), "wheel");
-  pm->wheel = wheelImg->gameObject();
-  tv::Button* video = U::MakeButton("ColorVideoButton", mt, U::kBottom, tv::Vec2(260, 250), tv::Vec2(330, 110),
-                                    "Spin (video)", kGreen, Call(pmRef, &PlayerManager::startSpin), "", 40);
+  // The wheel above the spin button: one segment per squad colour.
+  BuildColorWheel(pm, mt);
+  // Once the free spin is used, a paid spin is offered on a small tab above the spin button, clear
+  // of the play hint and of the button's own word.
+  tv::Button* video = U::MakeButton("ColorVideoButton", mt, U::kBottom, tv::Vec2(330, 566), tv::Vec2(270, 92),
+                                    "Spin (video)", kGreen, Call(pmRef, &PlayerManager::startSpin), "button", 34);
+  AddButtonIcon(video, "video", 50, 8);
   pm->colorVideoBtn = video->gameObject();
   video->gameObject()->SetActive(false);
 
   tv::GameObject* game = U::MakeCanvas("GAME", 10);
   tv::Transform* gt = game->transform();
-  // The HUD's level reads "Level N" on a dark plate (unlike the squad's count over the crowd), with
-  // the progress bar below it between the numbers of this level and the next, all kept high above
-  // the far end of the road.
-  U::MakeImage("LevelPlate", gt, U::kTop, tv::Vec2(0, -92), tv::Vec2(330, 92), "pill", tv::Color(0, 0, 0, 0.38f));
-  tv::Text* caption = U::MakeText("LevelCaption", gt, U::kTop, tv::Vec2(-78, -92), tv::Vec2(200, 90), "Level", 50);
+  // The HUD keeps out of the road's column, where far doors and their labels come into view: the
+  // level reads "Level N" on a dark plate in the top-right corner (where the coin counter stands
+  // outside the run, and unlike the squad's count over the crowd), and the progress bar climbs the
+  // right edge from this level's number at its foot to the next one's at its head, as the squad
+  // climbs the screen.
+  U::MakeImage("LevelPlate", gt, U::kTopRight, tv::Vec2(-160, -80), tv::Vec2(270, 92), "pill", tv::Color(0, 0, 0, 0.45f));
+  tv::Text* caption = U::MakeText("LevelCaption", gt, U::kTopRight, tv::Vec2(-232, -80), tv::Vec2(150, 90), "Level", 44);
   caption->alignment = tv::Text::Anchor::MiddleRight;
-  ui->levelText = U::MakeText("LevelText", gt, U::kTop, tv::Vec2(128, -92), tv::Vec2(200, 90), "1", 60, tv::Colors::White, true);
+  ui->levelText = U::MakeText("LevelText", gt, U::kTopRight, tv::Vec2(-88, -80), tv::Vec2(110, 90), "1", 56,
+                              tv::Colors::White, true);
   ui->levelText->alignment = tv::Text::Anchor::MiddleLeft;
-  tv::Image* barBack = U::MakeImage("ProgressBack", gt, U::kTop, tv::Vec2(0, -178), tv::Vec2(600, 36), "bar",
+  tv::Image* barBack = U::MakeImage("ProgressBack", gt, U::kTopRight, tv::Vec2(-62, -560), tv::Vec2(34, 620), "bar",
                                     tv::Color(0, 0, 0, 0.45f));
-  tv::Image* bar = U::MakeImage("ProgressBar", barBack->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(600, 36), "bar", kGreen);
+  tv::Image* bar = U::MakeImage("ProgressBar", barBack->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(22, 608), "bar", kGreen);
   bar->type = tv::Image::Type::Filled;
-  bar->fillMethod = tv::Image::FillMethod::Horizontal;
+  bar->fillMethod = tv::Image::FillMethod::Vertical;
+  bar->fillOrigin = tv::Image::kOriginBottom;
   bar->fillAmount = 0;
   ui->progressBar = bar;
   auto* numbers = game->AddComponent<LevelNumbers>();
   numbers->source = ui->levelText;
-  for (int side = -1; side <= 1; side += 2) {
-    tv::Image* disc = U::MakeImage(side < 0 ? "LevelNowDisc" : "LevelNextDisc", gt, U::kTop, tv::Vec2(355.0f * float(side), -178),
-                                   tv::Vec2(86, 86), "circle", side < 0 ? kGreen : tv::Color(0.3f, 0.32f, 0.38f, 0.9f));
-    tv::Text* t = U::MakeText(side < 0 ? "LevelNowNumber" : "LevelNextNumber", disc->transform(), U::kCenter, tv::Vec2(0),
-                              tv::Vec2(86, 86), "", 40, tv::Colors::White, true);
-    (side < 0 ? numbers->current : numbers->next) = t;
+  for (int end = 0; end < 2; ++end) {
+    const bool now = end == 0;
+    tv::Image* disc = U::MakeImage(now ? "LevelNowDisc" : "LevelNextDisc", gt, U::kTopRight,
+                                   tv::Vec2(-62, now ? -890 : -218), tv::Vec2(86, 86), "circle",
+                                   now ? kGreen : tv::Color(0.3f, 0.32f, 0.38f, 0.95f));
+    tv::Text* t = U::MakeText(now ? "LevelNowNumber" : "LevelNextNumber", disc->transform(), U::kCenter, tv::Vec2(0),
+                              tv::Vec2(86, 86), "", 38, tv::Colors::White, true);
+    (now ? numbers->current : numbers->next) = t;
   }
 
   tv::GameObject* complete = U::MakeCanvas("LEVELCOMPLETE", 10);
@@ -651,12 +731,19 @@ void BuildGameplayScene(const SceneAssets& assets) {
                                      });
   U::MakeButton("GameQuitYesButton", qt, U::kCenter, tv::Vec2(210, -150), tv::Vec2(360, 150), "Quit", kOrange,
                 Call(tv::Ref<PlayerManager>(pm), &PlayerManager::QuitGame));
+  FadeIn(quit, 0.9f);
   quit->SetActive(false);
   auto* back = uiGo->AddComponent<BackButtonHandler>();
   back->gameQuitPanel = quit;
   back->settingsCloseButton = settingsClose;
   back->gameQuitCloseButton = quitNo;
 
+  for (tv::GameObject* screen : {game, settings}) FadeIn(screen);
+  // The scene comes in from dark (after a next level or a retry, the reload would cut).
+  tv::GameObject* curtain = U::MakeCanvas("SceneCurtain", 100);
+  curtain->AddComponent<tv::CanvasGroup>();
+  U::MakeFill("CurtainFill", curtain->transform(), tv::Color(0.04f, 0.05f, 0.09f, 1));
+  curtain->AddComponent<scene::Curtain>();
   ui->MENU = menu;
   ui->GAME = game;
   ui->LEVELCOMPLETE = complete;

@@ -179,13 +179,20 @@ void SetupSquad(tv::GameObject* squadRoot, tv::GameObject* runnersParent, tv::Ga
   label->characterSize = 1.2f;
   label->faceCamera = true;
   label->outline = true;
+  // A dark plate behind the count keeps it readable over any crowd, in any squad colour.
+  label->background = tv::Color(0.05f, 0.07f, 0.12f, 0.62f);
+  label->backgroundPadding = 0.22f;
   formation->squadAmountText = label;
 
   // The shield bubble lives beside the runners' parent, never under it (every child there is a runner).
+  // The bubble's scale follows the crowd (0.6 to 1.25); its dome is sized so that scale 1 covers
+  // a hundred runners, a low glass dome with its rim on the road.
   tv::GameObject* bubble = tv::GameObject::Create("ShieldBubble", squadRoot->transform());
-  auto* bubbleRenderer = bubble->AddComponent<tv::MeshRenderer>();
-  bubbleRenderer->mesh = "sphere";
-  bubbleRenderer->sharedMaterial = tv::Material::Create("Shield", tv::Color(0.3f, 0.8f, 1.0f, 0.35f));
+  tv::GameObject* dome = tv::GameObject::Create("ShieldDome", bubble->transform());
+  auto* bubbleRenderer = dome->AddComponent<tv::MeshRenderer>();
+  bubbleRenderer->mesh = "shield_dome";
+  bubbleRenderer->sharedMaterial = tv::Material::Create("Shield", tv::Color(0.3f, 0.8f, 1.0f, 0.3f));
+  dome->transform()->SetLocalScale(tv::Vec3(6.6f, 4.0f, 6.6f));
   bubble->transform()->SetLocalScale(tv::Vec3(0.6f));
   bubble->SetActive(false);
   formation->shieldBubble = bubble;

@@ -122,10 +122,14 @@ void NativeAds::CloseExitNativeAdPanel() {
     if (tv::GameObject* g = rc->keysObj.get()) g->SetActive(false);
   }
   if (tv::GameObject* g = exitBgClose.get()) g->SetActive(false);
-  if (PlayerManager* pm = PlayerManager::instance.get())
+  if (PlayerManager* pm = PlayerManager::instance.get()) {
     if (tv::GameObject* canvas = pm->uiCanvas.get())
       for (int i : {0, 2, 4, 5, 6})
         if (canvas->transform()->childCount() > i) canvas->transform()->GetChild(i)->gameObject()->SetActive(true);
+    // The scene's in-play interface holds the rocket button beside those: it comes back where the
+    // level has something for it to break.
+    pm->ShowRocketButtonForTargets();
+  }
 }
 
 void NativeAds::QuitGame() {

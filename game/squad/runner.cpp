@@ -1,6 +1,8 @@
 #include "game/squad/runner.h"
 
 #include <algorithm>
+#include <bit>
+#include <tuple>
 
 #include "game/flow/game_events.h"
 #include "game/flow/static_state.h"
@@ -11,6 +13,7 @@
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
 #include "platform/physics/geometry.h"
+#include "platform/physics/physics_world.h"
 
 using Corvane::UIManager;
 
@@ -31,22 +34,302 @@ void SetStartColorWithFirstChild(tv::ParticleSystem& p, tv::Color color) {
     if (auto* child = t->GetChild(0)->gameObject()->GetComponent<tv::ParticleSystem>()) child->startColor = color;
 }
 
-// What a query would still report of a collider gathered earlier in the frame: enabled, not on
-// its way out, and neither it nor any ancestor inactive or destroyed since.
-bool StillQueryable(const tv::Collider& c) {
-  if (!c.enabled() || c.pendingDestroy()) return false;
-  for (const tv::Transform* t = c.transform(); t; t = t->parent()) {
-    const tv::GameObject* go = t->gameObject();
-    if (!go->activeSelf() || go->pendingDestroy()) return false;
-  }
-  return true;
-}
-
 // The particle renderer on the effect or below it draws with the material.
 void SetParticleMaterial(tv::ParticleSystem& p, const std::shared_ptr<tv::Material>& m) {
   if (auto* r = p.gameObject()->GetComponentInChildren<tv::ParticleSystemRenderer>(true)) r->SetSharedMaterial(m);
 }
 }  // namespace
+
+// ---- the crowd's view of the frame ----
+//
+// Every runner checks five things around itself each frame: four small probes (saws, the key, holes,
+// the gate trigger) and a 40-unit enemy scan that reaches the whole crowd. Asked runner by runner,
+// that is five queries per runner, and the enemy scan alone tests every enemy in reach once per
+// runner. The first runner of a squad to check in a frame works the answers out for all the
+// squad's runners at once:
+//   - a probe around the squad's centre, widened by the farthest runner: when it finds nothing, no
+//     runner's own probe of that layer can find anything either;
+//   - the enemies a query around the centre widened the same way finds, with the shapes the grid
+//     holds for them; an enemy well inside every runner's reach or well outside it is decided for
+//     the crowd, and only those near the edge are tested per runner, with the very test a query
+//     makes;
+//   - every runner's position, from its parent's matrix.
+// The answers hold while nothing a query reads changes: the frame, every transform (MoveEpoch), the
+// objects and components that exist, are active, enabled or on their way out (StateEpoch), the
+// watched layers and trigger flags, and the physics grid itself (revision). A runner checks that
+// before each of its checks and asks on its own when anything changed; so a runner that dies mid-
+// pass, a destroyed enemy group or a moved obstacle are seen exactly as a query would see them.
+// After a few rebuilds in one frame (many runners dying at once) the rest of the frame asks runner
+// by runner, which bounds the frame at the cost of plain queries.
+struct Runner::Crowd {
+  static constexpr int kCandidates = 1024;
+  static constexpr int kMaxBuildsPerFrame = 4;
+  static constexpr float kScan = 40.0f;
+  static constexpr std::array<float, 4> kProbeRadius = {0.1f, 1.5f, 0.1f, 0.1f};
+
+  std::vector<Runner*> runners;  // started and not destroyed, in start order
+
+  uint64_t id = 0;  // of the last build
+  uint64_t frame = UINT64_MAX;
+  int builds = 0;  // in `frame`
+  bool valid = false;
+  uint64_t moveEpoch = 0, stateEpoch = 0, fieldEpoch = 0, worldRevision = 0;
+  bool hitTriggers = false;
+  const tv::PhysicsWorld* world = nullptr;
+  const tv::Transform* parent = nullptr;
+  std::array<int, 5> masks{};  // obstacles, key, hole, gate, enemies
+
+  std::vector<Runner*> members;  // slot -> runner
+  std::vector<tv::Vec3> positions;
+  tv::Vec3 centre{0};
+  float reach = 0;
+  std::array<bool, 4> probeEmpty{};
+
+  bool enemiesValid = false;
+  int candidates = 0;
+  std::array<tv::Ref<tv::Collider>, kCandidates> colliders{};
+  std::array<tv::WorldShape, kCandidates> shapes{};
+  std::array<tv::geometry::PreparedShape, kCandidates> prepared{};
+  // Each candidate keeps one bit of the rows for as long as the table lasts, wherever it sits in
+  // the list: a runner's row is the set of enemies it finds, comparable from frame to frame while
+  // enemies come into and go out of the crowd's reach. A full table starts afresh (new version).
+  std::vector<int16_t> bitOf;  // by handle index: the bit, or -1
+  std::array<tv::Handle, kCandidates> bitHandle{};
+  int nextBit = 0;
+  std::array<uint16_t, kCandidates> bitOfCandidate{};
+  uint64_t version = 0;  // of the bit table
+  int words = 0;
+  std::array<uint64_t, kRowWords> allMask{};  // candidates every runner reaches
+  std::vector<uint64_t> rows;                 // per slot: the edge candidates the runner reaches
+  // The same two in candidate order (bit i: candidate i), which is the order the hits are written in.
+  std::array<uint64_t, kRowWords> allInOrder{};
+  std::vector<uint64_t> rowsInOrder;
+
+  // The crowd cut into square tiles on the ground, each with the sphere around its runners: an edge
+  // enemy clearly in or out of reach of a whole tile is decided for all of its runners at once.
+  static constexpr float kTile = 2.0f;
+  struct Tile {
+    tv::Vec3 centre{0};
+    float radius = 0;
+    uint32_t begin = 0, end = 0;  // its runners' slots in tileSlots
+  };
+  std::vector<Tile> tiles;
+  std::vector<uint32_t> tileSlots;
+  std::vector<uint32_t> tileOf;  // per slot
+};
+Runner::Crowd Runner::crowd_;
+
+namespace {
+uint64_t g_nextCrowdId = 0;
+uint64_t g_nextCandidateVersion = 0;
+}  // namespace
+
+void Runner::ResetCrowd() {
+  Crowd& c = crowd_;
+  c.runners.clear();
+  c.valid = false;
+  c.frame = UINT64_MAX;
+  c.parent = nullptr;
+  c.world = nullptr;
+  c.members.clear();
+  c.positions.clear();
+  c.candidates = 0;
+  c.colliders.fill(nullptr);
+  ClearBits(c);
+}
+
+void Runner::ClearBits(Crowd& c) {
+  for (int b = 0; b < c.nextBit; ++b)
+    if (c.bitHandle[size_t(b)].index < c.bitOf.size()) c.bitOf[c.bitHandle[size_t(b)].index] = -1;
+  c.nextBit = 0;
+  c.version = ++g_nextCandidateVersion;
+}
+
+void Runner::AssignBits(Crowd& c, int n) {
+  if (c.bitOf.capacity() < (size_t(1) << 16)) c.bitOf.reserve(size_t(1) << 16);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool full = false;
+    for (int i = 0; i < n && !full; ++i) {
+      const tv::Handle h = c.colliders[size_t(i)].handle();
+      if (h.index >= c.bitOf.size()) c.bitOf.resize(size_t(h.index) + 1, -1);
+      int b = c.bitOf[h.index];
+      if (b < 0 || !(c.bitHandle[size_t(b)] == h)) {
+        if (c.nextBit == Crowd::kCandidates) {
+          full = true;
+          break;
+        }
+        b = c.nextBit++;
+        c.bitHandle[size_t(b)] = h;
+        c.bitOf[h.index] = int16_t(b);
+      }
+      c.bitOfCandidate[size_t(i)] = uint16_t(b);
+    }
+    if (!full) return;
+    ClearBits(c);
+  }
+}
+
+void Runner::BuildCrowd(Runner& first) {
+  Crowd& c = crowd_;
+  const uint64_t frame = tv::Time::frameCount();
+  if (c.frame != frame) {
+    c.frame = frame;
+    c.builds = 0;
+  }
+  c.valid = false;
+  tv::Transform* parent = first.transform()->parent();
+  tv::PhysicsWorld* world = tv::PhysicsWorld::Find();
+  if (!parent || !world || c.builds >= Crowd::kMaxBuildsPerFrame) return;
+  ++c.builds;
+  c.id = ++g_nextCrowdId;
+  c.parent = parent;
+  c.world = world;
+  c.masks = {int(first.obstaclesLayer), int(first.keyRewardLayer), int(first.pathHoleLayer),
+             int(first.doorOpenLayer), int(first.enemylayer)};
+  if (c.members.capacity() < c.runners.size()) {
+    c.members.reserve(std::max<size_t>(c.runners.size(), 1024));
+    c.positions.reserve(c.members.capacity());
+  }
+  c.members.clear();
+  c.positions.clear();
+  // A runner's position is its parent's matrix applied to its local position, as position() does.
+  const tv::Mat4 m = parent->localToWorldMatrix();
+  for (Runner* r : c.runners) {
+    if (r->isDead || r->transform()->parent() != parent) continue;
+    if (const tv::Collider* col = r->collider.get(); col && !col->enabled()) continue;
+    r->crowdId_ = c.id;
+    r->crowdSlot_ = int(c.members.size());
+    c.members.push_back(r);
+    c.positions.emplace_back(m * tv::Vec4(r->transform()->localPosition(), 1.0f));
+  }
+  if (c.members.empty()) return;
+  c.centre = parent->position();
+  float reach = 0, scale = std::max({std::abs(c.centre.x), std::abs(c.centre.y), std::abs(c.centre.z)});
+  for (const tv::Vec3& p : c.positions) reach = std::max(reach, tv::Distance(p, c.centre));
+  c.reach = reach;
+  // Far more than float rounding at these distances and sizes, far less than anything the checks tell.
+  const float margin = 0.01f + 1e-5f * (scale + reach + Crowd::kScan);
+
+  std::array<tv::Ref<tv::Collider>, 1> one{};
+  for (size_t k = 0; k < c.probeEmpty.size(); ++k)
+    c.probeEmpty[k] =
+        tv::Physics::OverlapSphereNonAlloc(c.centre, reach + Crowd::kProbeRadius[k] + margin, one, c.masks[k]) == 0;
+
+  const int n = world->OverlapSphere(c.centre, Crowd::kScan + reach + margin, c.masks[4],
+                                     tv::QueryTriggerInteraction::UseGlobal, c.colliders, c.shapes);
+  c.enemiesValid = n < Crowd::kCandidates;
+  c.candidates = n;
+  if (c.enemiesValid) AssignBits(c, n);
+  c.words = (c.nextBit + 63) / 64;
+  c.allMask.fill(0);
+  const size_t members = c.members.size(), words = size_t(c.words);
+  if (c.rows.capacity() < members * kRowWords) c.rows.reserve(std::max<size_t>(members, 1024) * kRowWords);
+  c.rows.assign(members * words, 0);
+  const size_t orderWords = size_t(n + 63) / 64;
+  if (c.rowsInOrder.capacity() < members * kRowWords) c.rowsInOrder.reserve(std::max<size_t>(members, 1024) * kRowWords);
+  c.rowsInOrder.assign(members * orderWords, 0);
+  c.allInOrder.fill(0);
+  const float inner = Crowd::kScan - reach - margin, outer = Crowd::kScan + reach + margin;
+  BinCrowd(c);
+  for (int i = 0; i < n && c.enemiesValid; ++i) {
+    const tv::geometry::PreparedShape& s = c.prepared[size_t(i)] = tv::geometry::Prepare(c.shapes[size_t(i)]);
+    const int b = c.bitOfCandidate[size_t(i)];
+    const uint64_t bit = uint64_t(1) << unsigned(b % 64);
+    const size_t w = size_t(b / 64);
+    const uint64_t orderBit = uint64_t(1) << unsigned(i % 64);
+    const size_t ow = size_t(i / 64);
+    if (inner >= 0 && tv::geometry::SphereOverlaps(c.centre, inner, s)) {
+      c.allMask[w] |= bit;  // within reach of every runner, with room to spare
+      c.allInOrder[ow] |= orderBit;
+      continue;
+    }
+    if (!tv::geometry::SphereOverlaps(c.centre, outer, s)) continue;  // out of everyone's reach
+    // Near the edge: decided tile by tile where a whole tile is clearly in or out, otherwise by each
+    // runner's own test, bounds first, as a query tests it.
+    for (const Crowd::Tile& t : c.tiles) {
+      const float tileInner = Crowd::kScan - t.radius - margin;
+      const bool allIn = tileInner >= 0 && tv::geometry::SphereOverlaps(t.centre, tileInner, s);
+      if (!allIn && !tv::geometry::SphereOverlaps(t.centre, Crowd::kScan + t.radius + margin, s)) continue;
+      for (uint32_t j = t.begin; j < t.end; ++j) {
+        const uint32_t k = c.tileSlots[j];
+        const tv::Vec3& p = c.positions[k];
+        const tv::Bounds area{p - tv::Vec3(Crowd::kScan), p + tv::Vec3(Crowd::kScan)};
+        if (allIn || (s.bounds.Intersects(area) && tv::geometry::SphereOverlaps(p, Crowd::kScan, s))) {
+          c.rows[size_t(k) * words + w] |= bit;
+          c.rowsInOrder[size_t(k) * orderWords + ow] |= orderBit;
+        }
+      }
+    }
+  }
+  c.moveEpoch = tv::Transform::MoveEpoch();
+  c.stateEpoch = tv::GameObject::StateEpoch();
+  c.fieldEpoch = tv::Watched<int>::Epoch();
+  c.worldRevision = world->revision();
+  c.hitTriggers = tv::Physics::queriesHitTriggers;
+  c.valid = true;
+}
+
+void Runner::BinCrowd(Crowd& c) {
+  const size_t members = c.members.size();
+  if (c.tileOf.capacity() < members) {
+    const size_t cap = std::max<size_t>(members, 1024);
+    c.tileOf.reserve(cap);
+    c.tileSlots.reserve(cap);
+    c.tiles.reserve(cap);
+  }
+  // Tiles on a grid of kTile around the crowd's lowest corner; the crowd is a few tiles across.
+  tv::Vec3 lo = c.positions[0], hi = c.positions[0];
+  for (const tv::Vec3& p : c.positions) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  const int nx = std::min(64, int((hi.x - lo.x) / Crowd::kTile) + 1);
+  const int nz = std::min(64, int((hi.z - lo.z) / Crowd::kTile) + 1);
+  auto cell = [&](const tv::Vec3& p) {
+    const int x = std::clamp(int((p.x - lo.x) / Crowd::kTile), 0, nx - 1);
+    const int z = std::clamp(int((p.z - lo.z) / Crowd::kTile), 0, nz - 1);
+    return uint32_t(z * nx + x);
+  };
+  // Counting sort of the slots by cell, then the non-empty cells become tiles.
+  std::array<uint32_t, 64 * 64 + 1> start{};
+  c.tileOf.resize(members);
+  for (size_t k = 0; k < members; ++k) ++start[cell(c.positions[k]) + 1];
+  for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  c.tileSlots.resize(members);
+  std::array<uint32_t, 64 * 64> fill{};
+  for (size_t k = 0; k < members; ++k) {
+    const uint32_t q = cell(c.positions[k]);
+    c.tileSlots[start[q] + fill[q]++] = uint32_t(k);
+  }
+  c.tiles.clear();
+  for (uint32_t q = 0; q < uint32_t(nx * nz); ++q) {
+    if (start[q] == start[q + 1]) continue;
+    Crowd::Tile t;
+    t.begin = start[q];
+    t.end = start[q + 1];
+    tv::Vec3 tlo = c.positions[c.tileSlots[t.begin]], thi = tlo;
+    for (uint32_t j = t.begin; j < t.end; ++j) {
+      tlo = glm::min(tlo, c.positions[c.tileSlots[j]]);
+      thi = glm::max(thi, c.positions[c.tileSlots[j]]);
+    }
+    t.centre = (tlo + thi) * 0.5f;
+    for (uint32_t j = t.begin; j < t.end; ++j) t.radius = std::max(t.radius, tv::Distance(c.positions[c.tileSlots[j]], t.centre));
+    c.tiles.push_back(t);
+  }
+}
+
+bool Runner::InCrowd(const Crowd& c) const {
+  if (!c.valid || crowdId_ != c.id || crowdSlot_ < 0 || size_t(crowdSlot_) >= c.members.size() ||
+      c.members[size_t(crowdSlot_)] != this)
+    return false;
+  if (c.frame != tv::Time::frameCount() || c.moveEpoch != tv::Transform::MoveEpoch() ||
+      c.stateEpoch != tv::GameObject::StateEpoch() || c.fieldEpoch != tv::Watched<int>::Epoch() ||
+      c.world != tv::PhysicsWorld::Find() || c.worldRevision != c.world->revision() ||
+      c.hitTriggers != tv::Physics::queriesHitTriggers)
+    return false;
+  return c.masks[0] == int(obstaclesLayer) && c.masks[1] == int(keyRewardLayer) && c.masks[2] == int(pathHoleLayer) &&
+         c.masks[3] == int(doorOpenLayer) && c.masks[4] == int(enemylayer);
+}
 
 const std::array<tv::Color, 8> Runner::kSquadColors = {
     Rgb8(126, 188, 10), Rgb8(34, 82, 240),  Rgb8(220, 71, 121), Rgb8(233, 152, 24),
@@ -59,14 +342,12 @@ void Runner::ResetStatics() {
   isShieldOn = false;
   instance = nullptr;
   isKeyCollected = false;
-  // The shared scan's frame stamp: a fresh engine counts frames from 0 again, and its runners'
-  // parent may sit where the last one did.
-  enemyCandidates_.frame = UINT64_MAX;
-  enemyCandidates_.parent = nullptr;
-  enemyCandidates_.count = 0;
-  enemyCandidates_.colliders.fill(nullptr);
+  // A fresh engine counts frames from 0 again, and its runners' parent may sit where the last
+  // one did: nothing of the last crowd is taken for this one.
+  ResetCrowd();
   listedTargets_.sorted.clear();
   listedTargets_.listSize = 0;
+  ++listedTargets_.generation;
 }
 const bool kStatics = game::RegisterStaticReset("Runner", &Runner::ResetStatics);
 
@@ -88,9 +369,13 @@ void Runner::Awake() {
   if (runnerObjs.capacity() < 1024) runnerObjs.reserve(1024);
 }
 
-void Runner::Start() { StartRoutine(ContactRoutine()); }
+void Runner::Start() {
+  crowd_.runners.push_back(this);
+  StartRoutine(ContactRoutine());
+}
 
 void Runner::OnDestroy() {
+  std::erase(crowd_.runners, this);
   tv::GameObject* self = gameObject();
   std::erase_if(runnerObjs, [self](const tv::Ref<tv::GameObject>& r) { return r.get() == self || !r; });
 }
@@ -111,51 +396,113 @@ void Runner::CheckContacts() {
   if (isDead) return;
   tv::Collider* col = collider.get();
   if (col && !col->enabled()) return;
-  const tv::Vec3 pos = transform()->position();
+  const Crowd& c = crowd_;
+  if (!InCrowd(c)) BuildCrowd(*this);
+  // Each check asks the crowd's answers only while they still hold: an earlier check of this very
+  // runner (an explosion, the key taken) may have changed what a query finds.
+  const tv::Vec3 pos = InCrowd(c) ? c.positions[size_t(crowdSlot_)] : transform()->position();
+  auto probe = [&](size_t k, float radius, auto& out, tv::LayerMask mask) {
+    if (c.probeEmpty[k] && InCrowd(c)) return 0;
+    return tv::Physics::OverlapSphereNonAlloc(pos, radius, out, mask);
+  };
 
-  collideno = tv::Physics::OverlapSphereNonAlloc(pos, 0.1f, collidedObject, obstaclesLayer);
+  collideno = probe(0, 0.1f, collidedObject, obstaclesLayer);
   if (collideno > 0 && !isShieldOn) {
     isRunnerDestroyed = true;
     PlayRunnerDeadSound();
     Explode(false);
   }
 
-  collidenoKey = tv::Physics::OverlapSphereNonAlloc(pos, 1.5f, collidedObjectkey, keyRewardLayer);
+  collidenoKey = probe(1, 1.5f, collidedObjectkey, keyRewardLayer);
   if (collidenoKey > 0 && !isKeyCollected) {
     isKeyCollected = true;
     tv::Raise(KeyCollected{});
     if (tv::Collider* key = collidedObjectkey[0].get()) tv::Destroy(key->gameObject());
   }
 
-  collideno = tv::Physics::OverlapSphereNonAlloc(pos, 0.1f, collidedObject, pathHoleLayer);
+  collideno = probe(2, 0.1f, collidedObject, pathHoleLayer);
   if (collideno > 0 && !isShieldOn && !isDead) {
     isRunnerDestroyed = true;
     RunnerDestroy();
   }
 
-  collideno = tv::Physics::OverlapSphereNonAlloc(pos, 0.1f, collidedObject, doorOpenLayer);
+  collideno = probe(3, 0.1f, collidedObject, doorOpenLayer);
   if (collideno > 0 && !isShieldOn) tv::Raise(OpenFortressGates{});
 
-  collidenoEnemy = ScanEnemies(pos);
-  if (collidenoEnemy >= 1) {
-    // The buffer is never cleared: slots past this scan's hits still hold earlier finds.
-    for (const tv::Ref<tv::Collider>& slot : collidedObjEnemy) {
-      if (!slot.get()) continue;
-      if (ListTarget(slot)) SquadShared::splashParticlesPlayed = false;
-    }
+  SlotMask changed{};
+  const bool fromCrowd = c.enemiesValid && InCrowd(c);
+  if (fromCrowd) {
+    ScanEnemiesFromCrowd(c, changed);
+  } else {
+    collidenoEnemy = ScanEnemies(pos);
   }
+  // The buffer is never cleared: slots past this scan's hits still hold earlier finds.
+  if (collidenoEnemy >= 1) ListSlots(fromCrowd ? &changed : nullptr);
 }
 
-// Every runner looks 40 units around itself for enemies. A query of 40 units reaches the whole
-// crowd, and the physics grid walks every collider in reach before it looks at layers, so a query
-// per runner costs the crowd's size and the frame grows with its square. Instead the first runner
-// to scan in a frame gathers the enemies within 40 units of any runner (one query around the squad's
-// centre, widened by the farthest runner), and each runner keeps those that touch its own 40-unit
-// sphere, in the same order a query of its own would give (creation order). The candidates are
-// tested at their current place; a query reads the grid as of its last sync, so an enemy exactly
-// on the edge may be listed a frame sooner or later. A runner outside its squad, or a frame with
-// more enemies in reach than the candidate list holds, falls back to a query of its own.
-Runner::EnemyCandidates Runner::enemyCandidates_;
+int Runner::ScanEnemies(const tv::Vec3& pos) {
+  // The buffer no longer holds what the crowd's row says, and holds finds not listed yet.
+  rowVersion_ = 0;
+  listedGeneration_ = 0;
+  return tv::Physics::OverlapSphereNonAlloc(pos, Crowd::kScan, collidedObjEnemy, enemylayer);
+}
+
+// The hits are the candidates whose bits the runner's row holds, in candidate (creation) order, as
+// many as the buffer holds. A row equal to the one last written under the same bit table is the
+// same set of enemies and writes the same slots: the buffer already holds them. Otherwise the slots are written, and the ones whose
+// collider changed are marked for listing.
+bool Runner::ScanEnemiesFromCrowd(const Crowd& c, SlotMask& changed) {
+  const size_t words = size_t(c.words);
+  const uint64_t* edge = c.rows.data() + size_t(crowdSlot_) * words;
+  std::array<uint64_t, kRowWords> row{};
+  for (size_t w = 0; w < words; ++w) row[w] = c.allMask[w] | edge[w];
+  const bool same = rowVersion_ == c.version && row == row_;
+  if (same) {
+    collidenoEnemy = rowHits_;
+    return false;
+  }
+  constexpr int kSlots = int(std::tuple_size_v<decltype(collidedObjEnemy)>);
+  int n = 0;
+  const size_t orderWords = size_t(c.candidates + 63) / 64;
+  const uint64_t* edgeInOrder = c.rowsInOrder.data() + size_t(crowdSlot_) * orderWords;
+  for (size_t w = 0; w < orderWords && n < kSlots; ++w)
+    for (uint64_t bits = c.allInOrder[w] | edgeInOrder[w]; bits && n < kSlots; bits &= bits - 1) {
+      const tv::Ref<tv::Collider>& hit = c.colliders[w * 64 + size_t(std::countr_zero(bits))];
+      tv::Ref<tv::Collider>& slot = collidedObjEnemy[size_t(n)];
+      if (!(slot == hit)) {
+        slot = hit;
+        changed[size_t(n) / 64] |= uint64_t(1) << unsigned(n % 64);
+      }
+      ++n;
+    }
+  row_ = row;
+  rowVersion_ = c.version;
+  rowHits_ = n;
+  collidenoEnemy = n;
+  return true;
+}
+
+// Every filled slot goes to the arrow target list unless listed. With the list only grown since this
+// runner last listed its slots, the slots it has not rewritten since hold listed (or gone) enemies:
+// only the rewritten ones are looked at, in slot order, which adds exactly what the whole pass adds.
+void Runner::ListSlots(const SlotMask* changed) {
+  SyncListedTargets();
+  const bool sameGeneration = listedGeneration_ == listedTargets_.generation;
+  if (changed && sameGeneration) {
+    for (size_t w = 0; w < changed->size(); ++w)
+      for (uint64_t bits = (*changed)[w]; bits; bits &= bits - 1) {
+        const tv::Ref<tv::Collider>& slot = collidedObjEnemy[w * 64 + size_t(std::countr_zero(bits))];
+        if (slot.get() && ListTarget(slot)) SquadShared::splashParticlesPlayed = false;
+      }
+    return;
+  }
+  for (const tv::Ref<tv::Collider>& slot : collidedObjEnemy) {
+    if (!slot.get()) continue;
+    if (ListTarget(slot)) SquadShared::splashParticlesPlayed = false;
+  }
+  listedGeneration_ = listedTargets_.generation;
+}
+
 Runner::ListedTargets Runner::listedTargets_;
 
 namespace {
@@ -164,17 +511,24 @@ bool HandleLess(const tv::Handle& a, const tv::Handle& b) {
 }
 }  // namespace
 
+// The list changed elsewhere since the runners last added to it (the arrow clean-up clears it): the
+// sorted handles are taken again and a new generation starts.
+void Runner::SyncListedTargets() {
+  std::vector<tv::Ref<tv::Collider>>& targets = SquadShared::arrowTargets;
+  ListedTargets& l = listedTargets_;
+  if (l.listSize == targets.size()) return;
+  l.sorted.clear();
+  for (const tv::Ref<tv::Collider>& t : targets) l.sorted.push_back(t.handle());
+  std::sort(l.sorted.begin(), l.sorted.end(), HandleLess);
+  l.listSize = targets.size();
+  ++l.generation;
+}
+
 // Adds a live enemy collider to the arrow target list unless it is listed; true when it was added.
 // A live collider's handle is its identity, so the sorted handles answer "listed?" exactly.
 bool Runner::ListTarget(const tv::Ref<tv::Collider>& enemy) {
   std::vector<tv::Ref<tv::Collider>>& targets = SquadShared::arrowTargets;
   ListedTargets& l = listedTargets_;
-  if (l.listSize != targets.size()) {
-    l.sorted.clear();
-    for (const tv::Ref<tv::Collider>& t : targets) l.sorted.push_back(t.handle());
-    std::sort(l.sorted.begin(), l.sorted.end(), HandleLess);
-    l.listSize = targets.size();
-  }
   const tv::Handle h = enemy.handle();
   auto it = std::lower_bound(l.sorted.begin(), l.sorted.end(), h, HandleLess);
   if (it != l.sorted.end() && *it == h) return false;
@@ -184,35 +538,6 @@ bool Runner::ListTarget(const tv::Ref<tv::Collider>& enemy) {
   targets.push_back(enemy);
   l.listSize = targets.size();
   return true;
-}
-
-int Runner::ScanEnemies(const tv::Vec3& pos) {
-  constexpr float kScan = 40.0f;
-  const tv::Transform* parent = transform()->parent();
-  EnemyCandidates& c = enemyCandidates_;
-  const uint64_t frame = tv::Time::frameCount();
-  if (parent && (c.frame != frame || c.mask != int(enemylayer) || c.parent != parent)) {
-    c.frame = frame;
-    c.mask = enemylayer;
-    c.parent = parent;
-    c.centre = parent->position();
-    float reach = 0;
-    for (const tv::Transform* r : parent->children()) reach = std::max(reach, tv::Distance(r->position(), c.centre));
-    // A little slack for runners that move between now and their own scan this frame.
-    c.reach = reach + 0.5f;
-    c.count = tv::Physics::OverlapSphereNonAlloc(c.centre, kScan + c.reach, c.colliders, enemylayer);
-    for (int i = 0; i < c.count; ++i)
-      if (const tv::Collider* e = c.colliders[size_t(i)].get()) c.shapes[size_t(i)] = e->ComputeWorldShape();
-  }
-  const bool covered = parent && c.count < int(c.colliders.size()) && tv::Distance(pos, c.centre) <= c.reach;
-  if (!covered) return tv::Physics::OverlapSphereNonAlloc(pos, kScan, collidedObjEnemy, enemylayer);
-  int n = 0;
-  for (int i = 0; i < c.count && n < int(collidedObjEnemy.size()); ++i) {
-    tv::Collider* e = c.colliders[size_t(i)].get();
-    if (!e || !StillQueryable(*e)) continue;
-    if (tv::geometry::SphereOverlaps(pos, kScan, c.shapes[size_t(i)])) collidedObjEnemy[size_t(n++)] = e;
-  }
-  return n;
 }
 
 void Runner::PlayRunnerDeadSound() {

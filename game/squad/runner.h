@@ -77,9 +77,8 @@ class Runner : public tv::Behaviour<Runner> {
 
   // One pass of the five contact checks (the contact routine runs it every frame).
   void CheckContacts();
-  // The enemy scan's query: the enemies within 40 units, into collidedObjEnemy from slot 0 (slots
-  // past the count keep earlier finds). Same result as a query of its own, at a cost that does not
-  // grow with the crowd (see runner.cpp).
+  // The enemy scan's query on its own: the enemies within 40 units, into collidedObjEnemy from slot
+  // 0 (slots past the count keep earlier finds), as a query of the runner's own finds them.
   int ScanEnemies(const tv::Vec3& pos);
 
   static void ResetStatics();
@@ -87,26 +86,40 @@ class Runner : public tv::Behaviour<Runner> {
  private:
   tv::Routine ContactRoutine();
 
-  // Enemies within reach of the whole squad, gathered by the first runner to scan in a frame.
-  struct EnemyCandidates {
-    uint64_t frame = UINT64_MAX;
-    int mask = 0;
-    const tv::Transform* parent = nullptr;
-    tv::Vec3 centre{0};
-    float reach = 0;  // the farthest runner from the centre
-    int count = 0;
-    std::array<tv::Ref<tv::Collider>, 1024> colliders{};
-    // Their shapes as gathered: nothing moves them while the runners check their contacts.
-    std::array<tv::WorldShape, 1024> shapes{};
-  };
-  static EnemyCandidates enemyCandidates_;
+  // The crowd's view of the frame (runner.cpp): worked out once for all the runners of a squad,
+  // valid while nothing a query reads has changed. The runner's place in it and what the enemy
+  // scan last wrote from it.
+  struct Crowd;
+  static constexpr int kRowWords = 16;  // one bit per enemy candidate, 1024 candidates
+  uint64_t crowdId_ = 0;
+  int crowdSlot_ = -1;
+  uint64_t rowVersion_ = 0;  // bit table the row below was taken under; 0: none
+  std::array<uint64_t, kRowWords> row_{};
+  int rowHits_ = 0;
+  uint64_t listedGeneration_ = 0;  // the target list's generation when this runner last listed its slots
+  static Crowd crowd_;
+  static void ResetCrowd();
+  static void BuildCrowd(Runner& first);
+  static void BinCrowd(Crowd& c);
+  static void ClearBits(Crowd& c);
+  static void AssignBits(Crowd& c, int candidates);
+  bool InCrowd(const Crowd& c) const;
+  using SlotMask = std::array<uint64_t, 2>;  // one bit per enemy slot
+  bool ScanEnemiesFromCrowd(const Crowd& c, SlotMask& changed);  // true when it wrote the slots
+  // Lists the filled slots; `changed`, when given, marks the only slots rewritten since the last
+  // listing.
+  void ListSlots(const SlotMask* changed);
+
   // The arrow target list's handles, sorted, so a scan tells a listed enemy in log time; rebuilt
-  // whenever the list was changed elsewhere (the arrow clean-up clears it).
+  // whenever the list was changed elsewhere (the arrow clean-up clears it), which starts a new
+  // generation.
   struct ListedTargets {
     std::vector<tv::Handle> sorted;
     size_t listSize = 0;
+    uint64_t generation = 1;
   };
   static ListedTargets listedTargets_;
+  static void SyncListedTargets();
   static bool ListTarget(const tv::Ref<tv::Collider>& enemy);
   void DeclareGameOverIfLast(tv::Transform* parent);
 };

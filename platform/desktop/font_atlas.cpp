@@ -153,8 +153,25 @@ void FontAtlas::Upload() {
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels are averaged here rather than by glGenerateMipmap: a software renderer does
+  // that with a draw of its own, whose shader it first has to compile, and start-up waits for it.
+  std::vector<uint8_t> level = pixels_, next;
+  int size = kAtlasSize;
+  for (int l = 0;; ++l) {
+    glTexImage2D(GL_TEXTURE_2D, l, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
+    if (size == 1) break;
+    const int half = size / 2;
+    next.resize(size_t(half) * size_t(half));
+    for (int y = 0; y < half; ++y) {
+      const uint8_t* a = &level[size_t(2 * y) * size_t(size)];
+      const uint8_t* b = a + size;
+      uint8_t* out = &next[size_t(y) * size_t(half)];
+      for (int x = 0; x < half; ++x)
+        out[x] = uint8_t((unsigned(a[2 * x]) + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+    }
+    level.swap(next);
+    size = half;
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

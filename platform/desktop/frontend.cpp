@@ -10,7 +10,9 @@
 #include "platform/desktop/gl_api.h"
 #include "platform/desktop/ui_painter.h"
 #include "platform/engine/log.h"
+#include "platform/engine/event_hub.h"
 #include "platform/engine/time.h"
+#include "platform/ui/button.h"
 #include "platform/ui/ui.h"
 
 namespace desktop {
@@ -32,6 +34,7 @@ Frontend::Frontend(tv::Engine& engine, FrontendOptions options) : engine_(engine
     if (drawThisStep_) Render();
   };
   lastCounter_ = SDL_GetPerformanceCounter();
+  tapsHeard_ = tv::Selectable::TapsTaken();
 }
 
 Frontend::~Frontend() {
@@ -76,10 +79,19 @@ void Frontend::Redraw() {
   glFinish();
 }
 
+void Frontend::AnswerTaps() {
+  // A control that took a tap ticks, unless the game's sounds are off.
+  const uint64_t taps = tv::Selectable::TapsTaken();
+  if (taps == tapsHeard_) return;
+  tapsHeard_ = taps;
+  if (tv::Raise(tv::TapSoundWanted{}).on) mixer_->PlayInterface("tap");
+}
+
 void Frontend::Step(bool draw) {
   drawThisStep_ = draw && !window_->minimised();
   engine_.Step();
   drawThisStep_ = false;
+  AnswerTaps();
   ++stats_.frames;
 }
 
@@ -125,6 +137,7 @@ bool Frontend::RunOnce() {
   // A window just restored or exposed holds no picture: show the current one now, step or no step.
   if (window_->TakeRepaint() && !drewSinceSwap_) Render();
   if (drewSinceSwap_) {
+    if (beforePresent) beforePresent();
     window_->SwapBuffers();
     ++stats_.presented;
     drewSinceSwap_ = false;

@@ -9,7 +9,8 @@
 // step delivers the pause to the game, then the game does not step (nor draw) until it is restored;
 // the minimised loop waits on the window's events, so a restore is seen at once. A window restored,
 // shown or exposed shows the current picture in the pass that learns of it, whether or not a step
-// is due (the window system keeps no picture of a minimised window).
+// is due (the window system keeps no picture of a minimised window). A control that takes a tap
+// ticks in the mixer, unless the game answers tv::TapSoundWanted with its sounds off.
 
 #include <memory>
 #include <string>
@@ -68,6 +69,9 @@ class Frontend {
   bool CloseOverlay(int id) { return overlays_.Close(id); }
   void ShowToast(std::string text, float seconds = 2.5f) { overlays_.ShowToast(std::move(text), seconds); }
   OverlayStack& overlays() { return overlays_; }
+  // Called with each picture just before it is shown (the drawn picture is still readable with
+  // ReadPixels then): what the window shows, pass by pass, for tests.
+  std::function<void()> beforePresent;
 
   Window& window() { return *window_; }
   Mixer& mixer() { return *mixer_; }
@@ -78,6 +82,8 @@ class Frontend {
  private:
   void Render();
   void Step(bool draw);
+  // Ticks for the taps the controls took since the last look (see tv::Selectable::TapsTaken).
+  void AnswerTaps();
 
   tv::Engine& engine_;
   FrontendOptions options_;
@@ -96,6 +102,7 @@ class Frontend {
   bool pauseDelivered_ = false;
   double accumulator_ = 0;
   uint64_t lastCounter_ = 0;
+  uint64_t tapsHeard_ = 0;
   std::function<void()> previousRender_;
 };
 

@@ -6,7 +6,26 @@
 namespace desktop {
 namespace {
 
-GLuint Compile(const char* name, GLenum type, const char* src) {
+#ifdef __EMSCRIPTEN__
+// "#version 330 core" becomes "#version 300 es" with default precisions; the rest of GLSL 3.30 the
+// painters use (layout locations, in/out, texture()) reads the same in GLSL ES 3.00.
+std::string ForGles(const char* src) {
+  std::string s(src);
+  const std::string desktop = "#version 330 core";
+  const size_t at = s.find(desktop);
+  if (at != std::string::npos)
+    s.replace(at, desktop.size(), "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;");
+  return s;
+}
+#endif
+
+GLuint Compile(const char* name, GLenum type, const char* source) {
+#ifdef __EMSCRIPTEN__
+  const std::string gles = ForGles(source);
+  const char* src = gles.c_str();
+#else
+  const char* src = source;
+#endif
   GLuint s = glCreateShader(type);
   glShaderSource(s, 1, &src, nullptr);
   glCompileShader(s);

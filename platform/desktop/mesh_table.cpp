@@ -1,5 +1,6 @@
 #include "platform/desktop/mesh_table.h"
 
+#include "platform/desktop/booster_meshes.h"
 #include "platform/desktop/model_transforms.h"
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -87,29 +88,20 @@ void Figure(const MeshDraw& d, int variant) {
       bob = 0.01f * std::sin(time * 2.0f + phase);
       break;
   }
-  const Color skin = c;
-  const Color dark = Shade(c, 0.72f);
-  const float hipY = -0.1f, legLen = 0.4f;
-  // Legs pivot at the hips; crowds use the low-poly parts, so hundreds of figures stay cheap.
-  Part(Primitive::Limb, m * T(-0.1f, hipY + bob, 0) * RX(leftLeg) * T(0, -legLen / 2, 0) * S(0.15f, legLen, 0.15f), dark);
-  Part(Primitive::Limb, m * T(0.1f, hipY + bob, 0) * RX(rightLeg) * T(0, -legLen / 2, 0) * S(0.15f, legLen, 0.15f), dark);
-  const Mat4 body = m * T(0, hipY + bob, 0) * RX(lean) * RY(twist);
-  Part(Primitive::Ball, body * T(0, 0.2f, 0) * S(0.36f, 0.46f, 0.28f), skin);
-  Part(Primitive::Ball, body * T(0, 0.5f, 0) * S(0.27f), skin);
-  // Arms pivot at the shoulders.
-  for (int side = -1; side <= 1; side += 2) {
-    float swing = side < 0 ? leftArm : rightArm;
-    Mat4 arm = body * T(0.2f * float(side), 0.34f, 0) * RZ(armSpread * float(side)) * RX(swing) * T(0, -0.15f, 0);
-    Part(Primitive::Limb, arm * S(0.1f, 0.32f, 0.1f), skin);
-  }
+  // The whole figure is one instance of the figure mesh, its joints turned in the vertex shader,
+  // so a crowd of a thousand costs a thousand instances of 72 vertices.
+  d.sink.Figure(m, c, FigurePose{leftLeg, rightLeg, leftArm, rightArm, bob, lean, twist, armSpread});
+  if (variant == 0) return;
+  using R = FigureRig;
+  const Mat4 body = m * T(0, bob, 0) * T(0, R::kHipY, 0) * RX(lean) * RY(twist) * T(0, -R::kHipY, 0);
   if (variant == 1) {
     // Enemies wear a dark helmet.
-    Part(Primitive::Sphere, body * T(0, 0.56f, 0) * S(0.29f, 0.17f, 0.29f), Shade(c, 0.45f));
+    Part(Primitive::Ball, body * T(0, 0.41f, 0) * S(0.3f, 0.18f, 0.3f), Shade(c, 0.45f));
   } else if (variant == 2) {
     // Bosses: horns and a belt.
-    Part(Primitive::Cone, body * T(-0.1f, 0.66f, 0) * RZ(20) * S(0.07f, 0.16f, 0.07f), Color(0.95f, 0.92f, 0.8f, 1));
-    Part(Primitive::Cone, body * T(0.1f, 0.66f, 0) * RZ(-20) * S(0.07f, 0.16f, 0.07f), Color(0.95f, 0.92f, 0.8f, 1));
-    Part(Primitive::Cylinder, body * T(0, 0.08f, 0) * S(0.34f, 0.06f, 0.27f), Color(0.15f, 0.1f, 0.05f, 1));
+    Part(Primitive::Cone, body * T(-0.1f, 0.5f, 0) * RZ(20) * S(0.07f, 0.16f, 0.07f), Color(0.95f, 0.92f, 0.8f, 1));
+    Part(Primitive::Cone, body * T(0.1f, 0.5f, 0) * RZ(-20) * S(0.07f, 0.16f, 0.07f), Color(0.95f, 0.92f, 0.8f, 1));
+    Part(Primitive::Cylinder, body * T(0, -0.02f, 0) * S(0.34f, 0.06f, 0.27f), Color(0.15f, 0.1f, 0.05f, 1));
   }
 }
 
@@ -314,6 +306,7 @@ constexpr std::array kMeshes = {
     MeshKind{"flag", Flag},
     MeshKind{"arrow", Arrow},
     MeshKind{"rocket", Rocket},
+    MeshKind{"shield_dome", ShieldDome},
 };
 
 }  // namespace

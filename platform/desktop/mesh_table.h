@@ -24,6 +24,8 @@ class PartSink {
  public:
   virtual ~PartSink() = default;
   virtual void Part(Primitive p, const tv::Mat4& m, const tv::Color& c, Pattern pattern, tv::Vec4 params) = 0;
+  // A whole figure in one part (Primitive::Figure), posed by the renderer.
+  virtual void Figure(const tv::Mat4& m, const tv::Color& c, const FigurePose& pose) = 0;
 };
 
 // One renderer being drawn: `m` maps the unit box onto the mesh's bounds in the world; `params` are

@@ -101,7 +101,7 @@ MeshData Plane() {
   return m;
 }
 
-MeshData Disc(int segments = 10) {
+MeshData Disc(int segments) {
   MeshData m;
   Vec3 n(0, 1, 0);
   m.vertices.push_back({Vec3(0), n, {0, 0}});
@@ -170,6 +170,72 @@ MeshData Torus(int segments = 24, int sides = 10) {
   return m;
 }
 
+// A sphere without the seam and pole duplicates: the fewest vertices a smooth round part can have.
+void LowSphere(MeshData& m, Vec3 centre, Vec3 radii, int rings, int segments, float part) {
+  const uint32_t base = uint32_t(m.vertices.size());
+  auto put = [&](Vec3 unit) {
+    m.vertices.push_back({centre + unit * radii, glm::normalize(unit / radii), {part, 0}});
+  };
+  put({0, 1, 0});
+  for (int r = 1; r < rings; ++r) {
+    float phi = float(r) / float(rings) * 3.14159265f;
+    for (int s = 0; s < segments; ++s) {
+      float th = float(s) / float(segments) * kTau;
+      put({std::sin(phi) * std::sin(th), std::cos(phi), std::sin(phi) * std::cos(th)});
+    }
+  }
+  put({0, -1, 0});
+  const uint32_t top = base, bottom = uint32_t(m.vertices.size() - 1);
+  auto at = [&](int ring, int s) { return base + 1 + uint32_t((ring - 1) * segments + (s % segments)); };
+  for (int s = 0; s < segments; ++s) m.indices.insert(m.indices.end(), {top, at(1, s), at(1, s + 1)});
+  for (int r = 1; r + 1 < rings; ++r)
+    for (int s = 0; s < segments; ++s) {
+      uint32_t a = at(r, s), b = at(r + 1, s), c = at(r, s + 1), d = at(r + 1, s + 1);
+      m.indices.insert(m.indices.end(), {a, b, c, c, b, d});
+    }
+  for (int s = 0; s < segments; ++s) m.indices.insert(m.indices.end(), {bottom, at(rings - 1, s + 1), at(rings - 1, s)});
+}
+
+// A rounded bar (arm or leg) of `sides` faces hanging from `top`: two rings of shared vertices with
+// smooth normals, a cap at the bottom and, if asked, at the top.
+void LowBar(MeshData& m, Vec3 top, Vec3 size, int sides, float part, bool topCap) {
+  const uint32_t base = uint32_t(m.vertices.size()), n = uint32_t(sides);
+  for (int end = 0; end < 2; ++end)
+    for (int c = 0; c < sides; ++c) {
+      const float th = (float(c) + 0.5f) / float(sides) * kTau;
+      const Vec3 dir(std::sin(th), 0, std::cos(th));
+      const Vec3 corner(dir.x * size.x * 0.5f, -size.y * float(end), dir.z * size.z * 0.5f);
+      m.vertices.push_back({top + corner, glm::normalize(Vec3(dir.x, end ? -0.6f : 0.6f, dir.z)), {part, 0}});
+    }
+  for (uint32_t c = 0; c < n; ++c) {
+    const uint32_t t0 = base + c, t1 = base + (c + 1) % n, b0 = t0 + n, b1 = t1 + n;
+    m.indices.insert(m.indices.end(), {b0, b1, t0, t0, b1, t1});
+  }
+  for (uint32_t c = 1; c + 1 < n; ++c) {
+    if (topCap) m.indices.insert(m.indices.end(), {base, base + c, base + c + 1});
+    m.indices.insert(m.indices.end(), {base + n, base + n + c + 1, base + n + c});
+  }
+}
+
+// One figure for the crowds: 48 vertices and 70 triangles where the six separate parts took 136 and
+// 172, and one instance. On a software rasteriser every small triangle costs a block of pixels
+// shaded, so the parts are as plain as a figure a few dozen pixels tall allows. The legs' tops lie
+// inside the body and have no cap.
+MeshData Figure() {
+  MeshData m;
+  using R = FigureRig;
+  LowSphere(m, {0, 0.1f, 0}, {0.18f, 0.23f, 0.14f}, 3, 5, float(FigurePart::Torso));
+  LowSphere(m, {0, 0.36f, 0}, Vec3(0.135f), 3, 5, float(FigurePart::Head));
+  for (int side = -1; side <= 1; side += 2) {
+    const float s = float(side);
+    LowBar(m, {s * R::kHipX, R::kHipY, 0}, {0.17f, 0.4f, 0.17f}, 3,
+           float(side < 0 ? FigurePart::LeftLeg : FigurePart::RightLeg), false);
+    LowBar(m, {s * R::kShoulderX, R::kShoulderY + 0.02f, 0}, {0.12f, 0.32f, 0.12f}, 3,
+           float(side < 0 ? FigurePart::LeftArm : FigurePart::RightArm), true);
+  }
+  return m;
+}
+
 }  // namespace
 
 MeshData BuildPrimitive(Primitive p) {
@@ -179,19 +245,21 @@ MeshData BuildPrimitive(Primitive p) {
     case Primitive::Cylinder: return Lathe(0.5f, 0.5f, 18, true);
     case Primitive::Cone: return Lathe(0.5f, 0.0f, 18, true);
     case Primitive::Plane: return Plane();
-    case Primitive::Disc: return Disc();
+    case Primitive::Disc: return Disc(10);
+    case Primitive::Blob: return Disc(6);
     case Primitive::Saw: return Saw();
     case Primitive::Torus: return Torus();
     // Crowd parts: every vertex counts when hundreds of figures go through a software rasteriser.
     case Primitive::Ball: return Sphere(5, 7);
     case Primitive::Limb: return Lathe(0.5f, 0.5f, 4, false);
+    case Primitive::Figure: return Figure();
     case Primitive::Count: break;
   }
   return {};
 }
 
 const char* PrimitiveName(Primitive p) {
-  static const char* names[] = {"cube", "sphere", "cylinder", "cone", "plane", "disc", "saw", "torus", "ball", "limb"};
+  static const char* names[] = {"cube", "sphere", "cylinder", "cone", "plane", "disc", "saw", "torus", "ball", "limb", "figure", "blob"};
   return p < Primitive::Count ? names[int(p)] : "?";
 }
 

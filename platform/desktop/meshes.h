@@ -21,6 +21,8 @@ enum class Primitive {
   Torus,     // ring in the XZ plane, outer diameter 1, tube diameter 0.2
   Ball,      // low-poly sphere for crowds (figure parts)
   Limb,      // low-poly cylinder for crowds (arms and legs)
+  Figure,    // a whole low-poly figure in one mesh, posed in the vertex shader (see FigurePart)
+  Blob,      // a six-sided disc for the soft shadows under figures
   Count
 };
 
@@ -33,6 +35,17 @@ struct Vertex {
 struct MeshData {
   std::vector<Vertex> vertices;
   std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside
+};
+
+// The parts of the figure mesh, carried in each vertex's uv.x, so the vertex shader can turn the
+// legs at the hips, the arms at the shoulders and the upper body at the waist. The mesh is built in
+// its rest pose: standing straight, arms hanging, feet at y = -0.5, head top just under +0.5.
+enum class FigurePart { Torso = 0, Head = 1, LeftLeg = 2, RightLeg = 3, LeftArm = 4, RightArm = 5 };
+struct FigureRig {
+  static constexpr float kHipY = -0.1f;       // legs turn here; the upper body turns about the waist here too
+  static constexpr float kHipX = 0.1f;        // each leg's pivot, either side of the middle
+  static constexpr float kShoulderX = 0.2f;   // each arm's pivot
+  static constexpr float kShoulderY = 0.24f;  // (in the rest pose)
 };
 
 MeshData BuildPrimitive(Primitive p);

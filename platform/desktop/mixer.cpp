@@ -1,7 +1,11 @@
 #include "platform/desktop/mixer.h"
 
+#ifdef __EMSCRIPTEN__
+#include "platform/web/audio_out.h"
+#else
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +19,7 @@ namespace desktop {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // ALSA prints its own errors straight to stderr while SDL tries it: some forty lines on a machine
 // with no sound card. Its error handler is pointed at a function that drops them (through the
 // library SDL itself loads, when there is one); SDL's own error then says in one line why sound is
@@ -32,6 +37,8 @@ void QuietAlsa() {
   (void)done;
 }
 
+#endif
+
 void SoundIsOff(const std::string& why) { tv::Log::Warn("audio: sound is off: {}", why); }
 
 }  // namespace
@@ -39,6 +46,12 @@ void SoundIsOff(const std::string& why) { tv::Log::Warn("audio: sound is off: {}
 Mixer::Mixer(bool openDevice) {
   voices_.reserve(kMaxVoices);
   if (!openDevice) return;
+#ifdef __EMSCRIPTEN__
+  // The page's Web Audio output; it starts sounding after the player's first touch.
+  device_ = web::OpenAudioOutput(
+      kSampleRate, [](void* self, float* out, int frames) { static_cast<Mixer*>(self)->Mix(out, frames); }, this);
+  if (!device_) SoundIsOff("this browser has no Web Audio");
+#else
   QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     SoundIsOff(std::string("no audio driver: ") + SDL_GetError());
@@ -58,12 +71,17 @@ Mixer::Mixer(bool openDevice) {
     return;
   }
   SDL_PauseAudioDevice(device_, 0);
+#endif
 }
 
 Mixer::~Mixer() {
   if (device_) {
+#ifdef __EMSCRIPTEN__
+    web::CloseAudioOutput(device_);
+#else
     SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+#endif
   }
 }
 
@@ -97,6 +115,22 @@ void Mixer::Update() {
   }
 }
 
+void Mixer::PlayInterface(std::string_view clip, float volume) {
+  if (clip.empty()) return;
+  auto synth = SynthesizeClip(clip, kSampleRate);
+  std::lock_guard lock(mu_);
+  if (voices_.size() >= kMaxVoices) voices_.erase(voices_.begin());
+  voices_.push_back(Voice{std::move(synth), 0, std::clamp(volume, 0.0f, 1.0f), false, tv::Handle{}});
+}
+
+float Mixer::Limit(float x) {
+  constexpr float knee = 0.794f;  // -2 dBFS
+  const float a = std::abs(x);
+  if (a <= knee) return x;
+  const float bent = knee + (1.0f - knee) * std::tanh((a - knee) / (1.0f - knee));
+  return x < 0 ? -bent : bent;
+}
+
 void Mixer::Mix(float* out, int frames) {
   std::memset(out, 0, size_t(frames) * 2 * sizeof(float));
   std::lock_guard lock(mu_);
@@ -113,7 +147,7 @@ void Mixer::Mix(float* out, int frames) {
     }
   }
   std::erase_if(voices_, [](const Voice& v) { return !v.loop && v.position >= v.clip->samples.size(); });
-  for (int i = 0; i < frames * 2; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  for (int i = 0; i < frames * 2; ++i) out[i] = Limit(out[i]);
 }
 
 size_t Mixer::voiceCount() const {

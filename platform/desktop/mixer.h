@@ -3,11 +3,14 @@
 // AudioBus: a Play replaces the voice of its source, a OneShot adds a voice, a Stop ends the
 // source's voices; muted plays stay silent. Mix() sums the voices (each at its record's volume times
 // the listener's master volume) and is silent while the listener is paused (voices hold their
-// place). Without an audio device (CI, a machine with no sound) everything still runs, silently.
+// place). The sum goes through a soft limiter: below -2 dBFS it passes unchanged, above it bends
+// smoothly towards full scale, so several loud sounds at once (the win, the cheer, the fireworks and
+// the coins) never clip flat. Without an audio device (CI, a machine with no sound) everything still runs, silently.
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "platform/desktop/synth.h"
@@ -28,6 +31,9 @@ class Mixer {
 
   // Applies the bus's new records (main thread, once a frame).
   void Update();
+  // Starts a voice of its own for a clip of the window's (a control's tap), outside the game's
+  // sources; Update leaves it alone. Silent while the listener is paused, like every voice.
+  void PlayInterface(std::string_view clip, float volume = 1);
   // Fills `frames` stereo frames (interleaved L R) into `out`. The device callback calls this.
   void Mix(float* out, int frames);
 
@@ -44,6 +50,8 @@ class Mixer {
     bool loop = false;
     tv::Handle source;
   };
+  // The limiter's curve for one sample.
+  static float Limit(float x);
   static void Callback(void* self, uint8_t* stream, int bytes);
 
   mutable std::mutex mu_;

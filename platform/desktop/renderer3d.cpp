@@ -3,7 +3,10 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace desktop {
 namespace {
@@ -18,22 +21,63 @@ layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
+layout(location = 9) in vec4 iLimbs;
+layout(location = 10) in vec4 iBody;
 uniform mat4 uViewProj;
+uniform bool uFigure;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
 flat out vec4 vParams;
+mat3 RotX(float deg) {
+  float a = radians(deg), c = cos(a), s = sin(a);
+  return mat3(1.0, 0.0, 0.0, 0.0, c, s, 0.0, -s, c);
+}
+mat3 RotY(float deg) {
+  float a = radians(deg), c = cos(a), s = sin(a);
+  return mat3(c, 0.0, -s, 0.0, 1.0, 0.0, s, 0.0, c);
+}
+mat3 RotZ(float deg) {
+  float a = radians(deg), c = cos(a), s = sin(a);
+  return mat3(c, s, 0.0, -s, c, 0.0, 0.0, 0.0, 1.0);
+}
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
-  vec4 w = m * vec4(aPos, 1.0);
+  vec3 pos = aPos, nrm = aNormal;
+  vec4 color = iColor;
+  if (uFigure) {
+    // The figure's parts turn about their joints: legs at the hips, the upper body at the waist,
+    // arms at the shoulders (which ride on the upper body).
+    int part = int(aUV.x + 0.5);
+    vec3 hip = vec3(0.0, HIP_Y + iBody.x, 0.0);
+    mat3 upper = RotX(iBody.y) * RotY(iBody.z);
+    if (part >= 2 && part <= 3) {
+      float side = part == 2 ? -1.0 : 1.0;
+      vec3 pivot = vec3(side * HIP_X, HIP_Y, 0.0);
+      mat3 r = RotX(part == 2 ? iLimbs.x : iLimbs.y);
+      pos = pivot + vec3(0.0, iBody.x, 0.0) + r * (aPos - pivot);
+      nrm = r * aNormal;
+      color.rgb *= 0.72;
+    } else if (part >= 4) {
+      float side = part == 4 ? -1.0 : 1.0;
+      vec3 pivot = vec3(side * SHOULDER_X, SHOULDER_Y, 0.0);
+      mat3 r = upper * RotZ(iBody.w * side) * RotX(part == 4 ? iLimbs.z : iLimbs.w);
+      pos = hip + upper * (pivot - vec3(0.0, HIP_Y, 0.0)) + r * (aPos - pivot);
+      nrm = r * aNormal;
+    } else {
+      pos = hip + upper * (aPos - vec3(0.0, HIP_Y, 0.0));
+      nrm = upper * aNormal;
+    }
+  }
+  vec4 w = m * vec4(pos, 1.0);
   vWorld = w.xyz;
   // Rotation-and-scale models: dividing by the squared axis lengths gives the inverse transpose
   // without an inverse per vertex.
   vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
-  vNormal = mat3(m) * (aNormal / max(s2, vec3(1e-8)));
+  vNormal = mat3(m) * (nrm / max(s2, vec3(1e-8)));
   vUV = aUV;
-  vColor = iColor;
+  vColor = color;
   vParams = iParams;
   gl_Position = uViewProj * w;
 }
@@ -95,53 +139,106 @@ void main() {
     fragColor = base;
     return;
   }
+  // Every pixel of the window goes through here on a software rasteriser, so the powers are
+  // multiplications and the sun comes normalised.
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  vec3 sun = normalize(uSun);
-  float diff = max(dot(n, sun), 0.0);
+  float diff = max(dot(n, uSun), 0.0);
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  vec3 view = normalize(uEye - vWorld);
-  float rim = pow(1.0 - max(dot(n, view), 0.0), 3.0);
-  float spec = pow(max(dot(reflect(-sun, n), view), 0.0), 24.0);
+  vec3 toEye = uEye - vWorld;
+  float d = length(toEye);
+  vec3 view = toEye / max(d, 1e-4);
+  float r1 = 1.0 - max(dot(n, view), 0.0);
+  float rim = r1 * r1 * r1;
+  float s1 = max(dot(reflect(-uSun, n), view), 0.0);
+  float s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
+  float spec = s16 * s8;
   vec3 c = base.rgb * (ambient * 0.62 + diff * vec3(1.0, 0.96, 0.88) * 0.62) + rim * 0.18 * uSky
          + spec * 0.12;
-  float d = length(vWorld - uEye);
   c = mix(c, uFog, smoothstep(uFogRange.x, uFogRange.y, d));
   fragColor = vec4(c, base.a);
 }
 )";
 
 const char* kSkyVertex = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform float uBottom;  // the lowest row of the screen (NDC) where sky can show
+out vec4 vFar;
+out vec4 vNear;
 void main() {
-  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-  vNdc = p;
+  // One triangle over the screen from uBottom up.
+  vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 2.0 - uBottom : uBottom);
+  // The view ray's ends are linear across the screen; only the divide is left to each pixel.
+  vFar = uInvViewProj * vec4(p, 1.0, 1.0);
+  vNear = uInvViewProj * vec4(p, -1.0, 1.0);
   gl_Position = vec4(p, 0.9999, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
+in vec4 vFar;
+in vec4 vNear;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
-uniform mat4 uInvViewProj;
 out vec4 fragColor;
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec4 near = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-  vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
+  vec3 dir = normalize(vFar.xyz / vFar.w - vNear.xyz / vNear.w);
   float t = clamp(dir.y * 2.2, 0.0, 1.0);
   vec3 c = mix(uHorizon, uTop, pow(t, 0.7));
   // A soft glow around the sun's side of the sky.
-  c += vec3(1.0, 0.95, 0.8) * 0.12 * pow(max(dot(dir, normalize(vec3(0.35, 0.5, 0.8))), 0.0), 8.0);
+  float g = max(dot(dir, vec3(0.3544, 0.5063, 0.7881)), 0.0);
+  g *= g;
+  g *= g;
+  c += vec3(1.0, 0.95, 0.8) * 0.12 * g * g;
   fragColor = vec4(c, 1.0);
 }
 )";
 
+// The figure's joints, written into the vertex shader from the mesh's own constants.
+std::string FigureVertexShader() {
+  std::string src = kVertex;
+  auto define = [&](const char* name, float v) {
+    std::string value = std::to_string(v);
+    for (size_t at = src.find(name); at != std::string::npos; at = src.find(name, at + value.size()))
+      src.replace(at, std::string_view(name).size(), value);
+  };
+  define("HIP_Y", FigureRig::kHipY);
+  define("HIP_X", FigureRig::kHipX);
+  define("SHOULDER_X", FigureRig::kShoulderX);
+  define("SHOULDER_Y", FigureRig::kShoulderY);
+  return src;
+}
+
+constexpr Primitive kOpaqueOrder[] = {Primitive::Figure, Primitive::Ball,  Primitive::Limb,     Primitive::Saw,
+                                     Primitive::Torus,  Primitive::Sphere, Primitive::Cylinder, Primitive::Cone,
+                                     Primitive::Cube,   Primitive::Disc,  Primitive::Blob,     Primitive::Plane};
+static_assert(std::size(kOpaqueOrder) == size_t(Primitive::Count), "every primitive has its place in the order");
+
+// Where the sky can show on screen: a little below the horizon when the view is level (the ground
+// covers everything under it, out to past the far plane), the whole screen otherwise. Even pixels
+// that the depth test rejects cost a software rasteriser time, so the sky is not drawn over them.
+float SkyBottom(const tv::Mat4& viewProj, const tv::Mat4& inv) {
+  const tv::Vec4 nearC = inv * tv::Vec4(0, 0, -1, 1), farC = inv * tv::Vec4(0, 0, 1, 1);
+  const tv::Vec3 eye = tv::Vec3(nearC) / nearC.w, dir = tv::Vec3(farC) / farC.w - eye;
+  tv::Vec3 flat(dir.x, 0, dir.z);
+  if (glm::length(flat) < 1e-3f * glm::length(dir)) return -1;
+  flat = glm::normalize(flat);
+  const tv::Vec3 side(-flat.z, 0, flat.x);
+  float y[2];
+  for (int i = 0; i < 2; ++i) {
+    const tv::Vec4 c = viewProj * tv::Vec4(eye + flat * 1e4f + side * (i ? 1e3f : -1e3f), 1);
+    if (c.w <= 0) return -1;
+    y[i] = c.y / c.w;
+  }
+  if (std::abs(y[0] - y[1]) > 0.01f) return -1;  // a rolled view: the horizon is not level
+  return std::clamp(std::min(y[0], y[1]) - 0.15f, -1.0f, 1.0f);
+}
+
 }  // namespace
 
 Renderer3D::Renderer3D() {
-  program_ = BuildProgram("scene", kVertex, kFragment);
+  program_ = BuildProgram("scene", FigureVertexShader().c_str(), kFragment);
+  uFigure_ = glGetUniformLocation(program_, "uFigure");
   skyProgram_ = BuildProgram("sky", kSkyVertex, kSkyFragment);
   uViewProj_ = glGetUniformLocation(program_, "uViewProj");
   uEye_ = glGetUniformLocation(program_, "uEye");
@@ -153,6 +250,7 @@ Renderer3D::Renderer3D() {
   uSkyTop_ = glGetUniformLocation(skyProgram_, "uTop");
   uSkyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
   uSkyInvViewProj_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
+  uSkyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
   glGenVertexArrays(1, &skyVao_);
 
   for (size_t i = 0; i < meshes_.size(); ++i) {
@@ -177,7 +275,7 @@ Renderer3D::Renderer3D() {
     m.indexCount = GLsizei(data.indices.size());
     glGenBuffers(1, &m.instanceVbo);
     glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    for (int a = 0; a < 6; ++a) {
+    for (int a = 0; a < 8; ++a) {
       GLuint loc = GLuint(3 + a);
       glEnableVertexAttribArray(loc);
       glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(sizeof(float) * 4 * size_t(a)));
@@ -221,24 +319,38 @@ void Renderer3D::Add(Primitive p, const tv::Mat4& model, const tv::Color& color,
   ++instances_;
 }
 
+void Renderer3D::AddFigure(const tv::Mat4& model, const tv::Color& color, const FigurePose& p) {
+  auto& list = color.w < 0.999f ? blended_[size_t(Primitive::Figure)] : opaque_[size_t(Primitive::Figure)];
+  list.push_back(Instance{model, color, tv::Vec4(0, 0, 0, 1), tv::Vec4(p.leftLeg, p.rightLeg, p.leftArm, p.rightArm),
+                          tv::Vec4(p.bob, p.lean, p.twist, p.armSpread)});
+  ++instances_;
+}
+
 void Renderer3D::AddShadow(const tv::Vec3& g, float diameter, float strength) {
   tv::Mat4 m = glm::translate(tv::Mat4(1), g + tv::Vec3(0, 0.02f, 0)) *
                glm::scale(tv::Mat4(1), tv::Vec3(diameter, 1, diameter));
-  Add(Primitive::Disc, m, tv::Color(0, 0, 0, strength), Pattern::Shadow);
+  Add(Primitive::Blob, m, tv::Color(0, 0, 0, strength), Pattern::Shadow);
 }
 
-void Renderer3D::DrawSky() {
-  glDisable(GL_DEPTH_TEST);
+void Renderer3D::DrawSky() { skyPending_ = true; }
+
+void Renderer3D::FlushSky() {
+  if (!skyPending_) return;
+  skyPending_ = false;
+  // Drawn after the opaque geometry, at the far plane: only the pixels nothing covers are shaded.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
   glUseProgram(skyProgram_);
   glUniform3fv(uSkyTop_, 1, glm::value_ptr(tv::Vec3(light_.skyTop)));
   glUniform3fv(uSkyHorizon_, 1, glm::value_ptr(tv::Vec3(light_.skyHorizon)));
   tv::Mat4 inv = glm::inverse(viewProj_);
   glUniformMatrix4fv(uSkyInvViewProj_, 1, GL_FALSE, glm::value_ptr(inv));
+  glUniform1f(uSkyBottom_, SkyBottom(viewProj_, inv));
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls_;
-  glDepthMask(GL_TRUE);
 }
 
 void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list) {
@@ -251,7 +363,10 @@ void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.capacity), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.data());
+  const bool figure = &m == &meshes_[size_t(Primitive::Figure)];
+  if (figure) glUniform1i(uFigure_, 1);
   glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+  if (figure) glUniform1i(uFigure_, 0);
   ++drawCalls_;
 }
 
@@ -265,22 +380,28 @@ void Renderer3D::Flush() {
   glUseProgram(program_);
   glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj_));
   glUniform3fv(uEye_, 1, glm::value_ptr(eye_));
-  glUniform3fv(uSun_, 1, glm::value_ptr(light_.sunDirection));
+  glUniform3fv(uSun_, 1, glm::value_ptr(tv::Normalized(light_.sunDirection)));
   glUniform3f(uSky_, 0.85f, 0.92f, 1.0f);
   glUniform3f(uGround_, 0.55f, 0.5f, 0.45f);
   glUniform3fv(uFog_, 1, glm::value_ptr(tv::Vec3(light_.skyHorizon)));
   glUniform2f(uFogRange_, light_.fogNear, light_.fogFar);
+  glUniform1i(uFigure_, 0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  for (size_t i = 0; i < meshes_.size(); ++i) DrawBatch(meshes_[i], opaque_[i]);
+  // Nearest kinds first (the crowd, the pieces), the road and the ground last, so the depth test
+  // skips shading the ground and road that the crowd hides.
+  for (Primitive p : kOpaqueOrder) DrawBatch(meshes_[size_t(p)], opaque_[size_t(p)]);
+  FlushSky();
+  glUseProgram(program_);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  // Shadows (discs) first so see-through objects blend over them.
+  // Shadows (blobs) and painted discs first so see-through objects blend over them.
+  DrawBatch(meshes_[size_t(Primitive::Blob)], blended_[size_t(Primitive::Blob)]);
   DrawBatch(meshes_[size_t(Primitive::Disc)], blended_[size_t(Primitive::Disc)]);
   for (size_t i = 0; i < meshes_.size(); ++i)
-    if (Primitive(i) != Primitive::Disc) DrawBatch(meshes_[i], blended_[i]);
+    if (Primitive(i) != Primitive::Disc && Primitive(i) != Primitive::Blob) DrawBatch(meshes_[i], blended_[i]);
   glDepthMask(GL_TRUE);
   glBindVertexArray(0);
 }

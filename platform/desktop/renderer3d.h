@@ -32,6 +32,16 @@ struct Instance {
   tv::Mat4 model;
   tv::Color color;
   tv::Vec4 params;  // x pattern, y/z uv offset, w tiling along v
+  // Figures only (Primitive::Figure), in degrees: the legs' and arms' swing (left leg, right leg,
+  // left arm, right arm), and the body's bob (units), lean, twist and the arms' spread.
+  tv::Vec4 limbs{0};
+  tv::Vec4 body{0};
+};
+
+// A figure's pose for its one instance (see Instance::limbs and ::body).
+struct FigurePose {
+  float leftLeg = 0, rightLeg = 0, leftArm = 0, rightArm = 0;
+  float bob = 0, lean = 0, twist = 0, armSpread = 8;
 };
 
 struct SceneLighting {
@@ -52,9 +62,12 @@ class Renderer3D {
              const SceneLighting& lighting);
   void Add(Primitive p, const tv::Mat4& model, const tv::Color& color, Pattern pattern = Pattern::Plain,
            tv::Vec4 patternParams = {0, 0, 0, 1});
+  // One whole figure (Primitive::Figure) in a pose; its legs draw a shade darker than `color`.
+  void AddFigure(const tv::Mat4& model, const tv::Color& color, const FigurePose& pose);
   // A soft blob shadow on the ground under a point.
   void AddShadow(const tv::Vec3& groundPoint, float diameter, float strength = 0.35f);
-  // Sky gradient over the whole viewport; call before Begin's geometry is flushed.
+  // Sky gradient behind everything, drawn by Flush after the opaque geometry (so only the pixels
+  // left uncovered are shaded); call between Begin and Flush.
   void DrawSky();
   void Flush();
 
@@ -72,6 +85,8 @@ class Renderer3D {
     size_t capacity = 0;
   };
   void DrawBatch(Mesh& mesh, const std::vector<Instance>& list);
+  void FlushSky();
+  bool skyPending_ = false;
 
   GLuint program_ = 0, skyProgram_ = 0, skyVao_ = 0;
   std::array<Mesh, size_t(Primitive::Count)> meshes_{};
@@ -81,8 +96,9 @@ class Renderer3D {
   tv::Vec3 eye_{0};
   SceneLighting light_;
   size_t instances_ = 0, drawCalls_ = 0;
+  GLint uFigure_ = -1;
   GLint uViewProj_ = -1, uEye_ = -1, uSun_ = -1, uSky_ = -1, uGround_ = -1, uFog_ = -1, uFogRange_ = -1;
-  GLint uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyInvViewProj_ = -1;
+  GLint uSkyBottom_ = -1, uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyInvViewProj_ = -1;
 };
 
 }  // namespace desktop

@@ -112,6 +112,8 @@ void ScenePainter::Part(Primitive p, const Mat4& m, const Color& c, Pattern pat,
   r3_.Add(p, m, c, pat, params);
 }
 
+void ScenePainter::Figure(const Mat4& m, const Color& c, const FigurePose& pose) { r3_.AddFigure(m, c, pose); }
+
 void ScenePainter::DrawMesh(std::string_view mesh, const Mat4& world, const Color& c, Pattern pattern,
                             tv::Vec4 params, Pose pose, float phase, float time) {
   tv::MeshBounds b = tv::Renderer::MeshLocalBounds(mesh);
@@ -137,6 +139,8 @@ void RoadExtent::Include(const Mat4& world, const tv::MeshBounds& b) {
     Vec3 w = Vec3(world * tv::Vec4(corner, 1));
     halfWidth = std::max(halfWidth, std::abs(w.x));
     top = found ? std::max(top, w.y) : w.y;
+    zMin = found ? std::min(zMin, w.z) : w.z;
+    zMax = found ? std::max(zMax, w.z) : w.z;
     found = true;
   }
 }
@@ -312,8 +316,23 @@ SceneStats ScenePainter::Draw(int w, int h, float time) {
   const bool land = road.found && scenery;
   if (groundHeight > -1e5f || land) {
     const float y = land ? road.top - 0.3f : groundHeight;
-    Mat4 g = T(eye.x, y, eye.z + farClip * 0.3f) * S(farClip * 2.5f, 1, farClip * 2.5f);
-    r3_.Add(Primitive::Plane, g, land ? LandscapeFor(band).ground : groundColor, Pattern::Grass);
+    const Color ground = land ? LandscapeFor(band).ground : groundColor;
+    const float size = farClip * 2.5f, x0 = eye.x - size * 0.5f, x1 = eye.x + size * 0.5f;
+    const float z0 = eye.z + farClip * 0.3f - size * 0.5f, z1 = z0 + size;
+    auto piece = [&](float ax, float bx, float az, float bz) {
+      if (bx - ax < 1e-3f || bz - az < 1e-3f) return;
+      r3_.Add(Primitive::Plane, T((ax + bx) * 0.5f, y, (az + bz) * 0.5f) * S(bx - ax, 1, bz - az), ground, Pattern::Grass);
+    };
+    if (land) {
+      // Not under the road: the road hides it, and a software rasteriser pays for hidden pixels too.
+      const float hw = road.halfWidth;
+      piece(x0, std::min(-hw, x1), z0, z1);
+      piece(std::max(hw, x0), x1, z0, z1);
+      piece(std::max(-hw, x0), std::min(hw, x1), z0, std::min(road.zMin, z1));
+      piece(std::max(-hw, x0), std::min(hw, x1), std::max(road.zMax, z0), z1);
+    } else {
+      piece(x0, x1, z0, z1);
+    }
   }
   if (land) stats.scenery = DrawLandscape(road, band, eye, fwd, light.fogFar, time);
 
@@ -347,6 +366,14 @@ SceneStats ScenePainter::Draw(int w, int h, float time) {
                 : l->alignment == tv::TextLabel3D::Alignment::Right ? HAlign::Right
                                                                     : HAlign::Center;
     float outline = l->outline ? l->outlineWidth * l->characterSize : 0;
+    if (l->background.w > 0.003f) {
+      // The plate: a pill around the text's ink band (centred on the label's line), drawn first.
+      const tv::Vec2 ink = p2_.font().Measure(l->text, size, l->bold);
+      const float pad = l->backgroundPadding * l->characterSize + outline;
+      const float halfH = size * 0.5f + pad, w = std::max(ink.x + 2 * pad, 2 * halfH);  // a round plate at least
+      const float x0 = ha == HAlign::Left ? -pad : ha == HAlign::Right ? pad - w : -w * 0.5f;
+      p2_.RoundedRect({x0, -halfH}, {x0 + w, halfH}, halfH, l->background);
+    }
     p2_.Text(l->text, {0, 0}, {0, 0}, size, l->color, ha, VAlign::Middle, l->bold, outline, l->outlineColor);
     p2_.Flush();
     ++stats.labels;

@@ -41,6 +41,7 @@ struct SceneStats {
 struct RoadExtent {
   bool found = false;
   float halfWidth = 0, top = 0;
+  float zMin = 0, zMax = 0;  // where the road begins and ends along the world's z
   void Include(const tv::Mat4& world, const tv::MeshBounds& localBounds);
 };
 
@@ -64,6 +65,7 @@ class ScenePainter : private PartSink {
  private:
   void Part(Primitive p, const tv::Mat4& m, const tv::Color& c, Pattern pat = Pattern::Plain,
             tv::Vec4 params = {0, 0, 0, 1}) override;
+  void Figure(const tv::Mat4& m, const tv::Color& c, const FigurePose& pose) override;
 
   int DrawLandscape(const RoadExtent& road, int band, const tv::Vec3& eye, const tv::Vec3& forward, float fogFar,
                     float time);

@@ -43,6 +43,9 @@ constexpr SpriteName kSprites[] = {
     {"hand", SpriteKind::Hand},
     {"pill", SpriteKind::Pill},
     {"bar", SpriteKind::Bar},
+    {"retry", SpriteKind::Retry},
+    {"runner", SpriteKind::Runner},
+    {"video", SpriteKind::Video},
 };
 
 }  // namespace
@@ -272,6 +275,41 @@ void DrawSprite(Painter2D& p, SpriteKind kind, const Color& tint, float aspect) 
       }
       break;
     }
+    case SpriteKind::Retry: {
+      // Three quarters of a ring turning clockwise, its arrow head at the open end.
+      const int n = 20;
+      const float r0 = 0.22f, r1 = 0.34f;
+      for (int i = 0; i < n; ++i) {
+        const float a0 = 2.2f - float(i) / n * 4.6f, a1 = 2.2f - float(i + 1) / n * 4.6f;
+        const Vec2 c(0.5f, 0.5f);
+        Vec2 i0 = c + Vec2(std::cos(a0), std::sin(a0)) * r0, o0 = c + Vec2(std::cos(a0), std::sin(a0)) * r1;
+        Vec2 i1 = c + Vec2(std::cos(a1), std::sin(a1)) * r0, o1 = c + Vec2(std::cos(a1), std::sin(a1)) * r1;
+        tri(i0, o0, o1, white);
+        tri(i0, o1, i1, white);
+      }
+      const float a = 2.2f;
+      const Vec2 d(std::cos(a), std::sin(a)), t(std::sin(a), -std::cos(a));  // outwards, and along the turn
+      const Vec2 base = Vec2(0.5f) + d * 0.28f;
+      tri(base + d * 0.16f, base - d * 0.16f, base - t * 0.17f, white);
+      break;
+    }
+    case SpriteKind::Runner:
+      // A little running figure: head, body leaning forward, arms and legs in stride.
+      circle(0.56f, 0.8f, 0.1f, white);
+      line({0.52f, 0.66f}, {0.44f, 0.4f}, 0.13f, white);
+      line({0.5f, 0.6f}, {0.72f, 0.5f}, 0.08f, white);
+      line({0.5f, 0.6f}, {0.3f, 0.52f}, 0.08f, white);
+      line({0.44f, 0.4f}, {0.62f, 0.22f}, 0.09f, white);
+      line({0.62f, 0.22f}, {0.7f, 0.08f}, 0.08f, white);
+      line({0.44f, 0.4f}, {0.3f, 0.24f}, 0.09f, white);
+      line({0.3f, 0.24f}, {0.16f, 0.22f}, 0.08f, white);
+      break;
+    case SpriteKind::Video:
+      // A film camera: body and lens hood, for controls that play a rewarded video.
+      rect(0.12f, 0.28f, 0.66f, 0.72f, white);
+      tri({0.66f, 0.5f}, {0.9f, 0.28f}, {0.9f, 0.72f}, white);
+      tri({0.3f, 0.38f}, {0.5f, 0.5f}, {0.3f, 0.62f}, Color(0.2f, 0.4f, 0.85f, 1));
+      break;
     case SpriteKind::Heart:
       circle(0.36f, 0.6f, 0.18f, red);
       circle(0.64f, 0.6f, 0.18f, red);

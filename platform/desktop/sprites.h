@@ -1,7 +1,8 @@
 #pragma once
 // UI sprites drawn procedurally in the unit square of their frame (see Painter2D::SetFrame): key,
 // coin, sound on/off, vibration on/off, rocket, arrow, shield, gift box, wheel, lock, star, play,
-// close, settings, heart, the tutorial hand, pills, bars, plain shapes (circle, ring) and rounded
+// close, settings, heart, the tutorial hand, retry (a turning arrow), a runner figure, a video
+// camera, pills, bars, plain shapes (circle, ring) and rounded
 // panels (backgrounds and buttons).
 //
 // The names the game gives its images (tv::Image::sprite) are the table in sprites.cpp, the one
@@ -18,7 +19,7 @@ namespace desktop {
 
 enum class SpriteKind {
   Panel, Circle, Ring, Key, KeyEmpty, Coin, SoundOn, SoundOff, VibrateOn, VibrateOff, Rocket, Arrow, Shield,
-  Gift, Wheel, Lock, Star, Play, Close, Settings, Heart, Bar, Hand, Pill
+  Gift, Wheel, Lock, Star, Play, Close, Settings, Heart, Bar, Hand, Pill, Retry, Runner, Video
 };
 
 struct SpriteName {

@@ -11,6 +11,32 @@ namespace {
 
 constexpr float kTau = 6.28318530718f;
 
+float ToDb(double power) { return power > 1e-12 ? float(10.0 * std::log10(power)) : -120.0f; }
+
+// The loudness measure (see ClipLevel): a first-order high-pass at 100 Hz, then the mean square of
+// the loudest 100 ms window (10 ms steps), in dB of full scale.
+float LoudnessDb(const std::vector<float>& s, int rate) {
+  if (s.empty()) return -120.0f;
+  const float rc = 1.0f / (kTau * 100.0f), dt = 1.0f / float(rate), a = rc / (rc + dt);
+  std::vector<double> sq(s.size());
+  float prevIn = 0, prevOut = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const float y = a * (prevOut + s[i] - prevIn);
+    prevIn = s[i];
+    prevOut = y;
+    sq[i] = double(y) * double(y);
+  }
+  const size_t win = std::min(s.size(), size_t(rate / 10)), step = std::max<size_t>(1, size_t(rate / 100));
+  double sum = 0, best = 0;
+  for (size_t i = 0; i < win; ++i) sum += sq[i];
+  best = sum;
+  for (size_t start = 0; start + win < s.size(); start += step) {
+    for (size_t i = start; i < start + step && i + win < s.size(); ++i) sum += sq[i + win] - sq[i];
+    best = std::max(best, sum);
+  }
+  return ToDb(best / double(win));
+}
+
 struct Builder {
   int rate;
   std::vector<float> s;
@@ -54,11 +80,19 @@ struct Builder {
       s[a + i] += lp * amp * env;
     }
   }
-  std::vector<float> Done() {
+  // Brought to the common loudness (kTargetLoudnessDb, plus `levelDb` for a sound meant to sit
+  // under the others), then kept under the peak ceiling.
+  std::vector<float> Done(float levelDb = 0) {
+    const float loud = LoudnessDb(s, rate);
+    if (loud > -120.0f) {
+      const float gain = std::pow(10.0f, (kTargetLoudnessDb + levelDb - loud) / 20.0f);
+      for (float& v : s) v *= gain;
+    }
     float peak = 0;
     for (float v : s) peak = std::max(peak, std::abs(v));
-    if (peak > 0.9f)
-      for (float& v : s) v *= 0.9f / peak;
+    const float ceiling = std::pow(10.0f, kPeakCeilingDb / 20.0f);
+    if (peak > ceiling)
+      for (float& v : s) v *= ceiling / peak;
     return std::move(s);
   }
 };
@@ -92,7 +126,8 @@ const std::map<std::string, Recipe, std::less<>>& Recipes() {
          b.NoiseBurst(0, 1.8f, 0.7f, 0.8f, 0.75f, 3.5f);
          b.NoiseBurst(0.1f, 1.6f, 0.4f, 1.0f, 0.55f, 5.3f);
          for (int i = 0; i < 6; ++i) b.Tone(0.1f + 0.22f * float(i), 0.25f, 900 + 130.0f * float(i % 3), 1300, 0.06f, 6);
-         return b.Done();
+         // A long bed under the win jingle and the fireworks.
+         return b.Done(kCheerLevelDb);
        }},
       {"win", [](int rate) {
          Builder b(rate, 1.1f);
@@ -146,7 +181,14 @@ const std::map<std::string, Recipe, std::less<>>& Recipes() {
          b.Tone(0, 0.3f, 900, 1800, 0.12f, 5);
          b.NoiseBurst(0.28f, 0.6f, 0.8f, 5, 0.7f);
          b.Tone(0.28f, 0.5f, 90, 50, 0.5f, 6);
-         return b.Done();
+         return b.Done(kFireworksLevelDb);
+       }},
+      // A control taking a tap: a short, soft tick that answers every button.
+      {"tap", [](int rate) {
+         Builder b(rate, 0.06f);
+         b.Tone(0, 0.05f, 1800, 1200, 0.4f, 60, 2);
+         b.NoiseBurst(0, 0.012f, 0.25f, 200, 0.3f);
+         return b.Done(kTapLevelDb);
        }},
       {"punch_a", [](int rate) {
          Builder b(rate, 0.25f);
@@ -181,7 +223,7 @@ std::vector<float> ByHint(std::string_view name, int rate) {
     b.Tone(0, 0.3f, 900, 1800, 0.12f, 5);
     b.NoiseBurst(0.28f, 0.6f, 0.8f, 5, 0.7f);
     b.Tone(0.28f, 0.5f, 90, 50, 0.5f, 6);
-    return b.Done();
+    return b.Done(kFireworksLevelDb);
   }
   if (has("punch") || has("boss") || has("hit") || has("fight")) {
     Builder b(rate, 0.25f);
@@ -221,6 +263,15 @@ const std::vector<std::string>& KnownSoundNames() {
     return n;
   }();
   return names;
+}
+
+ClipLevel MeasureClip(const SynthClip& clip) {
+  ClipLevel l;
+  float peak = 0;
+  for (float v : clip.samples) peak = std::max(peak, std::abs(v));
+  l.peakDb = ToDb(double(peak) * double(peak));
+  l.loudnessDb = LoudnessDb(clip.samples, clip.sampleRate);
+  return l;
 }
 
 }  // namespace desktop

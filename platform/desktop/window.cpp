@@ -106,8 +106,11 @@ void Window::Pointer(int kind, tv::Vec2 p, bool touch) {
 bool Window::WaitForEvent(int ms) { return SDL_WaitEventTimeout(nullptr, ms) == 1; }
 
 bool Window::PumpEvents(tv::Engine& engine) {
+  // Everything queued, to the end. SDL_PollEvent stops at the marker its last pump left, so an event
+  // queued behind that marker (a restore the minimised loop's wait saw arrive) would wait a pass.
+  SDL_PumpEvents();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) HandleEvent(e, engine);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) HandleEvent(e, engine);
   return !closeRequested_;
 }
 

@@ -320,7 +320,10 @@ void Engine::Build(const std::function<void()>& builder) {
 
 // ---- objects ----
 
-void Engine::OnObjectCreated(GameObject* go) { owned_.emplace_back(go); }
+void Engine::OnObjectCreated(GameObject* go) {
+  owned_.emplace_back(go);
+  ++detail::g_stateEpoch;
+}
 
 void Engine::OnComponentAttached(Component* c) {
   c->frameHooks_ = c->FrameHooks();
@@ -418,12 +421,14 @@ void Engine::ScheduleDestroy(GameObject* go, float delay) {
   }
   if (go->pendingDestroy_) return;
   go->pendingDestroy_ = true;
+  ++detail::g_stateEpoch;
   destroyQueue_.push_back(go->handle());
 }
 
 void Engine::ScheduleDestroy(Component* c) {
   if (!c || c->pendingDestroy_) return;
   c->pendingDestroy_ = true;
+  ++detail::g_stateEpoch;
   componentDestroyQueue_.push_back(c->handle());
 }
 
@@ -457,6 +462,7 @@ void Engine::Teardown(GameObject* root) {
     ~Pop() { v.resize(to); }
   } pop{teardown_, begin};
   root->destroyedNow_ = root->pendingDestroy_ = true;
+  ++detail::g_stateEpoch;
   teardown_.push_back(root);
   for (size_t i = begin; i < teardown_.size(); ++i) {
     for (Transform* t : teardown_[i]->transform_->children_) {
@@ -488,6 +494,7 @@ void Engine::DestroyTree(GameObject* go) {
   if (go->transform_->parent_) {
     std::erase(go->transform_->parent_->children_, go->transform_.get());
     go->transform_->parent_ = nullptr;
+    ++detail::g_hierarchyEpoch;
   }
   Teardown(go);
 }
@@ -527,11 +534,13 @@ void Engine::Compact() {
   for (auto& o : owned_) {
     if (!o->destroyedNow_) continue;
     for (Transform* t : o->transform_->children_) t->parent_ = nullptr;
+    ++detail::g_hierarchyEpoch;
     o->transform_->children_.clear();
     if (o->transform_->parent_ && !o->transform_->parent_->owner_->destroyedNow_) {
       std::erase(o->transform_->parent_->children_, o->transform_.get());
     }
     o->transform_->parent_ = nullptr;
+    ++detail::g_hierarchyEpoch;
   }
   std::erase_if(owned_, [](const std::unique_ptr<GameObject>& o) { return o->destroyedNow_; });
 }
@@ -547,6 +556,7 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
     go->tag = src->tag;
     go->layer = src->layer;
     go->active_ = src->active_;
+    ++detail::g_hierarchyEpoch;
     owned_.emplace_back(go);
     made.push_back(go);
     map.Add(src, go);
@@ -558,6 +568,7 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
     t->SetLocalScale(src->transform_->localScale_);
     if (p) {
       t->parent_ = p;
+      ++detail::g_hierarchyEpoch;
       p->children_.push_back(t);
     }
     for (const auto& c : src->components_) {
@@ -575,6 +586,7 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
   for (Component* c : madeComponents) c->RemapRefs(map);
   if (parent) {
     root->transform_->parent_ = parent;
+    ++detail::g_hierarchyEpoch;
     parent->children_.push_back(root->transform_.get());
   }
   if (worldPosition) root->transform_->SetPosition(*worldPosition);

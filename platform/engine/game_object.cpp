@@ -107,6 +107,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   Vec3 ws = lossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = parent;
+  ++detail::g_hierarchyEpoch;
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(wp) : wp;
@@ -161,6 +162,7 @@ bool Component::CompareTag(std::string_view t) const { return owner_ && owner_->
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  ++detail::g_stateEpoch;
   if (Engine* e = Engine::Current(); e && owner_ && !owner_->isTemplate()) e->OnEnabledChanged(this);
 }
 
@@ -187,6 +189,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
   e.OnObjectCreated(go);
   if (parent) {
     go->transform_->parent_ = parent;
+    ++detail::g_hierarchyEpoch;
     parent->children_.push_back(go->transform_.get());
     Moved();
   }
@@ -202,9 +205,16 @@ GameObject* GameObject::CreateTemplate(std::string name) {
 }
 
 bool GameObject::activeInHierarchy() const {
+  if (activeEpoch_ == detail::g_hierarchyEpoch) return activeInHierarchy_;
+  bool active = true;
   for (const Transform* t = transform_.get(); t; t = t->parent_)
-    if (!t->owner_->active_) return false;
-  return true;
+    if (!t->owner_->active_) {
+      active = false;
+      break;
+    }
+  activeInHierarchy_ = active;
+  activeEpoch_ = detail::g_hierarchyEpoch;
+  return active;
 }
 
 bool GameObject::isTemplate() const {
@@ -217,6 +227,8 @@ void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   bool was = activeInHierarchy();
   active_ = active;
+  ++detail::g_stateEpoch;
+  ++detail::g_hierarchyEpoch;
   if (isTemplate()) return;
   bool now = activeInHierarchy();
   if (was != now)
@@ -227,6 +239,7 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
   components_.push_back(std::move(c));
+  ++detail::g_stateEpoch;
   if (!isTemplate()) Engine::Get().OnComponentAttached(raw);
 }
 

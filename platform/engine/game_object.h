@@ -36,6 +36,10 @@ enum class Space { Self, World };
 
 namespace detail {
 inline uint64_t g_watchedEpoch = 1;
+inline uint64_t g_stateEpoch = 1;
+// Bumped whenever an object's parent or its own active flag changes: the cached activeInHierarchy
+// answers hold while it stays.
+inline uint64_t g_hierarchyEpoch = 1;
 }  // namespace detail
 
 // A plain field (an object's layer, a collider's trigger flag) that reads and assigns like its value
@@ -225,6 +229,10 @@ class GameObject final : public Object {
 
   bool activeSelf() const { return active_; }
   bool activeInHierarchy() const;
+  // Bumped whenever an object or a component is created, an object is activated or deactivated, a
+  // component enabled or disabled, or anything is marked for destruction: with MoveEpoch (which
+  // counts reparenting) it tells a cache of what queries would find that nothing it read changed.
+  static uint64_t StateEpoch() { return detail::g_stateEpoch; }
   void SetActive(bool active);
   bool isTemplate() const;
   bool CompareTag(std::string_view t) const { return tag == t; }
@@ -267,6 +275,8 @@ class GameObject final : public Object {
   std::unique_ptr<Transform> transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
+  mutable uint64_t activeEpoch_ = 0;  // g_hierarchyEpoch when activeInHierarchy_ was worked out
+  mutable bool activeInHierarchy_ = false;
   bool templateRoot_ = false;
   bool dontDestroyOnLoad_ = false;
   bool pendingDestroy_ = false;

@@ -18,6 +18,8 @@ TextLabel3D::TextLabel3D(const TextLabel3D& o)
       outlineColor(o.outlineColor),
       outlineWidth(o.outlineWidth),
       faceCamera(o.faceCamera),
+      background(o.background),
+      backgroundPadding(o.backgroundPadding),
       serial_(NextMediaSerial()) {}
 
 TextLabel3D::~TextLabel3D() { ActiveList<TextLabel3D>::Remove(this); }

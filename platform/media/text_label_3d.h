@@ -24,6 +24,10 @@ class TextLabel3D : public Behaviour<TextLabel3D> {
   Color outlineColor = Colors::Black;
   float outlineWidth = 0.08f;    // fraction of the line height
   bool faceCamera = false;
+  // A rounded plate behind the text, in its own colour (alpha 0: none), reaching `backgroundPadding`
+  // line heights beyond the text on every side, so the text reads over whatever lies behind it.
+  Color background{0, 0, 0, 0};
+  float backgroundPadding = 0.25f;
 
   TextLabel3D();
   TextLabel3D(const TextLabel3D& o);

@@ -8,11 +8,6 @@ namespace {
 
 using Kind = WorldShape::Kind;
 
-float SqDistPointBoxLocal(const Vec3& local, const Vec3& half) {
-  Vec3 d = glm::max(glm::abs(local) - half, Vec3(0));
-  return glm::dot(d, d);
-}
-
 // The segment's squared distance to a box is convex along the segment, so a golden-section
 // search finds its minimum; 40 rounds shrink the interval below float precision.
 float SqDistSegmentBox(const Vec3& a, const Vec3& b, const WorldShape& box) {
@@ -179,6 +174,15 @@ float SqDistSegmentSegment(const Vec3& p1, const Vec3& q1, const Vec3& p2, const
 
 float SqDistPointBox(const Vec3& p, const WorldShape& box) {
   return SqDistPointBoxLocal(glm::inverse(box.rotation) * (p - box.center), box.halfExtents);
+}
+
+PreparedShape Prepare(const WorldShape& shape) {
+  PreparedShape p;
+  p.shape = shape;
+  p.bounds = shape.bounds();
+  p.inverse = glm::inverse(shape.rotation);
+  p.unrotated = p.inverse.w == 1 && p.inverse.x == 0 && p.inverse.y == 0 && p.inverse.z == 0;
+  return p;
 }
 
 bool SphereOverlaps(const Vec3& c, float radius, const WorldShape& s) {

@@ -168,6 +168,7 @@ void PhysicsWorld::RefreshFields() {
   const uint64_t epoch = Watched<int>::Epoch();
   if (epoch == fieldsEpoch_) return;
   fieldsEpoch_ = epoch;
+  ++revision_;
   for (uint32_t id = 0; id < proxies_.size(); ++id) {
     Proxy& p = proxies_[id];
     if (p.state != State::Placed) continue;
@@ -209,6 +210,7 @@ void PhysicsWorld::SyncProxy(uint32_t id) {
 
 void PhysicsWorld::ProcessPending() {
   if (pendingProxies_.empty()) return;
+  ++revision_;
   size_t keep = 0;
   for (size_t i = 0; i < pendingProxies_.size(); ++i) {
     uint32_t id = pendingProxies_[i];
@@ -237,6 +239,7 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
     force = true;
   }
   ProcessPending();
+  ++revision_;
   uint64_t epoch = Transform::MoveEpoch();
   if (force || epoch != syncedEpoch_) {
     for (uint32_t id = 0; id < proxies_.size(); ++id)
@@ -290,12 +293,17 @@ void PhysicsWorld::NextStamp() {
 // other layers only for kAllLayers), then every oversized one; callers still test each one's layer.
 template <class F>
 void PhysicsWorld::ForEachCandidate(const Bounds& area, int layerMask, F&& fn) {
+  ForEachCandidate(area, layerMask, layerMask == kAllLayers, fn);
+}
+
+template <class F>
+void PhysicsWorld::ForEachCandidate(const Bounds& area, int layerMask, bool otherLayers, F&& fn) {
   const Grid::CellRange r = grids_[0].RangeOf(area);
   for (unsigned bits = unsigned(layerMask); bits; bits &= bits - 1) {
     const Grid& g = grids_[size_t(std::countr_zero(bits))];
     if (g.occupiedCells()) g.ForEachInRange(r, fn);
   }
-  if (layerMask == kAllLayers) grids_[kOtherLayers].ForEachInRange(r, fn);
+  if (otherLayers) grids_[kOtherLayers].ForEachInRange(r, fn);
   for (size_t i = 0; i < oversized_.size(); ++i) fn(oversized_[i]);
 }
 
@@ -336,6 +344,18 @@ int PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryT
   Gather(center, radius, layerMask, q);
   size_t n = std::min(hits_.size(), out.size());
   for (size_t i = 0; i < n; ++i) out[i] = Ref<Collider>(proxies_[hits_[i]].collider);
+  return int(n);
+}
+
+int PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q,
+                                std::span<Ref<Collider>> out, std::span<WorldShape> shapes) {
+  Gather(center, radius, layerMask, q);
+  size_t n = std::min({hits_.size(), out.size(), shapes.size()});
+  for (size_t i = 0; i < n; ++i) {
+    const Proxy& p = proxies_[hits_[i]];
+    out[i] = Ref<Collider>(p.collider);
+    shapes[i] = p.shape;
+  }
   return int(n);
 }
 
@@ -403,6 +423,24 @@ void PhysicsWorld::RefreshBodies() {
 
 void PhysicsWorld::FindTriggerPairs() {
   current_.clear();
+  // The layers holding any collider with a body, and any trigger: a trigger without a body pairs
+  // only with colliders that have one (and a body without a trigger only with triggers), so its
+  // search skips every layer with none (a crowd of body-less trigger runners skips its own layer).
+  uint32_t bodyLayers = 0, triggerLayers = 0;
+  bool otherBodies = false, otherTriggers = false;
+  for (uint32_t id = 0; id < proxies_.size(); ++id) {
+    const Proxy& p = proxies_[id];
+    if (p.state != State::Placed) continue;
+    const uint32_t bit = hot_[id].layerBit;
+    if (p.body) {
+      bodyLayers |= bit;
+      otherBodies = otherBodies || !bit;
+    }
+    if (hot_[id].trigger) {
+      triggerLayers |= bit;
+      otherTriggers = otherTriggers || !bit;
+    }
+  }
   for (uint32_t ia = 0; ia < proxies_.size(); ++ia) {
     Proxy& a = proxies_[ia];
     if (a.state != State::Placed) continue;
@@ -410,10 +448,14 @@ void PhysicsWorld::FindTriggerPairs() {
     if ((!aTrigger && !aBody) || !Queryable(a)) continue;
     const int la = hot_[ia].layer;
     const GameObject* ga = a.collider->gameObject();
+    uint32_t layers = aTrigger && aBody ? ~0u : aTrigger ? bodyLayers : triggerLayers;
+    bool others = aTrigger && aBody ? true : aTrigger ? otherBodies : otherTriggers;
+    if (la >= 0 && la < kLayerCount) layers &= Physics::collisionRows_[la];
+    if (!layers && !others) continue;
     NextStamp();
     hot_[ia].stamp = stamp_;
     const Bounds area = hot_[ia].bounds;
-    ForEachCandidate(area, kAllLayers, [&](uint32_t ib) {
+    ForEachCandidate(area, int(layers), others, [&](uint32_t ib) {
       Hot& hb = hot_[ib];
       if (hb.stamp == stamp_) return;
       hb.stamp = stamp_;

@@ -34,10 +34,19 @@ class PhysicsWorld final : public EngineModule {
                     std::span<Ref<Collider>> out);
   void OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q,
                      std::vector<Collider*>& out);
+  // Same, with the world shape each hit was found with (as of the grid's last sync), so a caller
+  // can test points of its own against exactly what a query of theirs would test.
+  int OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q,
+                    std::span<Ref<Collider>> out, std::span<WorldShape> shapes);
   bool Raycast(Vec3 origin, Vec3 direction, float maxDistance, int layerMask, QueryTriggerInteraction q,
                RaycastHit& hit);
   // Re-reads every collider's pose (force) or only when some transform changed since the last sync.
   void Sync(bool force);
+
+  // Bumped whenever the grid or the copies a query reads change (a sync, a new collider placed, the
+  // layer and trigger copies refreshed). With Transform::MoveEpoch, GameObject::StateEpoch and the
+  // watched-field epoch unchanged as well, a query asked again gives the same answer.
+  uint64_t revision() const { return revision_; }
 
   // Statistics for tests and benchmarks.
   size_t colliderCount() const { return liveProxies_; }
@@ -98,6 +107,9 @@ class PhysicsWorld final : public EngineModule {
   void NextStamp();
   template <class F>
   void ForEachCandidate(const Bounds& area, int layerMask, F&& fn);
+  // The grids of the mask's layers, and the grid of layers outside 0..31 when `otherLayers`.
+  template <class F>
+  void ForEachCandidate(const Bounds& area, int layerMask, bool otherLayers, F&& fn);
   static uint8_t GridLayer(int layer);
   void Bin(uint32_t id, const Grid::CellRange& r, bool over);
   template <class Exact, class F>
@@ -122,6 +134,7 @@ class PhysicsWorld final : public EngineModule {
   uint64_t syncedEpoch_ = 0;
   uint64_t fieldsEpoch_ = 0;  // watched-field epoch the layer and trigger copies were made at
   uint32_t stamp_ = 0;
+  uint64_t revision_ = 1;
   std::vector<Rigidbody*> bodies_;
   uint64_t bodiesEpoch_ = 1, bodiesSeenEpoch_ = 0;
 

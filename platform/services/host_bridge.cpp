@@ -1,7 +1,11 @@
 #include "platform/services/host_bridge.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +14,17 @@
 
 #include "platform/engine/log.h"
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// The browser build opens an address in a new tab, cut off from the game's page.
+EM_JS(int, tv_open_in_tab, (const char* url), {
+  window.open(UTF8ToString(url), '_blank', 'noopener,noreferrer');
+  return 1;
+});
+}  // namespace
+#else
 extern char** environ;
+#endif
 
 namespace tv {
 namespace {
@@ -103,6 +117,9 @@ bool Links::OpenURL(const std::string& url) {
   }
   S().opened.push_back(url);
   if (S().linkMode == Mode::Record) return true;
+#ifdef __EMSCRIPTEN__
+  return tv_open_in_tab(url.c_str()) != 0;
+#else
   // The opener gets the address as one argument; no shell ever sees it.
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
   pid_t pid = 0;
@@ -119,6 +136,7 @@ bool Links::OpenURL(const std::string& url) {
     }
   }).detach();
   return true;
+#endif
 }
 
 const std::vector<std::string>& Links::Opened() { return S().opened; }

@@ -1,6 +1,15 @@
 #include "platform/services/remote_config.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/fetch.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#else
 #include <curl/curl.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -23,7 +32,9 @@ constexpr const char* kActiveKey = "tv.remoteconfig.active";
 constexpr const char* kThrottledKey = "tv.remoteconfig.throttledUntil";
 constexpr int64_t kDefaultRetryAfterSeconds = 60;
 
+#ifndef __EMSCRIPTEN__
 std::once_flag g_curlInit;
+#endif
 
 std::string SchemeOf(const std::string& url) {
   const auto colon = url.find("://");
@@ -33,10 +44,12 @@ std::string SchemeOf(const std::string& url) {
   return s;
 }
 
+#ifndef __EMSCRIPTEN__
 size_t WriteBody(char* data, size_t size, size_t n, void* user) {
   static_cast<std::string*>(user)->append(data, size * n);
   return size * n;
 }
+#endif
 
 std::string EncodeValues(const std::map<std::string, std::string>& values) {
   nlohmann::json j = nlohmann::json::object();
@@ -110,7 +123,9 @@ struct RemoteConfig::Result {
 };
 
 RemoteConfig::RemoteConfig() {
+#ifndef __EMSCRIPTEN__
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+#endif
 }
 
 RemoteConfig::~RemoteConfig() {
@@ -118,7 +133,13 @@ RemoteConfig::~RemoteConfig() {
   {
     std::lock_guard lock(mutex_);
     aborting_ = true;
+#ifdef __EMSCRIPTEN__
+    // The browser's request in flight is aborted; its handler sees aborting_ and delivers nothing.
+    if (multiWake_) emscripten_fetch_close(static_cast<emscripten_fetch_t*>(multiWake_));
+    multiWake_ = nullptr;
+#else
     if (multiWake_) curl_multi_wakeup(static_cast<CURLM*>(multiWake_));
+#endif
     workers.swap(workers_);
   }
   {
@@ -219,6 +240,17 @@ void RemoteConfig::CheckAndFixDependenciesAsync(std::function<void(DependencySta
   std::lock_guard lock(mutex_);
   if (aborting_) return;
   ++pendingChecks_;
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads: the check answers on the main thread, in the next frame.
+  MainThreadDispatcher::Post([this, status, generation, done = std::move(done)] {
+    {
+      std::lock_guard check(checkMutex_);
+      if (generation == checkGeneration_) done(status);
+    }
+    std::lock_guard lock(mutex_);
+    --pendingChecks_;
+  });
+#else
   workers_.emplace_back([this, status, generation, done = std::move(done)] {
     {
       std::lock_guard check(checkMutex_);
@@ -229,6 +261,7 @@ void RemoteConfig::CheckAndFixDependenciesAsync(std::function<void(DependencySta
     finished_.push_back(std::this_thread::get_id());
     changed_.notify_all();
   });
+#endif
 }
 
 void RemoteConfig::CancelCheckCallbacks() {
@@ -263,6 +296,9 @@ FetchTask RemoteConfig::FetchAsync(double cacheExpirationSeconds) {
   info_.lastFetchStatus = LastFetchStatus::Pending;
   inFlight_ = task;
   const RemoteConfigSettings s = settings_;
+#ifdef __EMSCRIPTEN__
+  StartBrowserFetch(s, finishOnMain);
+#else
   workers_.emplace_back([this, s, finishOnMain] {
     Result r;
     CURL* h = curl_easy_init();
@@ -345,8 +381,99 @@ FetchTask RemoteConfig::FetchAsync(double cacheExpirationSeconds) {
     finished_.push_back(std::this_thread::get_id());
     changed_.notify_all();
   });
+#endif
   return task;
 }
+
+#ifdef __EMSCRIPTEN__
+namespace {
+
+// Retry-After in seconds from the answer's headers: a count of seconds or an HTTP date; 0 if none.
+EM_JS(double, tv_retry_after_seconds, (const char* headersPtr), {
+  var m = /^retry-after:\s*(.+?)\s*$/im.exec(UTF8ToString(headersPtr));
+  if (!m) return 0;
+  if (/^\d+$/.test(m[1])) return parseInt(m[1], 10);
+  var at = Date.parse(m[1]);
+  return isNaN(at) ? 0 : Math.max(0, Math.ceil((at - Date.now()) / 1000));
+});
+
+}  // namespace
+
+// The browser build: file:// reads the packed files, http(s) goes through the browser's fetch; the
+// handlers run on the main thread and hand the result on as the worker does on the desktop.
+void RemoteConfig::StartBrowserFetch(const RemoteConfigSettings& s, std::function<void(Result)> finish) {
+  if (SchemeOf(s.url) == "file") {
+    // Read in the next frame, as a worker's answer would come.
+    MainThreadDispatcher::Post([s, finish = std::move(finish)] {
+    Result r;
+    std::ifstream in(s.url.substr(7), std::ios::binary);
+    std::stringstream body;
+    if (in) body << in.rdbuf();
+    if (!in) {
+      r.kind = Result::Kind::Error;
+      r.detail = "transfer failed: cannot read " + s.url;
+    } else {
+      bool ok = false;
+      r.values = ParseValues(body.str(), ok);
+      r.kind = ok ? Result::Kind::Ok : Result::Kind::Error;
+      if (!ok) r.detail = "the answer is not a JSON object";
+    }
+    finish(std::move(r));
+    });
+    return;
+  }
+  struct BrowserFetch {
+    RemoteConfig* client;
+    std::function<void(Result)> finish;
+  };
+  emscripten_fetch_attr_t attr;
+  emscripten_fetch_attr_init(&attr);
+  std::strcpy(attr.requestMethod, "GET");
+  attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+  attr.timeoutMSecs = unsigned(std::max(0.0, s.timeoutSeconds * 1000));
+  attr.userData = new BrowserFetch{this, std::move(finish)};
+  attr.onsuccess = attr.onerror = [](emscripten_fetch_t* f) {
+    auto* job = static_cast<BrowserFetch*>(f->userData);
+    RemoteConfig* self = job->client;
+    bool canceled;
+    {
+      std::lock_guard lock(self->mutex_);
+      canceled = self->aborting_;
+      if (self->multiWake_ == f) self->multiWake_ = nullptr;
+    }
+    if (!canceled) {
+      Result r;
+      const long status = f->status;
+      if (status == 429) {
+        std::string headers(emscripten_fetch_get_response_headers_length(f) + 1, '\0');
+        emscripten_fetch_get_response_headers(f, headers.data(), headers.size());
+        const int64_t after = int64_t(tv_retry_after_seconds(headers.c_str()));
+        r.kind = Result::Kind::Throttled;
+        r.retryAfterSeconds = after > 0 ? after : kDefaultRetryAfterSeconds;
+        r.detail = "HTTP 429";
+      } else if (status == 0) {
+        r.kind = Result::Kind::Error;
+        r.detail = std::string("transfer failed: ") + (f->statusText[0] ? f->statusText : "no answer");
+      } else if (status != 200) {
+        r.kind = Result::Kind::Error;
+        r.detail = "HTTP " + std::to_string(status);
+      } else {
+        bool ok = false;
+        r.values = ParseValues(std::string(f->data, size_t(f->numBytes)), ok);
+        r.kind = ok ? Result::Kind::Ok : Result::Kind::Error;
+        if (!ok) r.detail = "the answer is not a JSON object";
+      }
+      job->finish(std::move(r));
+    }
+    delete job;
+    // Closing from inside emscripten_fetch_close's own error call would free the fetch twice.
+    if (!canceled) emscripten_fetch_close(f);
+  };
+  emscripten_fetch_t* f = emscripten_fetch(&attr, s.url.c_str());
+  std::lock_guard lock(mutex_);
+  if (f && f->readyState != 4) multiWake_ = f;
+}
+#endif
 
 void RemoteConfig::Apply(const Result& r, const FetchTask& task) {
   FetchTask::State end = FetchTask::State::Completed;

@@ -125,6 +125,9 @@ class RemoteConfig : public EngineModule {
   static std::map<std::string, std::string> ParseValues(const std::string& body, bool& ok);
   void Reap();
   void Deliver(Result r, FetchTask task);
+#ifdef __EMSCRIPTEN__
+  void StartBrowserFetch(const RemoteConfigSettings& s, std::function<void(Result)> finish);
+#endif
 
   RemoteConfigSettings settings_;
   std::map<std::string, std::string> fetched_, active_;

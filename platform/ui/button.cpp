@@ -1,10 +1,17 @@
 #include "platform/ui/button.h"
 
+#include <atomic>
+
 #include "platform/engine/engine.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/ui.h"
 
 namespace tv {
+namespace {
+std::atomic<uint64_t> g_tapsTaken{0};
+}  // namespace
+
+uint64_t Selectable::TapsTaken() { return g_tapsTaken.load(); }
 
 bool Selectable::IsInteractable() const {
   return interactable && isActiveAndEnabled() && CanvasGroup::InteractableOf(gameObject());
@@ -17,6 +24,7 @@ Color Selectable::CurrentTint() const {
 
 bool Selectable::Press() {
   if (!IsInteractable()) return false;
+  g_tapsTaken.fetch_add(1);
   OnClick();
   return true;
 }

@@ -7,12 +7,19 @@
 // interactable. The pointer router (platform/ui/ui.h) calls it on a press and release over the same
 // control.
 
+#include <cstdint>
+
 #include "platform/engine/event.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/math.h"
 #include "platform/ui/graphic.h"
 
 namespace tv {
+
+// Asked by a front-end before it sounds a control's tap; the game answers with its sound setting.
+struct TapSoundWanted {
+  bool on = true;
+};
 
 class Selectable : public Component {
  public:
@@ -30,6 +37,9 @@ class Selectable : public Component {
   Color CurrentTint() const;
   // A completed tap. Returns whether it was taken (false when not interactable).
   bool Press();
+  // Taps taken by any control in this process; a front-end that answers taps (a tick) compares
+  // it with the count it last saw.
+  static uint64_t TapsTaken();
 
   void Awake() override;
   void OnDisable() override;

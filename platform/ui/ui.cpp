@@ -169,12 +169,15 @@ void UIModule::CollectDrawList(std::vector<UIDrawItem>& out) {
     for (const Graphic* g : graphics_) {
       if (!g->enabled()) continue;
       Color tint{1};
-      bool pressed = false;
+      bool pressed = false, control = false;
+      const Selectable* owner = nullptr;  // the nearest control at or above the graphic
       for (Transform* t = go->transform(); t; t = t->parent()) {
         const Selectable* s = t->gameObject()->GetComponent<Selectable>();
+        if (s && !owner) owner = s;
         if (s && s->targetGraphic == g) {
           tint = s->CurrentTint();
           pressed = s->pressed();
+          control = true;
           break;
         }
       }
@@ -199,6 +202,15 @@ void UIModule::CollectDrawList(std::vector<UIDrawItem>& out) {
       item.color = color;
       item.sortingOrder = sortingOrder;
       item.pressed = pressed;
+      item.control = control;
+      if (owner) {
+        item.held = owner->pressed();
+        item.disabled = !owner->IsInteractable();
+        if (item.held) {
+          const RectTransform::Frame of = RectTransform::FrameOf(owner->gameObject());
+          item.heldCentre = Apply(of.toScreen, of.rect.center());
+        }
+      }
       switch (g->kind()) {
         case Graphic::Kind::Image: {
           const auto* img = static_cast<const Image*>(g);

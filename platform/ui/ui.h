@@ -36,6 +36,13 @@ struct UIDrawItem {
   Color color{1};      // graphic colour × control tint × canvas-group alpha
   int sortingOrder = 0;
   bool pressed = false;  // the graphic is the target of a control held under the pointer
+  // The graphic belongs to a control (it is the control's object or lies under it): `held` while
+  // that control is held under the pointer (its label and icon sink with it, towards `heldCentre`,
+  // the control's centre on screen), `disabled` while it cannot be used.
+  bool control = false;  // the graphic is a control's target graphic (a button's face)
+  bool held = false;
+  bool disabled = false;
+  Vec2 heldCentre{0};
 
   // Image
   std::string_view sprite;

@@ -173,6 +173,21 @@ TEST(ScenarioRun, KeysStayInMemoryUnlessADataDirIsGiven) {
   fs::remove(read);
 }
 
+// The toggles pair of examples: the first turns both off in a data directory, the second (kept
+// out of examples/ itself, since it needs that directory) reads them back in a new launch; on a
+// fresh store its expectations fail.
+TEST(ScenarioRun, TheSettingsTogglesSurviveARestartInTheDataDir) {
+  const fs::path data = test::TempPath("toggles");
+  fs::remove_all(data);
+  const std::string dir = " --data-dir '" + data.string() + "'";
+  const RunResult off = RunScenario("examples/settings_toggles_off.json", dir);
+  ASSERT_EQ(off.status, 0) << off.errors;
+  const RunResult kept = RunScenario("examples/after_restart/settings_toggles_kept.json", dir);
+  EXPECT_EQ(kept.status, 0) << kept.errors;
+  EXPECT_EQ(RunScenario("examples/after_restart/settings_toggles_kept.json").status, 3);
+  fs::remove_all(data);
+}
+
 TEST(ScenarioRun, ADataFolderIsPlayedOnACopyAndRefusesASecondDataDir) {
   const fs::path fixture = fs::path("examples/data/saved_game/prefs.db");
   const std::string before = test::ReadFile(fixture);

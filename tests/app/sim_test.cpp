@@ -6,10 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,6 +24,7 @@
 // here.
 #include "app/bot.cpp"
 
+#include "platform/store/sqlite_store.h"
 #include "support/program_run.h"
 
 namespace fs = std::filesystem;
@@ -282,12 +287,18 @@ TEST(SimRuns, SameSeedSameOutputAndTheSeedMatters) {
 TEST(SimRuns, TextReportHasALinePerLevelAndASummaryLine) {
   const SimRun r = Sim("--levels 2 --bot steady --seed 1 --memory --max-seconds 5");
   ASSERT_EQ(r.status, kStalledStatus) << r.err;
-  ASSERT_EQ(r.lines.size(), 3u) << r.out;
+  // Each head line is followed by indented details: the states, the holdings, the ads.
+  std::vector<std::string> heads, details;
+  for (const std::string& l : r.lines) (l.rfind("  ", 0) == 0 ? details : heads).push_back(l);
+  ASSERT_EQ(heads.size(), 3u) << r.out;
+  ASSERT_EQ(details.size(), 7u) << r.out;  // three per level, one under the summary
   for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(r.lines[size_t(i)].rfind("level   1: ", 0), 0u) << r.lines[size_t(i)];
-    EXPECT_NE(r.lines[size_t(i)].find(" frames"), std::string::npos) << r.lines[size_t(i)];
+    EXPECT_EQ(heads[size_t(i)].rfind("level   1: ", 0), 0u) << heads[size_t(i)];
+    EXPECT_NE(heads[size_t(i)].find(" frames"), std::string::npos) << heads[size_t(i)];
   }
-  EXPECT_NE(r.lines[2].find("2 levels with the steady bot (seed 1)"), std::string::npos) << r.lines[2];
+  EXPECT_EQ(details[0], "  states MENU > GAME") << r.out;
+  EXPECT_EQ(details[1], "  coins 100 -> 100; keys 0 -> 0") << r.out;
+  EXPECT_NE(heads[2].find("2 levels with the steady bot (seed 1)"), std::string::npos) << heads[2];
 }
 
 TEST(SimRuns, StallIsReportedWithStateAndPlaceAndTheNextLevelStillPlays) {
@@ -378,7 +389,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, SimBadArguments,
                                            BadArgs{"UnknownOption", "--memory --fast", "--fast"},
                                            BadArgs{"MissingValue", "--memory --levels", "--levels"},
                                            BadArgs{"ZeroStallLimit", "--memory --max-seconds 0", "--max-seconds"},
-                                           BadArgs{"LevelZero", "--memory --level 0", "--level"}),
+                                           BadArgs{"LevelZero", "--memory --level 0", "--level"},
+                                           BadArgs{"AdsOutOfRange", "--memory --ads fill=2", "--ads: fill wants a number from 0 to 1"},
+                                           BadArgs{"AdsUnknownSetting", "--memory --ads speed=3", "--ads"},
+                                           BadArgs{"VideosOutOfRange", "--memory --videos 1.5", "--videos"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimStartup, BadDataFileExitsOneWithTheLocatedError) {
@@ -441,3 +455,167 @@ TEST(SimBoosters, TheBotUsesBoostersOnlyWhenAskedAndTheReportCountsThem) {
   const json none = used("", 9);
   EXPECT_EQ(none.dump(), R"({"arrows":0,"rockets":0,"shields":0})");
 }
+
+// ---- the whole game loop: ads, videos, the shop, the wheel, keys and the gift box ----
+
+namespace {
+
+const char* const kHoldings[] = {"coins", "keys", "rockets", "arrows", "shields", "upgrades", "upgradePrice"};
+
+// Coin rewards round to the nearest integer, halves to the even neighbour (the default rounding).
+int RoundCoins(double v) { return int(std::nearbyint(v)); }
+
+// One level of a run: its ledger adds up from the holdings before to those after, each movement is
+// what its cause pays, and the states run from the menu through the result back to the menu. Counts
+// the causes met in `seen`.
+void ExpectLevelAddsUp(const json& level, std::map<std::string, int>& seen) {
+  SCOPED_TRACE(level.dump());
+  json held = level.at("before");
+  int levelPay = -1;
+  for (const json& e : level.at("ledger")) {
+    SCOPED_TRACE(e.dump());
+    const std::string what = e.at("what");
+    ++seen[what];
+    auto d = [&](const char* f) { return e.value(f, 0); };
+    const int boosters = d("rockets") + d("arrows") + d("shields");
+    if (what == "level complete") {
+      levelPay = d("coins");
+      EXPECT_EQ(levelPay, RoundCoins(1.5 * level.at("runners").get<int>()));
+    } else if (what == "game over") {
+      EXPECT_EQ(d("keys"), held.at("keys").get<int>() > 0 ? -1 : 0);
+      EXPECT_EQ(d("coins") % 2, 0);  // two per enemy killed
+    } else if (what == "double coins video") {
+      EXPECT_EQ(d("coins"), 2 * levelPay);
+    } else if (what == "upgrade") {
+      EXPECT_EQ(d("coins"), -held.at("upgradePrice").get<int>());
+      EXPECT_EQ(d("upgrades"), 1);
+      EXPECT_EQ(d("upgradePrice"), 200);
+    } else if (what == "key box") {
+      EXPECT_EQ(d("keys"), -1);
+      EXPECT_GE(d("coins"), 10);
+      EXPECT_LE(d("coins"), 50);
+    } else if (what == "key box video") {
+      EXPECT_EQ(held.at("keys").get<int>() + d("keys"), 2);
+    } else if (what == "key box closed" || what == "key box declined") {
+      EXPECT_EQ(held.at("keys").get<int>() + d("keys"), 0);
+    } else if (what == "gift box video") {
+      // Coins from 10 to 100, or exactly one booster.
+      const bool coins = d("coins") >= 10 && d("coins") <= 100 && boosters == 0;
+      const bool booster = d("coins") == 0 && boosters == 1 &&
+                           (d("rockets") == 1 || d("arrows") == 1 || d("shields") == 1);
+      EXPECT_TRUE(coins || booster);
+    } else if (what.ends_with(" x5 bought")) {
+      const std::string kind = what.substr(0, what.find(' '));
+      const int price = kind == "rockets" ? 300 : kind == "arrows" ? 350 : 400;
+      EXPECT_EQ(d("coins"), -price);
+      EXPECT_EQ(d(kind.c_str()), 5);
+    } else if (what == "rockets video" || what == "arrows video" || what == "shields video") {
+      EXPECT_EQ(d(what.substr(0, what.find(' ')).c_str()), 1);
+      EXPECT_EQ(d("coins"), 0);
+    } else if (what == "run") {
+      // A key picked up; boosters fired.
+      EXPECT_EQ(d("coins"), 0);
+      EXPECT_TRUE(d("keys") == 0 || d("keys") == 1);
+      EXPECT_LE(d("rockets"), 0);
+      EXPECT_LE(d("arrows"), 0);
+      EXPECT_LE(d("shields"), 0);
+    } else if (what == "colour spin" || what == "colour video") {
+      EXPECT_GE(e.value("colour", 0), 1);
+      EXPECT_LE(e.value("colour", 0), 8);
+      EXPECT_EQ(d("coins"), 0);
+    }
+    for (const char* f : kHoldings) held[f] = held.at(f).get<int>() + d(f);
+  }
+  for (const char* f : kHoldings) EXPECT_EQ(held.at(f), level.at("after").at(f)) << f;
+  EXPECT_EQ(level.at("coins").get<int>(), level.at("after").at("coins").get<int>() - level.at("before").at("coins").get<int>());
+  EXPECT_EQ(level.at("coinBalance"), level.at("after").at("coins"));
+  const std::vector<std::string> states = level.at("states");
+  ASSERT_GE(states.size(), 3u);
+  EXPECT_EQ(states.front(), "MENU");
+  EXPECT_EQ(states.back(), "MENU");
+  const std::string result = level.at("result");
+  const std::string end = result == "complete" ? "LEVELCOMPLETE" : "GAMEOVER";
+  EXPECT_NE(std::find(states.begin(), states.end(), "GAME"), states.end());
+  EXPECT_NE(std::find(states.begin(), states.end(), end), states.end());
+}
+
+}  // namespace
+
+TEST(SimLoop, ShopWheelVideosAndGiftBoxMoveTheHoldingsAsTheyPay) {
+  // Levels 3 to 6 with every video taken on a network that always fills: the coins doubled on each
+  // result screen, the gift box after level 4, the upgrade once it can be paid, the free spin.
+  const std::string args = "--levels 4 --level 3 --bot greedy --seed 1 --memory --json --ads fill=1 --videos 1 --shop --wheel";
+  const SimRun r = Sim(args);
+  ExpectJsonRun(r, 4);
+  const std::vector<json> objs = r.Objects();
+  std::map<std::string, int> seen;
+  for (int i = 0; i < 4; ++i) {
+    const json& level = objs[size_t(i)];
+    ExpectLevelAddsUp(level, seen);
+    // Nothing moves between two levels.
+    if (i > 0) EXPECT_EQ(level.at("before"), objs[size_t(i) - 1].at("after"));
+    // Every video taken played to its end and paid.
+    EXPECT_EQ(level.at("videos").at("accepted"), level.at("videos").at("offered")) << level;
+    EXPECT_EQ(level.at("videos").at("rewarded"), level.at("videos").at("accepted")) << level;
+    if (level.at("result") == "complete") {
+      const json& ledger = level.at("ledger");
+      EXPECT_TRUE(std::any_of(ledger.begin(), ledger.end(), [](const json& e) { return e.at("what") == "double coins video"; }))
+          << level;
+    }
+  }
+  for (const char* cause : {"level complete", "double coins video", "upgrade", "gift box video", "colour spin", "run"})
+    EXPECT_GT(seen[cause], 0) << cause << " never happened: " << r.out;
+  const json& sum = objs.back();
+  EXPECT_EQ(sum.at("before"), objs.front().at("before"));
+  EXPECT_EQ(sum.at("after"), objs[3].at("after"));
+  // The bot's choices come from the seed: the same run again gives the same report.
+  EXPECT_EQ(Sim(args).out, r.out);
+}
+
+struct KeyBoxCase {
+  const char* name;
+  const char* videos;
+  int boxes, keyVideos;
+  const char* closedBy;
+};
+
+class SimKeyBox : public ::testing::TestWithParam<KeyBoxCase> {};
+
+TEST_P(SimKeyBox, ThreeKeysOpenTheBoxAndVideosBuyTwoMore) {
+  // A saved game holding three keys: the key box opens on the menu before the run.
+  const KeyBoxCase& c = GetParam();
+  const fs::path dir = TempPath(std::string("keys_") + c.name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::string report;
+    std::unique_ptr<tv::SqliteStore> store = tv::SqliteStore::Open(dir, &report);
+    ASSERT_TRUE(store) << report;
+    store->SetInt("Terms", 1);
+    store->SetInt("Keys", 3);
+    store->Save();
+  }
+  const SimRun r = Sim(std::string("--levels 1 --bot greedy --seed 2 --json --ads fill=1 --videos ") + c.videos +
+                       " --data-dir '" + dir.string() + "'");
+  ExpectJsonRun(r, 1);
+  const json level = r.Objects().at(0);
+  std::map<std::string, int> seen;
+  ExpectLevelAddsUp(level, seen);
+  EXPECT_EQ(level.at("before").at("keys"), 3);
+  EXPECT_EQ(seen["key box"], c.boxes) << level;
+  EXPECT_EQ(seen["key box video"], c.keyVideos) << level;
+  // The last tap on the box closed it (with no keys left, it moves nothing).
+  const std::vector<std::string> actions = level.at("actions");
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), c.closedBy), 1) << level;
+  EXPECT_EQ(level.at("after").at("keys").get<int>(), seen["run"] > 0 ? 1 : 0) << level;
+  fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SimKeyBox,
+                         ::testing::Values(
+                             // Declined: three boxes, then the decline once it shows; the keys go.
+                             KeyBoxCase{"Declined", "0", 3, 0, "key box declined"},
+                             // Every video taken: three videos of two keys open all nine boxes,
+                             // and the continue control closes the box.
+                             KeyBoxCase{"AllVideos", "1", 9, 3, "key box closed"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -5,7 +5,9 @@
 #include "game/audio/audio_manager.h"
 #include "game/combat/combat_links.h"
 #include "game/flow/prefs_manager.h"
+#include "platform/engine/event_hub.h"
 #include "platform/media/audio_bus.h"
+#include "platform/ui/button.h"
 #include "platform/services/haptics.h"
 #include "support/game_fixture.h"
 
@@ -57,6 +59,17 @@ TEST_F(AudioManagerTest, SoundOffSilencesEveryPlayAndStop) {
   Corvane::PrefsManager::SetSoundState(0);  // read before every play, not cached
   audio->play("DoorOpen");
   EXPECT_EQ(ManagerPlays(), std::vector<std::string>{"door"});
+}
+
+TEST_F(AudioManagerTest, TheWindowsTickForATapFollowsTheSoundSetting) {
+  Scene(0);
+  EXPECT_TRUE(tv::Raise(tv::TapSoundWanted{}).on);
+  Corvane::PrefsManager::SetSoundState(1);
+  EXPECT_FALSE(tv::Raise(tv::TapSoundWanted{}).on) << "sound off: no tick";
+  Corvane::PrefsManager::SetSoundState(0);
+  audio->soundMute = true;
+  EXPECT_FALSE(tv::Raise(tv::TapSoundWanted{}).on) << "the manager's own mute too";
+  EXPECT_TRUE(tv::AudioBus::Get().RecentPlays().empty()) << "the question plays nothing itself";
 }
 
 TEST_F(AudioManagerTest, OneSharedSourceSoTheLastPlayOfAFrameIsHeard) {

@@ -3,6 +3,7 @@
 #include "game/flow/sounds_button.h"
 #include "game/flow/ui_manager.h"
 #include "game/flow/utils.h"
+#include "game/services/native_ads.h"
 #include "game/services/shop_manager.h"
 #include "platform/engine/input.h"
 #include "platform/ui/graphic.h"
@@ -109,6 +110,50 @@ TEST_F(BackKeyTest, QuitFlushesTheStoreAndStopsTheApp) {
   Back();
   const int saves = store.saves;
   ASSERT_TRUE(Press("GameQuitYesButton"));
+  EXPECT_EQ(store.saves, saves + 1);
+  EXPECT_TRUE(engine->quitRequested());
+}
+
+// With an exit native ad waiting, back on the menu opens the quit prompt's native panel over a
+// menu cleared of its counter and buttons; back again closes it through its own No control and
+// gives the menu back. The next exit ad is asked for at once: until it loads back opens the plain
+// quit prompt, and once it has, the native panel again, whose Quit flushes the store and quits.
+TEST_F(BackKeyTest, ExitNativeAdOpensOverTheMenuAndItsCloseGivesTheMenuBack) {
+  SetInt("NativeAdGameExit", 1);
+  ToMenu();
+  StepSeconds(1.0f);
+  NativeAds* na = NativeAds::instance.get();
+  ASSERT_TRUE(na->nativeadloadedexitgame);
+  Back();
+  EXPECT_TRUE(IsActive("ExitNativeAd"));
+  EXPECT_FALSE(IsActive("GameQuitPanel"));
+  EXPECT_FALSE(IsActive("Coins"));
+  EXPECT_FALSE(IsActive("ArrowBoosterButton"));
+  EXPECT_FALSE(na->nativeadloadedexitgame);  // the waiting ad went into the panel
+  EXPECT_EQ(Find("ExitNativeAdHeadline")->GetComponent<tv::Text>()->text, "Test native ad");
+  EXPECT_EQ(Find("ExitNativeAdLabel")->GetComponent<tv::Text>()->text, "TEST AD");
+  EXPECT_EQ(UIManager::gameState, State::MENU);
+
+  Back();
+  EXPECT_FALSE(IsActive("ExitNativeAd"));
+  EXPECT_FALSE(IsActive("ExitViews"));
+  EXPECT_TRUE(IsActive("Coins"));
+  EXPECT_TRUE(IsActive("ArrowBoosterButton"));
+  EXPECT_TRUE(IsActive("ShieldBoosterButton"));
+  EXPECT_FALSE(IsActive("GameQuitPanel"));
+  EXPECT_EQ(UIManager::gameState, State::MENU);
+
+  Back();
+  EXPECT_TRUE(IsActive("GameQuitPanel"));
+  EXPECT_FALSE(IsActive("ExitNativeAd"));
+  Back();
+  EXPECT_FALSE(IsActive("GameQuitPanel"));
+  StepSeconds(1.0f);
+  ASSERT_TRUE(na->nativeadloadedexitgame);
+  Back();
+  EXPECT_TRUE(IsActive("ExitNativeAd"));
+  const int saves = store.saves;
+  ASSERT_TRUE(Press("ExitNativeAdQuitButton"));
   EXPECT_EQ(store.saves, saves + 1);
   EXPECT_TRUE(engine->quitRequested());
 }

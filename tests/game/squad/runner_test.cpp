@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -367,6 +368,62 @@ TEST(Runner, AFreshEngineScansAfreshFromItsFirstFrame) {
     s.Step();
     EXPECT_EQ(SquadShared::arrowTargets.size(), size_t(round));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The runners of a squad take their enemy finds from answers worked out once for the crowd; each
+// runner must still end a frame with exactly what a query of its own finds, and the target list
+// must grow in the order runner-by-runner queries would grow it. Enemies on a ring at the edge of
+// reach (spheres and turned boxes) make the finds differ from runner to runner.
+TEST(Runner, CrowdScanGivesEachRunnerWhatItsOwnQueryWould) {
+  RunnerScene s;
+  s.AddRunners(60);
+  s.EnterGame();
+  s.Step(30);  // spread into the spiral
+  Corvane::UIManager::gameState = Corvane::UIManager::GameState::PAUSE;  // hold still
+  s.Step();
+  for (int i = 0; i < 90; ++i) {
+    const float a = float(i) * 0.7f, d = 36.0f + float(i % 9);
+    const tv::Vec3 at{std::cos(a) * d, 0.5f, std::sin(a) * d};
+    if (i % 3 == 0) {
+      tv::GameObject* box = s.AddBox("EnemyBox", kEnemy, at, {0.8f, 1, 0.8f});
+      box->transform()->SetLocalEulerAngles({0, float(i) * 17.0f, 0});
+    } else {
+      s.AddSphere("Enemy", kEnemy, at, 0.4f);
+    }
+  }
+  SquadShared::arrowTargets.clear();
+  s.Step();
+  std::vector<tv::Handle> expected;
+  std::set<int> counts;
+  for (int i = 0; i < s.RunnerCount(); ++i) {
+    Runner* r = s.RunnerAt(i);
+    std::array<tv::Ref<tv::Collider>, 100> direct{};
+    const int n = tv::Physics::OverlapSphereNonAlloc(r->transform()->position(), 40.0f, direct, Mask(kEnemy));
+    ASSERT_EQ(r->collidenoEnemy, n) << "runner " << i;
+    for (int k = 0; k < n; ++k) {
+      EXPECT_EQ(r->collidedObjEnemy[size_t(k)], direct[size_t(k)]) << "runner " << i << " slot " << k;
+      if (std::find(expected.begin(), expected.end(), direct[size_t(k)].handle()) == expected.end())
+        expected.push_back(direct[size_t(k)].handle());
+    }
+    counts.insert(n);
+  }
+  EXPECT_GT(counts.size(), 3u);  // the edge splits the crowd
+  std::vector<tv::Handle> listed;
+  for (const auto& t : SquadShared::arrowTargets) listed.push_back(t.handle());
+  EXPECT_EQ(listed, expected);
+  // A later frame with nothing changed lists nothing more; one after the list was cleared lists
+  // the same enemies again, in the same order.
+  s.Step();
+  EXPECT_EQ(SquadShared::arrowTargets.size(), expected.size());
+  SquadShared::arrowTargets.clear();
+  s.Step();
+  listed.clear();
+  for (const auto& t : SquadShared::arrowTargets) listed.push_back(t.handle());
+  EXPECT_EQ(listed, expected);
 }
 
 }  // namespace

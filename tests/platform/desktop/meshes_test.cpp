@@ -39,7 +39,7 @@ TEST_P(PrimitiveMesh, IsClosedToTheUnitBoxAndWoundOutwards) {
 INSTANTIATE_TEST_SUITE_P(All, PrimitiveMesh,
                          ::testing::Values(Primitive::Cube, Primitive::Sphere, Primitive::Cylinder, Primitive::Cone,
                                            Primitive::Plane, Primitive::Disc, Primitive::Saw, Primitive::Torus,
-                                           Primitive::Ball, Primitive::Limb),
+                                           Primitive::Ball, Primitive::Limb, Primitive::Figure, Primitive::Blob),
                          [](const auto& info) { return std::string(PrimitiveName(info.param)); });
 
 }  // namespace

@@ -256,3 +256,63 @@ TEST(WindowRepaint, ARestoredOrExposedWindowShowsItsPictureAtOnce) {
 
 }  // namespace
 }  // namespace desktop
+
+namespace desktop {
+namespace {
+
+// The share of pure-black pixels in a picture: 1 for a window that shows nothing.
+float BlackShare(Frontend& f) {
+  int w = 0, h = 0;
+  const std::vector<uint8_t> px = f.ReadPixels(w, h);
+  size_t black = 0;
+  for (size_t i = 0; i + 2 < px.size(); i += 3) black += px[i] == 0 && px[i + 1] == 0 && px[i + 2] == 0;
+  return px.empty() ? 1.0f : float(black) / float(px.size() / 3);
+}
+
+// Minimised and restored through the window's own event queue, with the picture lost meanwhile (a
+// window system keeps none of a minimised window; here the drawing buffer is wiped to black): the
+// first pass after the restore already shows the game again, never a black window, even when no
+// game step is due in it.
+TEST(WindowRepaint, NoBlackFrameAfterARestore) {
+  TV_REQUIRE_DISPLAY();
+  tv::AudioListener::Reset();
+  tv::Engine engine(tv::EngineConfig{.fixedDeltaTime = 1.0f, .seed = 3});
+  FrontendOptions o;
+  o.audio = false;
+  Frontend frontend(engine, o);
+  LoadDemoScene(engine, {.runners = 20, .running = true});
+  std::vector<float> shown;  // the black share of every picture shown
+  frontend.beforePresent = [&] { shown.push_back(BlackShare(frontend)); };
+  auto push = [&](Uint8 what) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = frontend.window().windowId();
+    e.window.event = what;
+    SDL_PushEvent(&e);
+  };
+  frontend.RunOnce();
+  push(SDL_WINDOWEVENT_EXPOSED);
+  frontend.RunOnce();
+  ASSERT_FALSE(shown.empty());
+  ASSERT_LT(shown.back(), 0.02f) << "the window shows the game before it is minimised";
+
+  push(SDL_WINDOWEVENT_MINIMIZED);
+  for (int i = 0; i < 3; ++i) frontend.RunOnce();
+  ASSERT_TRUE(frontend.window().minimised());
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_GT(BlackShare(frontend), 0.98f) << "the lost picture reads black";
+
+  const uint64_t steps = frontend.stats().frames;
+  shown.clear();
+  push(SDL_WINDOWEVENT_RESTORED);
+  frontend.RunOnce();
+  EXPECT_FALSE(frontend.window().minimised());
+  EXPECT_EQ(frontend.stats().frames, steps) << "no step was due in this pass";
+  ASSERT_EQ(shown.size(), 1u) << "the restore shows one picture at once";
+  EXPECT_LT(shown[0], 0.02f) << "and it is the game, not a black window";
+}
+
+}  // namespace
+}  // namespace desktop

@@ -1,0 +1,199 @@
+#!/usr/bin/env node
+// The browser build in headless Chromium (SwiftShader WebGL2), driven through the DevTools
+// protocol: a server on 127.0.0.1 (started and stopped here) serves build/web; the test taps the
+// terms' Play and the start area, drags to steer, plays the level to its end, reads the game back
+// from the page (state, runners, level, coins), checks a screenshot is a picture, presses the
+// browser's back button and Escape, and reloads: the stored level and coins are still there.
+//
+//   NODE_PATH=/usr/share/nodejs node web/test/browser_test.js [--root build/web] [--shots DIR]
+//
+// Exits 0 when every check holds, 1 on the first that does not (with the page's console).
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const {launch} = require('./browser');
+const {start} = require('../serve');
+const {decodePng, pictureStats} = require('./png');
+
+const args = process.argv.slice(2);
+const opt = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const root = path.resolve(opt('--root', path.join(__dirname, '..', '..', 'build', 'web')));
+const shots = path.resolve(opt('--shots', path.join(__dirname, '..', '..', 'build', 'web-test')));
+
+let failures = 0;
+function check(ok, what, detail) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail !== undefined ? ': ' + detail : ''}`);
+  if (!ok) failures++;
+  return ok;
+}
+function must(ok, what, detail) {
+  if (!check(ok, what, detail)) throw new Error(`stopped: ${what}`);
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function stats(page) {
+  return JSON.parse(await page.eval('Module.UTF8ToString(Module._tv_web_stats())'));
+}
+async function probe(page, request) {
+  const text = JSON.stringify(JSON.stringify(request));
+  const r = JSON.parse(await page.eval(`Module.UTF8ToString(Module.ccall('tv_web_probe', 'number', ['string'], [${text}]))`));
+  if (r.error) throw new Error(`probe: ${r.error}`);
+  return r;
+}
+const KEYS = ['LEVEL', 'Coin', 'Terms'];
+async function game(page, objects = []) {
+  return probe(page, {fields: ['state', 'runners', 'squadX', 'squadZ'], keys: KEYS,
+                      objects: objects.map((name) => ({name, read: ['active', 'screen']}))});
+}
+
+// Logical screen pixels (origin bottom-left) to the page's CSS pixels (origin top-left).
+function toPage(s, lx, ly) {
+  const [vx, vy] = s.viewport;
+  const dx = vx + lx * s.scale, dyUp = vy + ly * s.scale;
+  return {x: dx / s.devicePixelRatio, y: (s.drawable[1] - dyUp) / s.devicePixelRatio};
+}
+
+async function waitFirstFrame(page) {
+  await page.until('typeof Module !== "undefined" && Module.gameStarted === true && ' +
+                   'JSON.parse(Module.UTF8ToString(Module._tv_web_stats())).presented > 0', 30000, 'the first frame');
+  return stats(page);
+}
+
+async function tapObject(page, name) {
+  const s = await stats(page);
+  const g = await game(page, [name]);
+  const o = g.objects[name];
+  must(o.exists && o.active, `${name} is on screen`, JSON.stringify(o));
+  const p = toPage(s, o.screen[0], o.screen[1]);
+  await page.tap(p.x, p.y);
+}
+
+async function until(page, predicate, timeoutMs, what, objects = []) {
+  const end = Date.now() + timeoutMs;
+  let g;
+  for (;;) {
+    g = await game(page, objects);
+    if (predicate(g)) return g;
+    if (Date.now() > end) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what} (last: ${JSON.stringify(g)})`);
+    await sleep(100);
+  }
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(root, 'tarnvale.html'))) throw new Error(`${root}/tarnvale.html is missing: run make web`);
+  fs.mkdirSync(shots, {recursive: true});
+  const server = await start({root});
+  const url = `http://127.0.0.1:${server.address().port}/tarnvale.html?seed=7`;
+  const browser = await launch({width: 540, height: 960});
+  let page;
+  try {
+    page = await browser.newPage();
+
+    // Start-up on a fresh profile: the menu with the terms, first-install coins.
+    const t0 = Date.now();
+    await page.navigate(url);
+    let s = await waitFirstFrame(page);
+    console.log(`     first frame ${s.firstFrameMs.toFixed(0)} ms after navigation started (${Date.now() - t0} ms here)`);
+    check(s.logical[0] === 540 && s.logical[1] === 960, 'portrait logical screen 540x960', s.logical.join('x'));
+    check(s.drawable[0] === 540 && s.drawable[1] === 960, 'the canvas fills the 540x960 page', s.drawable.join('x'));
+    check(s.storePersistent === true, 'the store is in localStorage');
+    let g = await game(page, ['PlayButton']);
+    check(g.state === 'MENU', 'starts on the menu', g.state);
+    check(g.keys.LEVEL === 0 && g.keys.Coin === 100, 'a first install: level 0, 100 coins', JSON.stringify(g.keys));
+    check(g.objects.PlayButton.active, 'the terms ask for Play');
+
+    // Tap to start: accept the terms, then tap the start area.
+    await tapObject(page, 'PlayButton');
+    g = await until(page, (x) => x.keys.Terms === 1, 5000, 'the terms stored as accepted', ['StartButton']);
+    check(true, 'a tap on Play stores the terms as accepted');
+    await until(page, (x) => x.objects.StartButton.active, 5000, 'the start area', ['StartButton']);
+    await tapObject(page, 'StartButton');
+    g = await until(page, (x) => x.state === 'GAME', 5000, 'the run to start');
+    check(g.state === 'GAME', 'a tap on the start area starts the run', `${g.runners} runners`);
+    const stored = await page.eval('localStorage.getItem("tarnvale:Terms")');
+    check(stored === 'i:1', 'the page keeps the key as tarnvale:Terms', stored);
+
+    // Drag to steer: a finger down at the middle, moved left.
+    s = await stats(page);
+    const x0 = g.squadX;
+    const from = toPage(s, 270, 300);
+    await page.touch('touchStart', [{x: from.x, y: from.y}]);
+    for (let i = 1; i <= 10; ++i) {
+      await page.touch('touchMove', [{x: from.x - 15 * i, y: from.y}]);
+      await sleep(30);
+    }
+    g = await until(page, (x) => x.squadX < x0 - 1, 5000, 'the squad to move left');
+    check(g.squadX < x0 - 1, 'a drag to the left steers the squad left', `x ${x0} -> ${g.squadX}`);
+    await sleep(800);
+    await page.touch('touchEnd', []);
+
+    // What the page shows while running.
+    await sleep(1500);
+    const png = await page.screenshot();
+    fs.writeFileSync(path.join(shots, 'running.png'), png);
+    const img = decodePng(png);
+    const pic = pictureStats(img);
+    check(img.width === 540 && img.height === 960, 'the screenshot is the page', `${img.width}x${img.height}`);
+    check(pic.colours >= 24 && pic.offBackground > 0.2, 'the screenshot shows a picture, not a blank page',
+          `${pic.colours} colours, ${(pic.offBackground * 100).toFixed(0)}% off the commonest`);
+    g = await game(page);
+    check(g.runners > 0, 'runners on the road', g.runners);
+
+    // The level to its end: a win or a loss.
+    g = await until(page, (x) => x.state === 'LEVELCOMPLETE' || x.state === 'GAMEOVER', 120000, 'the level to end');
+    check(true, `the level ends: ${g.state}`, `level ${g.keys.LEVEL}, ${g.keys.Coin} coins, ${g.runners} runners`);
+    if (g.state === 'LEVELCOMPLETE') check(g.keys.LEVEL === 1, 'a won level moves the stored level on', g.keys.LEVEL);
+    await sleep(1000);
+    const before = (await game(page)).keys;
+    fs.writeFileSync(path.join(shots, 'ended.png'), await page.screenshot());
+
+    // A reload: the stored level, coins and terms come back from localStorage.
+    await page.reload();
+    s = await waitFirstFrame(page);
+    g = await game(page, ['PlayButton', 'GameQuitPanel']);
+    check(g.keys.LEVEL === before.LEVEL && g.keys.Coin === before.Coin,
+          'a reload keeps the stored level and coins', `${JSON.stringify(before)} -> ${JSON.stringify(g.keys)}`);
+    check(g.keys.Terms === 1 && !g.objects.PlayButton.active, 'a reload does not ask for the terms again');
+    check(g.state === 'MENU', 'a reload opens on the menu', g.state);
+
+    // The browser's back button is the game's back key: on the menu (once the start-up screen, which
+    // takes the key, has gone) it asks whether to quit; Escape closes the question again.
+    await until(page, (x) => !x.objects.LoadingPanel.active, 20000, 'the start-up screen to go', ['LoadingPanel']);
+    await page.eval('history.back()');
+    // The question is the quit panel, or the exit panel with its native ad once that ad has loaded.
+    const asking = (x) => x.objects.GameQuitPanel.active || x.objects.GameOverPanel.active;
+    g = await until(page, asking, 5000, 'the quit question', ['GameQuitPanel', 'GameOverPanel']);
+    check(true, 'the browser back button asks whether to quit',
+          g.objects.GameQuitPanel.active ? 'the quit panel' : 'the exit panel');
+    // Escape is the back key too: each press takes the game's panels back a step (from the exit
+    // ad the game puts its quit question on top; from the question, a press closes it).
+    const panels = (x) => `quit ${x.objects.GameQuitPanel.active}, exit ${x.objects.GameOverPanel.active}`;
+    for (let press = 1; press <= 2; ++press) {
+      const was = panels(g);
+      await page.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+      await page.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+      g = await until(page, (x) => panels(x) !== was, 5000, `Escape ${press} to change the panels`,
+                      ['GameQuitPanel', 'GameOverPanel']);
+      check(g.state === 'MENU', `Escape ${press} goes back a step`, `${was} -> ${panels(g)}`);
+      if (!g.objects.GameQuitPanel.active && !g.objects.GameOverPanel.active) break;
+    }
+    check((await page.eval('location.href')).startsWith(url.split('?')[0]), 'back did not leave the page');
+  } catch (e) {
+    failures++;
+    console.log(`FAIL ${e.message}`);
+  } finally {
+    if (failures && page) console.log('page console:\n  ' + page.console.slice(-40).join('\n  '));
+    await browser.close();
+    await new Promise((r) => server.close(r));
+  }
+  console.log(failures ? `web test: ${failures} check(s) failed` : 'web test: all checks passed');
+  return failures ? 1 : 0;
+}
+
+main().then((code) => process.exit(code), (e) => {
+  console.error(`web test: ${e.stack || e}`);
+  process.exit(1);
+});

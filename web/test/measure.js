@@ -1,0 +1,113 @@
+#!/usr/bin/env node
+// The browser build's figures for docs/WEB.md, in headless Chromium with SwiftShader:
+//   - download size: each file of build/web and the total, raw and gzipped (as the server sends it);
+//   - start to first frame: navigation start to the first picture drawn, over fresh profiles (median);
+//   - frames per second with N runners (default 500): a run started with that many runners, one
+//     step and one picture per animation frame, the browser's frame limit off.
+//
+//   NODE_PATH=/usr/share/nodejs node web/test/measure.js [--runners 500] [--loads 5] [--seconds 10]
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const {launch} = require('./browser');
+const {start} = require('../serve');
+
+const args = process.argv.slice(2);
+const opt = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
+};
+const root = path.resolve(opt('--root', path.join(__dirname, '..', '..', 'build', 'web')));
+const runners = Number(opt('--runners', '500'));
+const loads = Number(opt('--loads', '5'));
+const seconds = Number(opt('--seconds', '10'));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
+
+async function stats(page) {
+  return JSON.parse(await page.eval('Module.UTF8ToString(Module._tv_web_stats())'));
+}
+async function probe(page, request) {
+  const text = JSON.stringify(JSON.stringify(request));
+  return JSON.parse(await page.eval(`Module.UTF8ToString(Module.ccall('tv_web_probe', 'number', ['string'], [${text}]))`));
+}
+async function firstFrame(page) {
+  await page.until('typeof Module !== "undefined" && Module.gameStarted === true && ' +
+                   'JSON.parse(Module.UTF8ToString(Module._tv_web_stats())).presented > 0', 30000, 'the first frame');
+  return stats(page);
+}
+async function tapObject(page, name) {
+  const s = await stats(page);
+  const o = (await probe(page, {objects: [{name, read: ['active', 'screen']}]})).objects[name];
+  if (!o.active) throw new Error(`${name} is not on screen`);
+  const x = (s.viewport[0] + o.screen[0] * s.scale) / s.devicePixelRatio;
+  const y = (s.drawable[1] - (s.viewport[1] + o.screen[1] * s.scale)) / s.devicePixelRatio;
+  await page.tap(x, y);
+}
+
+async function main() {
+  console.log('download (build/web):');
+  let raw = 0, gz = 0;
+  for (const f of ['tarnvale.html', 'tarnvale.js', 'tarnvale.wasm', 'tarnvale.data']) {
+    const body = fs.readFileSync(path.join(root, f));
+    const z = zlib.gzipSync(body, {level: 9}).length;
+    raw += body.length;
+    gz += z;
+    console.log(`  ${f.padEnd(14)} ${(body.length / 1024).toFixed(0).padStart(6)} KiB, gzipped ${(z / 1024).toFixed(0).padStart(5)} KiB`);
+  }
+  console.log(`  ${'total'.padEnd(14)} ${(raw / 1024).toFixed(0).padStart(6)} KiB, gzipped ${(gz / 1024).toFixed(0).padStart(5)} KiB`);
+
+  const server = await start({root});
+  const base = `http://127.0.0.1:${server.address().port}/tarnvale.html`;
+  try {
+    // Start to first frame, each load in a fresh browser (nothing cached, nothing stored).
+    const times = [];
+    for (let i = 0; i < loads; ++i) {
+      const browser = await launch();
+      try {
+        const page = await browser.newPage();
+        await page.navigate(base);
+        times.push((await firstFrame(page)).firstFrameMs);
+      } finally {
+        await browser.close();
+      }
+    }
+    console.log(`start to first frame: median ${median(times).toFixed(0)} ms over ${loads} fresh loads ` +
+                `(${times.map((t) => t.toFixed(0)).join(', ')} ms)`);
+
+    // Frames per second with the runners on the road.
+    const browser = await launch({args: ['--disable-gpu-vsync', '--disable-frame-rate-limit']});
+    try {
+      const page = await browser.newPage();
+      const tuning = encodeURIComponent(JSON.stringify({squad: {startRunners: runners}}));
+      await page.navigate(`${base}?unpaced=1&tuning=${tuning}`);
+      await firstFrame(page);
+      await tapObject(page, 'PlayButton');
+      await sleep(500);
+      await tapObject(page, 'StartButton');
+      await page.until(`JSON.parse(Module.UTF8ToString(Module.ccall('tv_web_probe', 'number', ['string'], ['{"fields":["state"]}']))).state === 'GAME'`,
+                       10000, 'the run to start');
+      await sleep(2000);
+      await page.eval('Module._tv_web_reset_stats()');
+      const t0 = Date.now();
+      await sleep(seconds * 1000);
+      const s = await stats(page);
+      const wall = (Date.now() - t0) / 1000;
+      const g = await probe(page, {fields: ['state', 'runners']});
+      console.log(`${runners} runners (${g.runners} on the road at the end, ${g.state}): ${(s.presented / wall).toFixed(1)} frames per second ` +
+                  `over ${wall.toFixed(1)} s; the game's own work ${(s.workMs / Math.max(1, s.presented)).toFixed(2)} ms a frame ` +
+                  `(steps and GL calls; the rasterising runs in the GPU process); ${s.renderers} renderers, ${s.instances} instances, ` +
+                  `${s.drawCalls} draw calls; ${s.renderer}, anti-aliasing ${s.antialias ? 'on' : 'off'}`);
+    } finally {
+      await browser.close();
+    }
+  } finally {
+    await new Promise((r) => server.close(r));
+  }
+}
+
+main().catch((e) => {
+  console.error(`measure: ${e.stack || e}`);
+  process.exit(1);
+});
