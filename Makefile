@@ -49,11 +49,13 @@ tsan: deps
 	@cmake --build --preset tsan -j $(JOBS)
 	@ctest --preset tsan -j $(JOBS)
 
-# The long reliability runs: 1000 rounds of kill -9 over bots playing (10 lanes), then the corpus of
-# damaged stores ten times over with fresh garbage. Each prints its figures.
+# The long reliability runs: 1000 rounds of kill -9 over bots playing (10 lanes), the corpus of
+# damaged stores ten times over with fresh garbage, then 10 000 bot levels with ads, rewards and the
+# shop in play, twice (JOBS lanes). Each prints its figures.
 soak: build
 	@TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/kill9_soak.sh 1000 10
 	@ROUNDS=10 JOBS=$(JOBS) TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/damaged_stores.sh
+	@TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/sim_soak.sh 10000 $(JOBS)
 
 # The loaders' libFuzzer targets (clang, preset fuzz) for a fixed number of inputs each;
 # FUZZ_RUNS=200000 for a longer run.
