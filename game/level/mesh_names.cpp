@@ -7,10 +7,10 @@ namespace pieces {
 namespace {
 
 // Add a mesh here and to the window's mesh table together.
-constexpr std::array<std::string_view, 26> kMeshNames = {
-    "cube",   "sphere",    "cylinder", "plane", "quad", "capsule", "runner", "enemy",  "boss",
-    "door",   "saw",       "spike",    "hammer", "roller", "hole", "key",    "coin",   "fortress",
-    "cannon", "breakable", "crate",    "gate",  "flag", "arrow",   "rocket", "shield_dome"};
+constexpr std::array<std::string_view, 29> kMeshNames = {
+    "cube", "sphere", "cylinder", "plane", "quad", "capsule", "runner", "enemy", "boss", "door", "saw",
+    "spike", "hammer", "roller", "hole", "key", "coin", "fortress", "cannon", "breakable", "crate",
+    "gate", "flag", "arrow", "rocket", "shield_dome", "gantry", "pendulum", "slot"};
 
 }  // namespace
 

@@ -79,7 +79,7 @@ TEST(GameMeshNames, AreTheWindowsMeshTable) {
   std::set<std::string> game, window;
   for (std::string_view n : pieces::MeshNames()) EXPECT_TRUE(game.insert(std::string(n)).second) << "twice: " << n;
   for (const desktop::MeshKind& k : desktop::MeshKinds()) window.insert(std::string(k.name));
-  EXPECT_EQ(game, window);
+  EXPECT_EQ(game, window) << "a mesh added to the window's table goes into game/level/mesh_names.cpp too";
 }
 
 }  // namespace
