@@ -36,7 +36,7 @@ bench: build
 # leaves out the tests that check content the release run already covers and that take many minutes
 # under ASan: every authored level or hazard played (SimLevels, AuthoredHazard), every example
 # played again in a window (PlayScriptExamples; the window's other tests and the headless examples
-# run), and the picture checks (Picture). Leaks inside third-party libraries that the game cannot
+# run), and the picture checks (Picture, BoosterPicture). Leaks inside third-party libraries that the game cannot
 # free are listed, with their reasons, in scripts/lsan.supp.
 asan:
 	@$(MAKE) test PRESET=asan

@@ -25,6 +25,10 @@ BOTS=(greedy steady random careless)
 # Memory may grow by this much between the end of the first level and the end of the lane: room
 # for the allocator's own pages, far below what a leak per level would add up to over a long lane.
 GROWTH_KB="${GROWTH_KB:-8192}"
+# Under AddressSanitizer freed memory waits in its quarantine, so the process grows whatever the
+# game does: there the leak check at each lane's exit speaks for memory instead.
+CHECK_MEMORY=1
+if ldd "$BIN" 2>/dev/null | grep -q libasan; then CHECK_MEMORY=0; fi
 
 # One lane: plays its levels, samples its memory; writes the lane's figures.
 lane() {
@@ -77,7 +81,7 @@ report() {  # pass number: prints the pass's figures, returns 1 on a fault
     fi
     if [ "$p" -eq 1 ]; then
       echo "sim soak: lane $i: memory $((rs / 1024)) MiB after the first level, $((re / 1024)) MiB at the end ($(grep -c '"level":' "$d/out") levels)"
-      if [ "$rs" -eq 0 ] || [ $((re - rs)) -gt "$GROWTH_KB" ]; then
+      if [ "$CHECK_MEMORY" -eq 1 ] && { [ "$rs" -eq 0 ] || [ $((re - rs)) -gt "$GROWTH_KB" ]; }; then
         bad=1
         echo "sim soak: lane $i: memory grew by $(((re - rs) / 1024)) MiB" >&2
       fi
@@ -109,5 +113,8 @@ echo "sim soak: in play: $(sumOf '"interstitial":[0-9]+') interstitials and $(su
   "$(sumOf '"videos":\{[^}]*"rewarded":[0-9]+') rewarded videos paid, $spends purchases (shop and wheel)"
 echo "sim soak: result hash $hash1, again with the same seeds $hash2"
 [ "$hash1" = "$hash2" ] || { status=1; echo "sim soak: the second pass differs" >&2; diff "$WORK/all1" "$WORK/all2" | head -5 >&2; }
-[ "$status" -eq 0 ] && echo "sim soak: 0 crashes, memory flat, same results twice"
+if [ "$status" -eq 0 ]; then
+  [ "$CHECK_MEMORY" -eq 1 ] && echo "sim soak: 0 crashes, memory flat, same results twice" ||
+    echo "sim soak: 0 crashes, 0 sanitizer reports, same results twice (memory not compared under AddressSanitizer)"
+fi
 exit "$status"
