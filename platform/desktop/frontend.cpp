@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/desktop/frame_painter.h"
 #include "platform/desktop/gl_api.h"
 #include "platform/desktop/ui_painter.h"
 #include "platform/engine/log.h"
@@ -50,27 +51,12 @@ Frontend::~Frontend() {
 }
 
 void Frontend::Render() {
-  const Letterbox& b = window_->letterbox();
-  const int lw = window_->logicalWidth(), lh = window_->logicalHeight();
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, b.drawableWidth, b.drawableHeight);
-  glClearColor(0.05f, 0.06f, 0.1f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glViewport(b.x, b.y, b.width, b.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(b.x, b.y, b.width, b.height);
-
-  stats_.scene = scene_->Draw(lw, lh, float(tv::Time::time()));
-  stats_.instances = renderer_->instanceCount();
-  stats_.drawCalls = renderer_->drawCalls();
-
-  uiItems_.clear();
-  if (engine_.FindModule<tv::UIModule>()) tv::UI::CollectDrawList(uiItems_);
-  painter_->BeginScreen(lw, lh);
-  PaintUI(*painter_, uiItems_);
-  overlays_.Draw(*painter_, lw, lh);
-  painter_->Flush();
-  glDisable(GL_SCISSOR_TEST);
+  FramePainters with{*scene_, *renderer_, *painter_, overlays_, uiItems_};
+  const FrameCounts counts =
+      PaintFrame(engine_, window_->letterbox(), window_->logicalWidth(), window_->logicalHeight(), with);
+  stats_.scene = counts.scene;
+  stats_.instances = counts.instances;
+  stats_.drawCalls = counts.drawCalls;
   drewSinceSwap_ = true;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/desktop/frame_painter.h"
 #include "platform/desktop/gl_api.h"
 #include "platform/desktop/ui_painter.h"
 #include "platform/engine/input.h"
@@ -325,26 +326,11 @@ void Frontend::OnFocus(bool focused) { engine_.SetApplicationFocus(focused); }
 
 void Frontend::Render() {
   const double renderStart = emscripten_get_now();
-  const int lw = box_.logicalWidth, lh = box_.logicalHeight;
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, box_.drawableWidth, box_.drawableHeight);
-  glClearColor(0.05f, 0.06f, 0.1f, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glViewport(box_.x, box_.y, box_.width, box_.height);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(box_.x, box_.y, box_.width, box_.height);
-
-  stats_.scene = scene_->Draw(lw, lh, float(tv::Time::time()));
-  stats_.instances = scene3d_->instanceCount();
-  stats_.drawCalls = scene3d_->drawCalls();
-
-  uiItems_.clear();
-  if (engine_.FindModule<tv::UIModule>()) tv::UI::CollectDrawList(uiItems_);
-  painter_->BeginScreen(lw, lh);
-  desktop::PaintUI(*painter_, uiItems_);
-  overlays_.Draw(*painter_, lw, lh);
-  painter_->Flush();
-  glDisable(GL_SCISSOR_TEST);
+  desktop::FramePainters with{*scene_, *scene3d_, *painter_, overlays_, uiItems_};
+  const desktop::FrameCounts counts = desktop::PaintFrame(engine_, box_, box_.logicalWidth, box_.logicalHeight, with);
+  stats_.scene = counts.scene;
+  stats_.instances = counts.instances;
+  stats_.drawCalls = counts.drawCalls;
   ++stats_.presented;
   stats_.renderMs += emscripten_get_now() - renderStart;
   if (stats_.firstFrameMs == 0) stats_.firstFrameMs = emscripten_get_now();
