@@ -43,6 +43,18 @@ shot boss_fight 1420 "$root/examples/fortress_lost_fight.json"
 shot dance 1500 "$root/examples/fortress_won_level.json"
 shot level_complete 1705 "$root/examples/fortress_won_level.json"
 shot game_over 1546 "$root/examples/fortress_lost_fight.json"
+# The game over once the interstitial is closed, its retry button revealed after the wait.
+retry="$tmp/retry.json"
+sed 's/"inputs": *\[/"inputs":[{"frame":1560,"action":"closeAd"},/' "$root/examples/fortress_lost_fight.json" >"$retry"
+shot game_over_retry 1900 "$retry"
+# The level complete screen with its next button, the settings and the quit prompt of the back key.
+shot level_complete_next 2000 "$root/examples/fortress_won_level.json"
+settings="$tmp/settings.json"
+printf '{"seed":7,"level":2,"inputs":[{"frame":5,"action":"button","name":"PlayButton"},{"frame":20,"action":"button","name":"SettingsButton"}],"probes":[{"frame":1,"fields":["state"]}]}' >"$settings"
+shot settings 60 "$settings"
+quit="$tmp/quit.json"
+printf '{"seed":7,"level":2,"inputs":[{"frame":5,"action":"button","name":"PlayButton"},{"frame":40,"action":"back"}],"probes":[{"frame":1,"fields":["state"]}]}' >"$quit"
+shot quit 80 "$quit"
 # The boosters: the examples fire them well after the launch view has gone.
 shot rocket 915 "$root/examples/boosters_rocket_homes.json"
 shot arrows 522 "$root/examples/boosters_arrow_volley_three.json"

@@ -14,6 +14,7 @@
 #include "game/combat/boss_fight.h"
 #include "game/combat/combat_links.h"
 #include "game/combat/enemy.h"
+#include "game/combat/group_count_label.h"
 #include "game/combat/group_spawner.h"
 #include "game/combat/rocket_launch.h"
 #include "game/level/piece_kind.h"
@@ -248,6 +249,7 @@ void SetupEnemyGroup(tv::GameObject* piece, int amount, float radius) {
   spawner->objectToSpawn = EnemyTemplate();
   spawner->amount = amount;
   spawner->parent = container->transform();
+  GroupCountLabel::AddTo(piece, container->transform(), tv::Vec3(0, 2.4f, 0), 2.4f);
 }
 
 void SetupFortress(tv::GameObject* piece, tv::Color color, const std::map<std::string, SoundPlayerSpec>& soundPlayers) {
@@ -262,6 +264,10 @@ void SetupFortress(tv::GameObject* piece, tv::Color color, const std::map<std::s
   group->SetPosition(piece->transform()->TransformPoint(tv::Vec3(0, 0, gateZ + 3 - 10)));
   group->gameObject()->AddComponent<CrowdLayout>()->spacing = 1.1f;
   f->parent = group;
+  if (tv::Transform* above = group->parent())
+    GroupCountLabel::AddTo(above->gameObject(), group, group->localPosition() + tv::Vec3(0, kBossScale + 1.6f, 0),
+                           kBossScale + 1.6f)
+        ->list = &BossController::bossObjs;
   if (gates) {
     if (tv::Transform* l = Child(gates, "GateLeft")) f->leftDoorFort = l->gameObject();
     if (tv::Transform* r = Child(gates, "GateRight")) f->rightDoorFort = r->gameObject();

@@ -4,6 +4,7 @@
 
 #include "game/combat/rocket_launch.h"
 #include "game/level/level_animations.h"
+#include "platform/media/renderer.h"
 #include "platform/tween/tween.h"
 
 void ObstacleBreak::RemapRefs(const tv::CloneMap& map) { map.Remap(obstaclEffect); }
@@ -28,6 +29,11 @@ void ObstacleBreak::OnTriggerEnter(tv::Collider& other) {
   }
   broken = true;
   if (tv::GameObject* fx = obstaclEffect.get()) fx->SetActive(true);
+  // The obstacle stays where it stood, cracked: its models take the "cracked" look on materials of
+  // their own, so other pieces sharing the material keep theirs.
+  std::vector<tv::Renderer*> models;
+  gameObject()->GetComponentsInChildren<tv::Renderer>(models);
+  for (tv::Renderer* r : models) r->material()->mainTexture = "cracked";
   tv::Destroy(other.gameObject());
   LevelAnimations* anim = levelAnimations.get();
   if (tv::BoxCollider* box = boxCollider.get()) {

@@ -28,7 +28,7 @@ std::function<void()> Call(tv::Ref<T> target, void (T::*fn)()) {
 }  // namespace
 
 tv::GameObject* BuildShieldIndicator(tv::Transform* canvas) {
-  tv::Image* disc = U::MakeImage("ShieldOn", canvas, U::kTop, tv::Vec2(390, -320), tv::Vec2(170, 170), "circle",
+  tv::Image* disc = U::MakeImage("ShieldOn", canvas, U::kTop, tv::Vec2(320, -330), tv::Vec2(170, 170), "circle",
                                  tv::Color(0.04f, 0.08f, 0.16f, 0.6f));
   // The timer image is the indicator's first child's first child: a ring that empties clockwise
   // from the top as the shield runs out.

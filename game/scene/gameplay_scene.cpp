@@ -139,10 +139,11 @@ void BuildRemoteConfig(const GameConfig&) {
   tv::Text* coins = nullptr;
   rc->coinsObj = MakeCoinCounter(canvas->transform(), "Coins", U::kTopRight, tv::Vec2(-180, -80), &coins);
   rc->menuCoinsText = coins;
-  tv::GameObject* keys = U::MakeRect("Keys", canvas->transform(), U::kTopLeft, tv::Vec2(190, -80), tv::Vec2(300, 100));
+  // The keys sit close in the corner, clear of the road's far end and the signs beside it.
+  tv::GameObject* keys = U::MakeRect("Keys", canvas->transform(), U::kTopLeft, tv::Vec2(140, -80), tv::Vec2(230, 100));
   for (int i = 0; i < 3; ++i)
-    U::MakeImage("Key" + std::to_string(i + 1), keys->transform(), U::kCenter, tv::Vec2(-95 + 95 * i, 0),
-                 tv::Vec2(80, 80), rc->keyNotCollect);
+    U::MakeImage("Key" + std::to_string(i + 1), keys->transform(), U::kCenter, tv::Vec2(-74 + 74 * i, 0),
+                 tv::Vec2(66, 66), rc->keyNotCollect);
   keys->SetActive(false);
   rc->keysObj = keys;
   tv::GameObject* loading = U::MakeFill("VideoLoading", canvas->transform(), kShade, true);

@@ -152,16 +152,19 @@ void Door(const MeshDraw& d) {
   d.Part(Primitive::Cube, d.m * T(0, -0.04f, 0) * S(0.84f, 0.92f, 0.03f), panel);
 }
 
+// A broken obstacle (its material's texture "cracked") shows cracks on its main parts.
+Pattern Cracks(const MeshDraw& d) { return d.pattern == Pattern::Cracked ? Pattern::Cracked : Pattern::Plain; }
+
 void Saw(const MeshDraw& d) {
-  d.Part(Primitive::Saw, d.m, steel);
+  d.Part(Primitive::Saw, d.m, steel, Cracks(d));
   d.Part(Primitive::Cylinder, d.m * RX(90) * S(0.22f, 0.14f, 0.22f), Shade(d.c, 0.9f));
 }
 
 void Spike(const MeshDraw& d) {
-  d.Part(Primitive::Cube, d.m * T(0, -0.4f, 0) * S(1, 0.2f, 1), Shade(d.c, 0.85f));
+  d.Part(Primitive::Cube, d.m * T(0, -0.4f, 0) * S(1, 0.2f, 1), Shade(d.c, 0.85f), Cracks(d));
   for (int i = -1; i <= 1; ++i)
     for (int k = -1; k <= 1; ++k)
-      d.Part(Primitive::Cone, d.m * T(0.3f * float(i), -0.05f, 0.3f * float(k)) * S(0.24f, 0.7f, 0.24f), steel);
+      d.Part(Primitive::Cone, d.m * T(0.3f * float(i), -0.05f, 0.3f * float(k)) * S(0.24f, 0.7f, 0.24f), steel, Cracks(d));
 }
 
 void Hammer(const MeshDraw& d) {
@@ -171,8 +174,15 @@ void Hammer(const MeshDraw& d) {
   const Vec3 k(1.0f / std::max(1e-4f, glm::length(Vec3(d.m[0]))), 1.0f / std::max(1e-4f, glm::length(Vec3(d.m[1]))),
                1.0f / std::max(1e-4f, glm::length(Vec3(d.m[2]))));
   const Color iron(0.28f, 0.3f, 0.36f, 1), wood(0.55f, 0.35f, 0.2f, 1);
-  d.Part(Primitive::Cylinder, d.m * RZ(90) * S(0.34f * k.y, 1.0f, 0.34f * k.z), iron);  // axle
-  for (float end : {-0.5f, 0.5f}) d.Part(Primitive::Sphere, d.m * T(end, 0, 0) * S(0.42f * k.x, 0.42f * k.y, 0.42f * k.z), iron);
+  // The axle is the post the hammer turns on: it stands on a base plate on the road and rises well
+  // above the arm to a cap, whichever way up the box was turned (its x axis is the world's up or down).
+  const float up = d.m[0].y >= 0 ? 1.0f : -1.0f, rise = 1.3f * k.x;
+  const float low = -0.5f * up, high = (0.5f + rise) * up;
+  d.Part(Primitive::Cylinder, d.m * T((low + high) * 0.5f, 0, 0) * RZ(90) * S(0.36f * k.y, std::abs(high - low), 0.36f * k.z),
+         iron, Pattern::Stripes, tv::Vec4(1, 0, 0, 1));
+  d.Part(Primitive::Cylinder, d.m * T(low + 0.06f * k.x * up, 0, 0) * RZ(90) * S(1.1f * k.y, 0.12f * k.x, 1.1f * k.z), iron);
+  d.Part(Primitive::Sphere, d.m * T(high, 0, 0) * S(0.5f * k.x, 0.5f * k.y, 0.5f * k.z), Color(0.85f, 0.15f, 0.12f, 1));
+  d.Part(Primitive::Sphere, d.m * S(0.46f * k.x, 0.46f * k.y, 0.46f * k.z), iron);  // the hub the arm hangs from
   const float headY = -0.5f + 0.6f * k.y;  // the head is 1.2 deep along the arm
   d.Part(Primitive::Cylinder, d.m * T(0, headY * 0.5f, 0) * S(0.24f * k.x, -headY, 0.24f * k.z), wood);  // handle
   d.Part(Primitive::Cylinder, d.m * T(0, headY, 0) * RX(90) * S(1.0f, 1.0f, 1.2f * k.y), d.c, Pattern::Stripes);
@@ -239,7 +249,7 @@ void Cannon(const MeshDraw& d) {
 }
 
 void Breakable(const MeshDraw& d) {
-  d.Part(Primitive::Cube, d.m, d.c);
+  d.Part(Primitive::Cube, d.m, d.c, Cracks(d));
   for (int i = -1; i <= 1; i += 2) {
     d.Part(Primitive::Cube, d.m * T(0, 0.42f * float(i), 0) * S(1.02f, 0.12f, 1.02f), Shade(d.c, 0.7f));
     d.Part(Primitive::Cube, d.m * T(0.42f * float(i), 0, 0) * S(0.12f, 1.02f, 1.02f), Shade(d.c, 0.7f));
@@ -262,21 +272,75 @@ void Flag(const MeshDraw& d) {
   }
 }
 
+// Projectiles are drawn larger than their box, so they read from the game camera high behind the
+// squad: an arrow 1.8 times, a rocket 2 times its size.
 void Arrow(const MeshDraw& d) {
-  d.Part(Primitive::Cylinder, d.m * RX(90) * S(0.06f, 0.8f, 0.06f), Color(0.6f, 0.42f, 0.25f, 1));
-  d.Part(Primitive::Cone, d.m * T(0, 0, 0.41f) * RX(90) * S(0.14f, 0.18f, 0.14f), steel);
-  d.Part(Primitive::Cube, d.m * T(0, 0, -0.38f) * S(0.2f, 0.02f, 0.14f), d.c);
-  d.Part(Primitive::Cube, d.m * T(0, 0, -0.38f) * S(0.02f, 0.2f, 0.14f), d.c);
+  const Mat4 m = d.m * S(1.8f);
+  d.Part(Primitive::Cylinder, m * RX(90) * S(0.09f, 0.8f, 0.09f), Color(0.72f, 0.52f, 0.3f, 1));
+  d.Part(Primitive::Cone, m * T(0, 0, 0.43f) * RX(90) * S(0.2f, 0.24f, 0.2f), steel);
+  const Color feather(0.97f, 0.3f, 0.25f, 1);
+  d.Part(Primitive::Cube, m * T(0, 0, -0.36f) * S(0.26f, 0.03f, 0.18f), feather);
+  d.Part(Primitive::Cube, m * T(0, 0, -0.36f) * S(0.03f, 0.26f, 0.18f), feather);
 }
 
 void Rocket(const MeshDraw& d) {
-  d.Part(Primitive::Cylinder, d.m * RX(90) * S(0.3f, 0.62f, 0.3f), white);
-  d.Part(Primitive::Cone, d.m * T(0, 0, 0.4f) * RX(90) * S(0.3f, 0.2f, 0.3f), d.c);
-  d.Part(Primitive::Cube, d.m * T(0, 0, -0.26f) * S(0.6f, 0.04f, 0.16f), d.c);
-  d.Part(Primitive::Cube, d.m * T(0, 0, -0.26f) * S(0.04f, 0.6f, 0.16f), d.c);
+  const Mat4 m = d.m * S(2.0f);
+  d.Part(Primitive::Cylinder, m * RX(90) * S(0.3f, 0.62f, 0.3f), white);
+  d.Part(Primitive::Cone, m * T(0, 0, 0.4f) * RX(90) * S(0.3f, 0.2f, 0.3f), d.c);
+  d.Part(Primitive::Cylinder, m * T(0, 0, 0.12f) * RX(90) * S(0.31f, 0.08f, 0.31f), d.c);
+  d.Part(Primitive::Cube, m * T(0, 0, -0.26f) * S(0.6f, 0.04f, 0.16f), d.c);
+  d.Part(Primitive::Cube, m * T(0, 0, -0.26f) * S(0.04f, 0.6f, 0.16f), d.c);
   float flicker = 0.8f + 0.2f * std::sin(d.time * 40.0f + d.phase);
-  d.Part(Primitive::Cone, d.m * T(0, 0, -0.42f) * RX(-90) * S(0.22f, 0.22f * flicker, 0.22f), Color(1, 0.6f, 0.1f, 1),
-       Pattern::Unlit);
+  d.Part(Primitive::Cone, m * T(0, 0, -0.42f) * RX(-90) * S(0.22f, 0.22f * flicker, 0.22f), Color(1, 0.6f, 0.1f, 1),
+         Pattern::Unlit);
+  d.Part(Primitive::Cone, m * T(0, 0, -0.5f) * RX(-90) * S(0.13f, 0.4f * flicker, 0.13f), Color(1, 0.95f, 0.6f, 1),
+         Pattern::Unlit);
+  // A trail of smoke puffs behind it, growing and fading, drifting a little with time: the rocket
+  // faces where it flies, so the trail lies along the way it came.
+  for (int i = 0; i < 9; ++i) {
+    const float t = float(i) / 8.0f, w = d.time * 6.0f + float(i) * 1.7f + d.phase;
+    const float size = 0.25f + 0.55f * t;
+    const Vec3 drift(0.08f * std::sin(w), 0.08f * std::cos(w * 1.3f) + 0.25f * t, 0);
+    d.Part(Primitive::Ball, m * T(drift.x, drift.y, -0.7f - 0.42f * float(i)) * S(size),
+           Color(0.88f, 0.88f, 0.9f, 0.75f * (1.0f - t)));
+  }
+}
+
+// Hazard fittings that stay put while the hazard moves: the groove a sliding saw or spike bar runs in
+// (or the pit spikes rise from), along the box's longer side; a dark floor between two steel rails.
+void Slot(const MeshDraw& d) {
+  const bool alongX = glm::length(Vec3(d.m[0])) >= glm::length(Vec3(d.m[2]));
+  auto box = [&](float across, float y, float alongSize, float acrossSize, float height) {
+    return alongX ? d.m * T(0, y, across) * S(alongSize, height, acrossSize) : d.m * T(across, y, 0) * S(acrossSize, height, alongSize);
+  };
+  d.Part(Primitive::Cube, box(0, 0, 1, 1, 1), Color(0.06f, 0.06f, 0.08f, 1));
+  for (float side : {-0.5f, 0.5f}) d.Part(Primitive::Cube, box(side, 0.1f, 1.02f, 0.14f, 1.2f), steel);
+  for (float end : {-0.5f, 0.5f}) {
+    const Mat4 cap = alongX ? d.m * T(end, 0.1f, 0) * S(0.02f, 1.2f, 1.1f) : d.m * T(0, 0.1f, end) * S(1.1f, 1.2f, 0.02f);
+    d.Part(Primitive::Cube, cap, steel);
+  }
+}
+
+// A frame over the road that a swinging hazard hangs from: two posts and a striped beam.
+void Gantry(const MeshDraw& d) {
+  const float kx = 1.0f / std::max(1e-4f, glm::length(Vec3(d.m[0]))), ky = 1.0f / std::max(1e-4f, glm::length(Vec3(d.m[1])));
+  for (float side : {-1.0f, 1.0f})
+    d.Part(Primitive::Cube, d.m * T(side * (0.5f - 0.2f * kx), 0, 0) * S(0.4f * kx, 1, 1), Shade(d.c, 0.8f));
+  d.Part(Primitive::Cube, d.m * T(0, 0.5f - 0.25f * ky, 0) * S(1, 0.5f * ky, 1.2f), d.c, Pattern::Stripes, tv::Vec4(3, 0, 0, 1));
+}
+
+// A spiked ball on a rod that turns about the centre of its box (the pivot): the rod reaches four
+// units down, an axle runs back to the gantry behind it.
+void Pendulum(const MeshDraw& d) {
+  const Color iron(0.28f, 0.3f, 0.36f, 1);
+  d.Part(Primitive::Sphere, d.m * S(0.55f), iron);
+  d.Part(Primitive::Cylinder, d.m * T(0, 0, 0.5f) * RX(90) * S(0.25f, 1.0f, 0.25f), iron);
+  d.Part(Primitive::Cylinder, d.m * T(0, -2.0f, 0) * S(0.16f, 4.0f, 0.16f), steel);
+  const Mat4 ball = d.m * T(0, -4.0f, 0);
+  d.Part(Primitive::Sphere, ball * S(1.3f), d.c);
+  for (int i = 0; i < 8; ++i)
+    d.Part(Primitive::Cone, ball * RZ(45.0f * float(i) + 22.5f) * T(0, 0.75f, 0) * S(0.32f, 0.5f, 0.32f), steel);
+  for (float z : {-1.0f, 1.0f}) d.Part(Primitive::Cone, ball * RX(90 * z) * T(0, 0.75f, 0) * S(0.32f, 0.5f, 0.32f), steel);
 }
 
 // Every mesh the window can draw. Add a mesh here, beside its drawing function above.
@@ -307,6 +371,9 @@ constexpr std::array kMeshes = {
     MeshKind{"arrow", Arrow},
     MeshKind{"rocket", Rocket},
     MeshKind{"shield_dome", ShieldDome},
+    MeshKind{"slot", Slot},
+    MeshKind{"gantry", Gantry},
+    MeshKind{"pendulum", Pendulum},
 };
 
 }  // namespace

@@ -130,6 +130,12 @@ void main() {
     vec2 f = fract(b);
     float mortar = step(f.x, 0.05) + step(f.y, 0.08);
     base.rgb = mix(base.rgb, base.rgb * 0.7, clamp(mortar, 0.0, 1.0));
+  } else if (pattern == 8) {
+    vec3 p = vWorld * 1.7;
+    float c1 = abs(sin(p.x * 2.1 + sin(p.y * 3.7) * 1.3 + p.z * 1.1));
+    float c2 = abs(sin(p.y * 2.7 - sin(p.x * 2.9 + p.z) * 1.1 + p.z * 0.7));
+    float crack = 1.0 - smoothstep(0.0, 0.12, min(c1, c2));
+    base.rgb = mix(base.rgb * 0.7, vec3(0.04, 0.03, 0.03), crack);
   } else if (pattern == 7) {
     // Soft meadow: broad light and dark patches, no visible tiles.
     float n = sin(vWorld.x * 0.13 + sin(vWorld.z * 0.07) * 2.0) * sin(vWorld.z * 0.11 + vWorld.x * 0.03);

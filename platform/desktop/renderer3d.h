@@ -26,6 +26,7 @@ enum class Pattern : int {
   Shadow = 5,   // soft dark disc
   Brick = 6,    // fortress walls
   Grass = 7,    // the ground beside the road
+  Cracked = 8,  // a broken obstacle: dark cracks over a sooty face
 };
 
 struct Instance {

@@ -90,6 +90,7 @@ Pattern PatternForTexture(std::string_view t) {
   if (Contains(t, "stripe") || Contains(t, "hazard")) return Pattern::Stripes;
   if (Contains(t, "brick") || Contains(t, "fort") || Contains(t, "wall")) return Pattern::Brick;
   if (Contains(t, "grass") || Contains(t, "ground")) return Pattern::Grass;
+  if (Contains(t, "crack")) return Pattern::Cracked;
   return Pattern::Plain;
 }
 

@@ -199,16 +199,18 @@ void DrawSprite(Painter2D& p, SpriteKind kind, const Color& tint, float aspect) 
       break;
     }
     case SpriteKind::Wheel: {
-      const Color segs[] = {{0.95f, 0.3f, 0.3f, 1}, {1.0f, 0.75f, 0.2f, 1}, {0.35f, 0.8f, 0.4f, 1},
-                            {0.3f, 0.6f, 0.95f, 1}, {0.7f, 0.4f, 0.9f, 1}, {1.0f, 0.5f, 0.7f, 1}};
+      // The squad colours in the order of the menu's colour wheel, the first at the top.
+      auto rgb = [](int r, int g, int b) { return Color(float(r) / 255.0f, float(g) / 255.0f, float(b) / 255.0f, 1); };
+      const Color segs[] = {rgb(126, 188, 10), rgb(34, 82, 240),  rgb(220, 71, 121), rgb(233, 152, 24),
+                            rgb(1, 125, 221),  rgb(188, 0, 159), rgb(144, 55, 223), rgb(0, 147, 69)};
       Vec2 c = sq(0.5f, 0.5f);
       float rx = aspect >= 1 ? 0.48f / aspect : 0.48f, ry = aspect >= 1 ? 0.48f : 0.48f * aspect;
       for (int s = 0; s < 8; ++s)
         for (int k = 0; k < 6; ++k) {
-          float a0 = (float(s) + float(k) / 6.0f) / 8.0f * 6.2831853f;
-          float a1 = (float(s) + float(k + 1) / 6.0f) / 8.0f * 6.2831853f;
+          float a0 = 1.5707963f + (float(s) - 0.5f + float(k) / 6.0f) / 8.0f * 6.2831853f;
+          float a1 = 1.5707963f + (float(s) - 0.5f + float(k + 1) / 6.0f) / 8.0f * 6.2831853f;
           p.Triangle(c, c + Vec2(std::cos(a0) * rx, std::sin(a0) * ry), c + Vec2(std::cos(a1) * rx, std::sin(a1) * ry),
-                     Mul(segs[s % 6], tint));
+                     Mul(segs[s], tint));
         }
       circle(0.5f, 0.5f, 0.5f, white, 0.46f);
       circle(0.5f, 0.5f, 0.08f, white);

@@ -205,7 +205,11 @@ void UIModule::CollectDrawList(std::vector<UIDrawItem>& out) {
       item.control = control;
       if (owner) {
         item.held = owner->pressed();
-        item.disabled = !owner->IsInteractable();
+        // The face and the control's own label grey out; what sits deeper (a prize shown in an
+        // opened box) keeps its colours.
+        const Transform* up = go->transform()->parent();
+        item.disabled = !owner->IsInteractable() &&
+                        (control || go == owner->gameObject() || (up && up->gameObject() == owner->gameObject()));
         if (item.held) {
           const RectTransform::Frame of = RectTransform::FrameOf(owner->gameObject());
           item.heldCentre = Apply(of.toScreen, of.rect.center());

@@ -38,7 +38,8 @@ struct UIDrawItem {
   bool pressed = false;  // the graphic is the target of a control held under the pointer
   // The graphic belongs to a control (it is the control's object or lies under it): `held` while
   // that control is held under the pointer (its label and icon sink with it, towards `heldCentre`,
-  // the control's centre on screen), `disabled` while it cannot be used.
+  // the control's centre on screen); `disabled` while it cannot be used, for its face and its direct
+  // children (its label, its icon), not for what lies deeper.
   bool control = false;  // the graphic is a control's target graphic (a button's face)
   bool held = false;
   bool disabled = false;

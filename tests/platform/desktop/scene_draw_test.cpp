@@ -119,6 +119,80 @@ TEST_F(SceneDrawTest, AHoleInTheRoadShowsAsADarkPitFromTheGameCamera) {
   EXPECT_GT(dark(), before + 2000) << "the pit's black mouth covers thousands of pixels";
 }
 
+// An enemy group reads as so many figures, not as one red blot: a row across the figures' bodies
+// crosses one red stretch per figure, with background between them.
+TEST_F(SceneDrawTest, AGroupOfEnemiesShowsAsSeparateFigures) {
+  auto red = tv::Material::Create("EnemyBody", tv::Color(0.88f, 0.2f, 0.18f, 1));
+  for (int i = 0; i < 5; ++i) Put("enemy", {-2.0f + 1.0f * float(i), 0, 8}, tv::Vec3(1), red);
+  Frames(1);
+  frontend->Redraw();
+  int w = 0, h = 0;
+  std::vector<uint8_t> px = frontend->ReadPixels(w, h);
+  int best = 0;
+  for (int y = h / 2 - 20; y <= h / 2 + 20; y += 4) {
+    // A stretch of red starts where red follows at least 20 pixels without (an arm and the body of
+    // one figure are a few pixels apart; figures a metre apart about fifty).
+    int runs = 0, sinceRed = 1 << 20;
+    for (int x = 0; x < w; ++x) {
+      const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
+      const bool isRed = p[0] > p[1] + 50 && p[0] > p[2] + 50;
+      if (isRed) {
+        runs += sinceRed >= 20;
+        sinceRed = 0;
+      } else {
+        ++sinceRed;
+      }
+    }
+    best = std::max(best, runs);
+  }
+  EXPECT_EQ(best, 5) << "five enemies, five separate red figures across the picture";
+}
+
+// The enemy group's base and a hole are discs painted just above the road: far down the road,
+// where the depth buffer is coarsest, they still cover the road whole, with no road showing
+// through in specks.
+TEST_F(SceneDrawTest, DiscsOnTheRoadDoNotFlickerIntoIt) {
+  tv::Transform* cam = tv::Camera::main()->transform();
+  cam->SetPosition({0, 17, -15});
+  cam->SetEulerAngles({22, 0, 0});
+  Put("cube", {0, -0.25f, 60}, {12, 0.5f, 160}, tv::Material::Create("Road", tv::Color(0.42f, 0.45f, 0.52f, 1)));
+  tv::Renderer* base = Put("cylinder", {0, 0.02f, 55}, {8, 0.02f, 8},
+                           tv::Material::Create("Base", tv::Color(0.9f, 0.2f, 0.2f, 0.6f)));
+  Frames(1);
+  frontend->Redraw();
+  int w = 0, h = 0;
+  std::vector<uint8_t> px = frontend->ReadPixels(w, h);
+  // The disc's middle on screen, from the camera's own projection.
+  const tv::Mat4 vp = tv::Camera::main()->projectionMatrix(float(w) / float(h)) * tv::Camera::main()->viewMatrix();
+  tv::Vec4 c = vp * tv::Vec4(base->transform()->position(), 1);
+  const int cx = int((c.x / c.w * 0.5f + 0.5f) * float(w)), cy = int((0.5f - c.y / c.w * 0.5f) * float(h));
+  ASSERT_GT(cx, 10);
+  ASSERT_LT(cx, w - 10);
+  ASSERT_GT(cy, 4);
+  ASSERT_LT(cy, h - 4);
+  int grey = 0, total = 0;
+  for (int y = cy - 3; y <= cy + 3; ++y)
+    for (int x = cx - 10; x <= cx + 10; ++x) {
+      const uint8_t* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
+      ++total;
+      grey += !(p[0] > p[2] + 40);
+    }
+  EXPECT_EQ(grey, 0) << "of " << total << " pixels in the middle of the far disc, none shows the road";
+
+  Put("hole", {0, 0.02f, 70}, {4, 1, 6}, tv::Material::Create("Hole", tv::Color(0.08f, 0.08f, 0.1f, 1)));
+  Frames(1);
+  frontend->Redraw();
+  px = frontend->ReadPixels(w, h);
+  c = vp * tv::Vec4(0, 0.02f, 70, 1);
+  const int hx = int((c.x / c.w * 0.5f + 0.5f) * float(w)), hy = int((0.5f - c.y / c.w * 0.5f) * float(h));
+  int light = 0;
+  for (int x = hx - 4; x <= hx + 4; ++x) {
+    const uint8_t* p = &px[(size_t(hy) * size_t(w) + size_t(x)) * 3];
+    light += p[0] + p[1] + p[2] > 3 * 90;
+  }
+  EXPECT_EQ(light, 0) << "the far hole's mouth stays dark across its middle";
+}
+
 TEST_F(SceneDrawTest, ParticlesAndLabelsAreDrawn) {
   tv::GameObject* fx = tv::GameObject::Create("Burst");
   fx->transform()->SetPosition({0, 0, 8});

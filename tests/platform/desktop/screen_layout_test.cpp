@@ -177,6 +177,10 @@ TEST_P(ScreenLayout, MenuRunAndDialogsKeepEveryWordReadable) {
   ASSERT_TRUE(Press("StartButton"));
   StepSeconds(1.0f);
   Expect("the run");
+  ASSERT_TRUE(Press("ShieldBoosterButton"));
+  StepSeconds(0.5f);
+  ASSERT_TRUE(IsActive("ShieldOn"));
+  Expect("the run with the shield on");
 }
 
 TEST_P(ScreenLayout, ResultScreensAndTheKeyBoxKeepEveryWordReadable) {

@@ -97,6 +97,15 @@ TEST_F(UiTest, DrawItemsCarryScaledGeometryAndControlState) {
   EXPECT_FLOAT_EQ(items[1].fontSize, 30);
   EXPECT_FLOAT_EQ(items[1].outlineWidth, 1);
   EXPECT_FALSE(items[1].pressed) << "the label is not the button's target graphic";
+  // The whole control sinks while held, face and label alike, towards the button's centre.
+  EXPECT_TRUE(button.control);
+  EXPECT_FALSE(items[1].control);
+  EXPECT_TRUE(button.held);
+  EXPECT_TRUE(items[1].held) << "the label belongs to the held button";
+  EXPECT_NEAR(items[1].heldCentre.x, 125, 1e-3f);
+  EXPECT_NEAR(items[1].heldCentre.y, 125, 1e-3f);
+  EXPECT_FALSE(items[2].held || items[2].disabled) << "the bar belongs to no control";
+  EXPECT_FALSE(button.disabled || items[1].disabled);
   EXPECT_FLOAT_EQ(items[2].fillAmount, 0.25f);
   EXPECT_EQ(items[2].fillMethod, Image::FillMethod::Horizontal);
 
@@ -105,6 +114,8 @@ TEST_F(UiTest, DrawItemsCarryScaledGeometryAndControlState) {
   engine.Step();
   UI::CollectDrawList(items);
   EXPECT_FALSE(items[0].pressed);
+  EXPECT_FALSE(items[0].held || items[1].held);
+  EXPECT_TRUE(items[0].disabled && items[1].disabled) << "a button that cannot be used greys its label too";
   EXPECT_FLOAT_EQ(items[0].color.w, b->disabledColor.w);
   EXPECT_EQ(clicks, 0);
 }
