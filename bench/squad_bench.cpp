@@ -6,14 +6,19 @@
 // BM_SquadFrame/N/E: N runners in formation and E enemy boxes in groups of 20 within the runners'
 // 40-unit scan, each runner running its five contact checks; the squad moves, steers and looks for
 // doors, the boss area, the end trigger and the finish line. Counters: per_runner, the frame time
-// divided by the runner count (flat when the frame grows linearly with the crowd), the runner count
-// and the live runners and enemies at the end of the measurement.
+// divided by the runner count (flat when the frame grows linearly with the crowd), p99_us (the 99th
+// percentile of the frames timed one by one), the runner count and the live runners and enemies at
+// the end of the measurement.
 //
 // BM_CombatFrame/1000/300/M: 1000 runners meeting 300 enemies in six groups, M = 0 while the
 // enemies still look for runners (every enemy's runner search and every runner's enemy scan run each
 // frame), M = 1 while every enemy charges its runner. Counter: enemies.
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 
 #include "game/combat/group_spawner.h"
@@ -70,12 +75,23 @@ void BM_SquadFrame(benchmark::State& state) {
   Scene scene(runners, int(state.range(1)));
   const tv::Vec3 start = scene.root->transform()->position();
   int f = 0;
+  std::vector<double> frames;
+  frames.reserve(1 << 20);
   for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
     tv::Input::QueuePointerMove({270.0f + ((f++ / 30) % 2 ? -150.0f : 150.0f), 300});
     scene.engine->Step();
     // Back to the start every 100 frames: the squad keeps running the same stretch, enemies ahead
     // in its scan and the hazards out of reach, however long the measurement lasts.
     if (f % 100 == 0) scene.root->transform()->SetPosition(start);
+    if (frames.size() < frames.capacity())
+      frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+  }
+  // The 99th percentile of the frames measured one by one (microseconds).
+  if (!frames.empty()) {
+    const size_t k = std::min(frames.size() - 1, size_t(double(frames.size()) * 0.99));
+    std::nth_element(frames.begin(), frames.begin() + long(k), frames.end());
+    state.counters["p99_us"] = frames[k];
   }
   state.counters["runners"] = runners;
   state.counters["live_runners"] = scene.RunnerCount();

@@ -568,6 +568,7 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
     t->SetLocalScale(src->transform_->localScale_);
     if (p) {
       t->parent_ = p;
+      t->Touch();
       ++detail::g_hierarchyEpoch;
       p->children_.push_back(t);
     }
@@ -586,6 +587,7 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
   for (Component* c : madeComponents) c->RemapRefs(map);
   if (parent) {
     root->transform_->parent_ = parent;
+    root->transform_->Touch();
     ++detail::g_hierarchyEpoch;
     parent->children_.push_back(root->transform_.get());
   }

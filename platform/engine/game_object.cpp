@@ -7,7 +7,9 @@
 namespace tv {
 namespace {
 uint64_t g_moveEpoch = 1;
-inline void Moved() { ++g_moveEpoch; }
+// Stamps the transform that changed with the new epoch: a pose cache compares the stamps along a
+// chain of parents with the epoch it was made at.
+inline void Moved(uint64_t& stamp) { stamp = ++g_moveEpoch; }
 }  // namespace
 
 // ---- Transform ----
@@ -16,15 +18,15 @@ uint64_t Transform::MoveEpoch() { return g_moveEpoch; }
 
 void Transform::SetLocalPosition(const Vec3& p) {
   localPosition_ = p;
-  Moved();
+  Moved(moveStamp_);
 }
 void Transform::SetLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);
-  Moved();
+  Moved(moveStamp_);
 }
 void Transform::SetLocalScale(const Vec3& s) {
   localScale_ = s;
-  Moved();
+  Moved(moveStamp_);
 }
 
 Mat4 Transform::localMatrix() const {
@@ -32,11 +34,16 @@ Mat4 Transform::localMatrix() const {
   return glm::scale(m, localScale_);
 }
 
+// The world matrix is the parent's world matrix times the local one, kept until this transform or
+// an ancestor changes (their stamps say so), so a crowd of siblings shares one walk up the tree.
 Mat4 Transform::localToWorldMatrix() const {
-  Mat4 m = localMatrix();
-  for (const Transform* p = parent_; p; p = p->parent_) m = p->localMatrix() * m;
-  return m;
+  if (worldAt_ != 0 && !MovedSince(worldAt_)) return world_;
+  world_ = parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
+  worldAt_ = g_moveEpoch;
+  return world_;
 }
+
+void Transform::Touch() { Moved(moveStamp_); }
 
 Vec3 Transform::position() const {
   if (!parent_) return localPosition_;
@@ -57,12 +64,12 @@ Vec3 Transform::lossyScale() const {
 
 void Transform::SetPosition(const Vec3& p) {
   localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
-  Moved();
+  Moved(moveStamp_);
 }
 
 void Transform::SetRotation(const Quat& q) {
   localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-  Moved();
+  Moved(moveStamp_);
 }
 
 void Transform::Translate(const Vec3& delta, Space space) {
@@ -115,7 +122,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1);
     localScale_ = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
   }
-  Moved();
+  Moved(moveStamp_);
   if (Engine* e = Engine::Current(); e && !go->isTemplate()) {
     bool nowActive = go->activeInHierarchy();
     if (nowActive != wasActive) e->OnActiveChanged(go, nowActive);
@@ -191,7 +198,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     go->transform_->parent_ = parent;
     ++detail::g_hierarchyEpoch;
     parent->children_.push_back(go->transform_.get());
-    Moved();
+    Moved(go->transform_->moveStamp_);
   }
   return go;
 }

@@ -120,12 +120,24 @@ class Transform final : public Object {
 
   // Bumped on every change of any transform: lets caches (the physics grid) skip idle frames.
   static uint64_t MoveEpoch();
+  // The epoch of this transform's own last change (its local pose or its parent); 0 if never.
+  uint64_t moveStamp() const { return moveStamp_; }
+  // Whether this transform or any ancestor changed after `epoch`: its world pose then may have.
+  bool MovedSince(uint64_t epoch) const {
+    for (const Transform* t = this; t; t = t->parent_)
+      if (t->moveStamp_ > epoch) return true;
+    return false;
+  }
 
  private:
   friend class GameObject;
   friend class Engine;
   GameObject* owner_;
   Transform* parent_ = nullptr;
+  uint64_t moveStamp_ = 0;
+  mutable Mat4 world_{1.0f};
+  mutable uint64_t worldAt_ = 0;  // the move epoch world_ was computed at; 0: never
+  void Touch();                   // counts a change made to the fields directly (the engine's copies)
   std::vector<Transform*> children_;
   Vec3 localPosition_{0};
   Quat localRotation_{1, 0, 0, 0};

@@ -199,6 +199,7 @@ void PhysicsWorld::SyncProxy(uint32_t id) {
   Proxy& p = proxies_[id];
   CopyFields(id);
   p.shape = p.collider->ComputeWorldShape();
+  p.syncedAt = Transform::MoveEpoch();
   hot_[id].bounds = p.shape.bounds();
   p.params = LocalParams(p.collider);
   Grid::CellRange r = grids_[0].RangeOf(hot_[id].bounds);
@@ -242,8 +243,14 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
   ++revision_;
   uint64_t epoch = Transform::MoveEpoch();
   if (force || epoch != syncedEpoch_) {
-    for (uint32_t id = 0; id < proxies_.size(); ++id)
-      if (proxies_[id].state == State::Placed) SyncProxy(id);
+    // Only colliders whose transform or an ancestor's changed since their shape was computed, or
+    // whose own fields changed, get a new shape: a static collider is never computed again.
+    for (uint32_t id = 0; id < proxies_.size(); ++id) {
+      Proxy& p = proxies_[id];
+      if (p.state != State::Placed) continue;
+      const Transform* t = p.collider->transform();
+      if (force || !t || t->MovedSince(p.syncedAt) || LocalParams(p.collider) != p.params) SyncProxy(id);
+    }
     syncedEpoch_ = epoch;
   } else if (checkParams) {
     // Nothing moved: only a collider whose own fields changed needs a new shape.

@@ -77,6 +77,7 @@ class PhysicsWorld final : public EngineModule {
     WorldShape shape;
     Grid::CellRange cells;
     std::array<float, 7> params{};  // the local shape fields the world shape was computed from
+    uint64_t syncedAt = 0;          // Transform::MoveEpoch() when the shape was computed
     Rigidbody* body = nullptr;
   };
   // What a query reads of every candidate, kept apart from Proxy so the scan stays in cache.
