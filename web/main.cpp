@@ -40,6 +40,11 @@ namespace {
 
 using nlohmann::json;
 
+// Start-up on the page's clock (ms since the navigation started).
+double g_mainMs = 0;  // when main started (the files downloaded, the wasm compiled)
+double g_frontendMs = 0;  // ... when the canvas, the painters and the font atlas were ready
+double g_gameMs = 0;      // ... when the data files were read and the scene built
+
 EM_JS(char*, tv_page_option, (const char* namePtr), {
   var v = new URLSearchParams(window.location.search).get(UTF8ToString(namePtr));
   if (v === null) return 0;
@@ -97,7 +102,8 @@ struct Game {
   double nextReminderCheck = 0;
 
   Game(uint64_t seed, web::FrontendOptions fo, scene::GameSetup setup)
-      : engine({.seed = seed}), frontend(engine, fo), bootstrap(engine, std::move(setup)) {
+      : engine({.seed = seed}), frontend(engine, fo), bootstrap((g_frontendMs = emscripten_get_now(), engine), std::move(setup)) {
+    g_gameMs = emscripten_get_now();
     toastToken = tv::HostBridge::toastShown().Add([this](const std::string& text) { frontend.ShowToast(text); });
     hiddenToken = frontend.onHidden.Add([this] {
       // What the game wrote is flushed when the tab goes to the background, as on a phone.
@@ -206,7 +212,11 @@ EMSCRIPTEN_KEEPALIVE const char* tv_web_stats() {
            {"presented", s.presented},
            {"passes", s.passes},
            {"firstFrameMs", s.firstFrameMs},
+           {"mainMs", g_mainMs},
+           {"frontendMs", g_frontendMs},
+           {"gameMs", g_gameMs},
            {"workMs", s.drawMs},
+           {"renderMs", s.renderMs},
            {"renderers", s.scene.renderers},
            {"instances", s.instances},
            {"drawCalls", s.drawCalls},
@@ -220,6 +230,15 @@ EMSCRIPTEN_KEEPALIVE const char* tv_web_stats() {
            {"renderer", f.renderer()},
            {"antialias", f.antialiased()},
            {"storePersistent", g_game->engine.store() && g_game->engine.store()->persistent()}};
+    // The front-end's own overlay on top (a test ad) and where its close control is (logical pixels).
+    const desktop::OverlayStack& overlays = g_game->frontend.overlays();
+    if (const desktop::Overlay* top = overlays.top()) {
+      tv::Vec2 min, max;
+      desktop::OverlayStack::CloseRect(f.logicalWidth(), f.logicalHeight(), min, max);
+      out["overlay"] = {{"title", top->title}, {"close", {min.x, min.y, max.x, max.y}}};
+    } else {
+      out["overlay"] = nullptr;
+    }
   }
   g_answer = out.dump();
   return g_answer.c_str();
@@ -232,6 +251,7 @@ EMSCRIPTEN_KEEPALIVE void tv_web_reset_stats() {
 }  // extern "C"
 
 int main() {
+  g_mainMs = emscripten_get_now();
   try {
     const uint64_t seed = std::strtoull(Option("seed", "1").c_str(), nullptr, 10);
     web::FrontendOptions fo;

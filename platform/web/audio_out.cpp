@@ -22,8 +22,11 @@ uint32_t g_nextId = 1;
 EM_JS(int, tv_audio_open, (int sampleRate), {
   var AC = window.AudioContext || window.webkitAudioContext;
   if (!AC) return 0;
-  var a = Module.tvAudio;
-  if (!a) {
+  if (Module.tvAudio) return 1;
+  // The context is made at the first touch: no sound could play before it, and making one costs
+  // the start a tenth of a second.
+  var a = Module.tvAudio = {ctx: null, node: null, unlocked: false, suspended: false};
+  var make = function() {
     var ctx;
     try {
       ctx = new AC({sampleRate: sampleRate});
@@ -31,7 +34,6 @@ EM_JS(int, tv_audio_open, (int sampleRate), {
       ctx = new AC();
     }
     var node = ctx.createScriptProcessor(1024, 0, 2);
-    a = Module.tvAudio = {ctx: ctx, node: node, unlocked: false, suspended: false};
     node.onaudioprocess = function(ev) {
       var out = ev.outputBuffer;
       var n = out.length;
@@ -49,33 +51,38 @@ EM_JS(int, tv_audio_open, (int sampleRate), {
       }
     };
     node.connect(ctx.destination);
-    var unlock = function() {
-      a.unlocked = true;
-      if (!a.suspended && ctx.state !== 'running') ctx.resume();
-      if (ctx.state === 'running') {
-        ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(function(t) {
-          document.removeEventListener(t, unlock, true);
-        });
-      }
-    };
-    ['pointerdown', 'touchend', 'mousedown', 'keydown'].forEach(function(t) {
-      document.addEventListener(t, unlock, true);
-    });
-  }
-  return a.ctx.sampleRate | 0;
+    a.ctx = ctx;
+    a.node = node;
+  };
+  var events = ['pointerdown', 'touchend', 'mousedown', 'keydown'];
+  var unlock = function() {
+    a.unlocked = true;
+    if (!a.ctx) make();
+    if (!a.suspended && a.ctx.state !== 'running') a.ctx.resume();
+    if (a.ctx.state === 'running') {
+      events.forEach(function(t) {
+        document.removeEventListener(t, unlock, true);
+      });
+    }
+  };
+  events.forEach(function(t) {
+    document.addEventListener(t, unlock, true);
+  });
+  return 1;
 });
 
 EM_JS(void, tv_audio_suspend, (int suspended), {
   var a = Module.tvAudio;
   if (!a) return;
   a.suspended = !!suspended;
+  if (!a.ctx) return;
   if (suspended) a.ctx.suspend();
   else if (a.unlocked) a.ctx.resume();
 });
 
 EM_JS(int, tv_audio_running, (), {
   var a = Module.tvAudio;
-  return a && a.ctx.state === 'running' ? 1 : 0;
+  return a && a.ctx && a.ctx.state === 'running' ? 1 : 0;
 });
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -40,21 +41,44 @@ EM_JS(int, tv_page_take_back_presses, (), {
   return n;
 });
 
-// Whether the page's WebGL runs on a software rasteriser (SwiftShader, llvmpipe), where
-// anti-aliasing costs more than it gives; asked of a throw-away context.
-EM_JS(int, tv_page_software_gl, (), {
+// A fresh canvas in the place of the old one (same id and attributes): a WebGL context's attributes
+// are fixed once made, so asking again with others needs a new element.
+EM_JS(void, tv_page_renew_canvas, (), {
+  var old = document.getElementById('canvas');
+  var fresh = old.cloneNode(false);
+  old.parentNode.replaceChild(fresh, old);
+  Module.canvas = fresh;
+});
+
+// The GPU's own name where the browser tells it (WEBGL_debug_renderer_info), else null; the
+// caller frees nothing (a static buffer).
+EM_JS(const char*, tv_page_unmasked_renderer, (), {
   try {
-    var gl = document.createElement('canvas').getContext('webgl2');
-    if (!gl) return 0;
-    var info = gl.getExtension('WEBGL_debug_renderer_info');
-    var name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
-    var lose = gl.getExtension('WEBGL_lose_context');
-    if (lose) lose.loseContext();
-    return /swiftshader|llvmpipe|softpipe|software/i.test(name) ? 1 : 0;
+    var gl = Module.canvas && Module.canvas.getContext('webgl2');
+    var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+    if (!info) return 0;
+    var name = String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL));
+    var n = lengthBytesUTF8(name) + 1;
+    if (!Module.tvRendererBuf || Module.tvRendererLen < n) {
+      if (Module.tvRendererBuf) _free(Module.tvRendererBuf);
+      Module.tvRendererBuf = _malloc(n);
+      Module.tvRendererLen = n;
+    }
+    stringToUTF8(name, Module.tvRendererBuf, n);
+    return Module.tvRendererBuf;
   } catch (e) {
     return 0;
   }
 });
+
+const char* UnmaskedRenderer() { return tv_page_unmasked_renderer(); }
+
+bool IsSoftwareRenderer(std::string name) {
+  for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* soft : {"swiftshader", "llvmpipe", "softpipe", "software"})
+    if (name.find(soft) != std::string::npos) return true;
+  return false;
+}
 
 EM_JS(void, tv_page_quit, (), {
   if (Module.onGameQuit) Module.onGameQuit();
@@ -89,7 +113,6 @@ void LoopPass(void* self) {
 }  // namespace
 
 Frontend::Frontend(tv::Engine& engine, FrontendOptions options) : engine_(engine), options_(options) {
-  antialias_ = options.antialias < 0 ? tv_page_software_gl() == 0 : options.antialias > 0;
   EmscriptenWebGLContextAttributes attr;
   emscripten_webgl_init_context_attributes(&attr);
   attr.majorVersion = 2;
@@ -97,13 +120,28 @@ Frontend::Frontend(tv::Engine& engine, FrontendOptions options) : engine_(engine
   attr.alpha = EM_FALSE;
   attr.depth = EM_TRUE;
   attr.stencil = EM_FALSE;
-  attr.antialias = antialias_ ? EM_TRUE : EM_FALSE;
   attr.premultipliedAlpha = EM_FALSE;
   attr.preserveDrawingBuffer = EM_FALSE;
-  context_ = emscripten_webgl_create_context(kCanvas, &attr);
-  if (context_ <= 0) throw std::runtime_error("this browser gives the page no WebGL2 context");
-  emscripten_webgl_make_context_current(context_);
-  renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  auto open = [&](bool antialias) {
+    attr.antialias = antialias ? EM_TRUE : EM_FALSE;
+    context_ = emscripten_webgl_create_context(kCanvas, &attr);
+    if (context_ <= 0) throw std::runtime_error("this browser gives the page no WebGL2 context");
+    emscripten_webgl_make_context_current(context_);
+    renderer_ = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    antialias_ = antialias;
+  };
+  // By default anti-aliased, except on a software rasteriser (SwiftShader, llvmpipe), where it costs
+  // more than it gives: the first context, made without, tells which renderer the page has.
+  open(options.antialias > 0);
+  if (options.antialias < 0) {
+    std::string name = renderer_;
+    if (const char* unmasked = UnmaskedRenderer()) name = unmasked;
+    if (!IsSoftwareRenderer(name)) {
+      emscripten_webgl_destroy_context(context_);
+      tv_page_renew_canvas();
+      open(true);
+    }
+  }
 
   // The logical screen takes the page's portrait shape, within 540x960 .. 540xkMaxLogicalHeight.
   double cw = 0, ch = 0;
@@ -286,6 +324,7 @@ void Frontend::OnVisibility(bool hidden) {
 void Frontend::OnFocus(bool focused) { engine_.SetApplicationFocus(focused); }
 
 void Frontend::Render() {
+  const double renderStart = emscripten_get_now();
   const int lw = box_.logicalWidth, lh = box_.logicalHeight;
   glDisable(GL_SCISSOR_TEST);
   glViewport(0, 0, box_.drawableWidth, box_.drawableHeight);
@@ -307,6 +346,7 @@ void Frontend::Render() {
   painter_->Flush();
   glDisable(GL_SCISSOR_TEST);
   ++stats_.presented;
+  stats_.renderMs += emscripten_get_now() - renderStart;
   if (stats_.firstFrameMs == 0) stats_.firstFrameMs = emscripten_get_now();
 }
 

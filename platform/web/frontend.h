@@ -61,6 +61,7 @@ struct FrameStats {
   uint64_t passes = 0;     // animation frames the loop ran
   double firstFrameMs = 0;  // page clock (ms since the navigation started) when the first picture was drawn
   double drawMs = 0;        // time spent stepping and drawing, summed
+  double renderMs = 0;      // of which drawing (the GL calls of the render phase)
   desktop::SceneStats scene;
   size_t instances = 0, drawCalls = 0;
 };

@@ -29,11 +29,12 @@ tarnvale_web_interface(Threads::Threads)
 # libc++ 13 has only <experimental/coroutine>; the shim folder maps its names into std.
 include_directories(SYSTEM ${CMAKE_CURRENT_LIST_DIR}/compat)
 # The game and its JSON reader report bad data by throwing: exceptions stay on, as WebAssembly's own
-# exception handling ("wasm": no JavaScript between the game's calls) or emscripten's JavaScript
-# emulation ("js", the default, for browsers without it).
+# exception handling ("wasm", the default: no JavaScript between the game's calls, a smaller wasm)
+# or emscripten's JavaScript emulation ("js").
 # The engine's routines hand over to each other by symmetric transfer, which clang compiles to
-# wasm tail calls (Chrome 112, Firefox 121, Safari 18.2 and later run them).
-set(TARNVALE_WEB_EXCEPTIONS js CACHE STRING "Exceptions in the browser build: wasm or js")
+# wasm tail calls. Browsers that run those (Chrome 112, Firefox 121, Safari 18.2 and later) all
+# have wasm exceptions too.
+set(TARNVALE_WEB_EXCEPTIONS wasm CACHE STRING "Exceptions in the browser build: wasm or js")
 if(TARNVALE_WEB_EXCEPTIONS STREQUAL "js")
   set(TARNVALE_WEB_EH -fexceptions)
 else()

@@ -100,6 +100,11 @@ class Page {
     await new Promise((r) => setTimeout(r, 60));
     await this.touch('touchEnd', []);
   }
+  // A screen of CSS size width x height at `ratio` device pixels per CSS pixel, with touch.
+  async emulate(width, height, ratio = 1, mobile = true) {
+    await this.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: ratio, mobile});
+    await this.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+  }
   async screenshot() {
     const r = await this.send('Page.captureScreenshot', {format: 'png'});
     return Buffer.from(r.data, 'base64');
@@ -152,8 +157,7 @@ async function launch({width = 540, height = 960, args = []} = {}) {
       await page.send('Page.enable');
       await page.send('Runtime.enable');
       // A phone's screen: portrait CSS pixels, touch input.
-      await page.send('Emulation.setDeviceMetricsOverride', {width, height, deviceScaleFactor: 1, mobile: true});
-      await page.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+      await page.emulate(width, height, 1, true);
       return page;
     },
     async close() {

@@ -100,6 +100,7 @@ async function main() {
     check(s.logical[0] === 540 && s.logical[1] === 960, 'portrait logical screen 540x960', s.logical.join('x'));
     check(s.drawable[0] === 540 && s.drawable[1] === 960, 'the canvas fills the 540x960 page', s.drawable.join('x'));
     check(s.storePersistent === true, 'the store is in localStorage');
+    check(s.audio === false, 'no sound before the first touch');
     let g = await game(page, ['PlayButton']);
     check(g.state === 'MENU', 'starts on the menu', g.state);
     check(g.keys.LEVEL === 0 && g.keys.Coin === 100, 'a first install: level 0, 100 coins', JSON.stringify(g.keys));
@@ -109,6 +110,8 @@ async function main() {
     await tapObject(page, 'PlayButton');
     g = await until(page, (x) => x.keys.Terms === 1, 5000, 'the terms stored as accepted', ['StartButton']);
     check(true, 'a tap on Play stores the terms as accepted');
+    await page.until('JSON.parse(Module.UTF8ToString(Module._tv_web_stats())).audio', 5000, 'the sound to start');
+    check(true, 'the first touch starts the sound');
     await until(page, (x) => x.objects.StartButton.active, 5000, 'the start area', ['StartButton']);
     await tapObject(page, 'StartButton');
     g = await until(page, (x) => x.state === 'GAME', 5000, 'the run to start');
@@ -146,9 +149,38 @@ async function main() {
     g = await until(page, (x) => x.state === 'LEVELCOMPLETE' || x.state === 'GAMEOVER', 120000, 'the level to end');
     check(true, `the level ends: ${g.state}`, `level ${g.keys.LEVEL}, ${g.keys.Coin} coins, ${g.runners} runners`);
     if (g.state === 'LEVELCOMPLETE') check(g.keys.LEVEL === 1, 'a won level moves the stored level on', g.keys.LEVEL);
-    await sleep(1000);
-    const before = (await game(page)).keys;
+    // The level's end shows a test interstitial as the front-end's overlay; a tap on its close
+    // control closes it.
+    s = await page.until('(function(){var s = JSON.parse(Module.UTF8ToString(Module._tv_web_stats())); ' +
+                         'return s.overlay ? s : null;})()', 10000, 'the test ad after the level');
+    check(/^Test /.test(s.overlay.title), 'a test ad shows after the level', s.overlay.title);
     fs.writeFileSync(path.join(shots, 'ended.png'), await page.screenshot());
+    const [cx0, cy0, cx1, cy1] = s.overlay.close;
+    const close = toPage(s, (cx0 + cx1) / 2, (cy0 + cy1) / 2);
+    await page.tap(close.x, close.y);
+    s = await page.until('(function(){var s = JSON.parse(Module.UTF8ToString(Module._tv_web_stats())); ' +
+                         'return s.overlay ? null : s;})()', 5000, 'the test ad to close');
+    check(true, 'a tap on Close closes the test ad');
+
+    // A hidden tab pauses the game: nothing steps until it shows again.
+    const setHidden = (hidden) => page.eval(
+        `Object.defineProperty(document, 'hidden', {configurable: true, get: () => ${hidden}});` +
+        `Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => '${hidden ? 'hidden' : 'visible'}'});` +
+        `document.dispatchEvent(new Event('visibilitychange')); true`);
+    await setHidden(true);
+    const hiddenAt = await stats(page);
+    await sleep(700);
+    const stillHidden = await stats(page);
+    check(hiddenAt.hidden && stillHidden.frames === hiddenAt.frames, 'a hidden tab steps no frames',
+          `${hiddenAt.frames} -> ${stillHidden.frames}`);
+    await setHidden(false);
+    await sleep(700);
+    const shown = await stats(page);
+    check(!shown.hidden && shown.frames > stillHidden.frames + 10, 'shown again, the game steps on',
+          `${stillHidden.frames} -> ${shown.frames}`);
+
+    await sleep(500);
+    const before = (await game(page)).keys;
 
     // A reload: the stored level, coins and terms come back from localStorage.
     await page.reload();
@@ -160,27 +192,45 @@ async function main() {
     check(g.state === 'MENU', 'a reload opens on the menu', g.state);
 
     // The browser's back button is the game's back key: on the menu (once the start-up screen, which
-    // takes the key, has gone) it asks whether to quit; Escape closes the question again.
+    // takes the key, has gone) it asks whether to quit.
     await until(page, (x) => !x.objects.LoadingPanel.active, 20000, 'the start-up screen to go', ['LoadingPanel']);
     await page.eval('history.back()');
-    // The question is the quit panel, or the exit panel with its native ad once that ad has loaded.
-    const asking = (x) => x.objects.GameQuitPanel.active || x.objects.GameOverPanel.active;
-    g = await until(page, asking, 5000, 'the quit question', ['GameQuitPanel', 'GameOverPanel']);
+    // The question is the quit panel, or the exit native ad's panel once that ad has loaded.
+    const quitPanels = ['GameQuitPanel', 'ExitNativeAd'];
+    const asking = (x) => x.objects.GameQuitPanel.active || x.objects.ExitNativeAd.active;
+    g = await until(page, asking, 5000, 'the quit question', quitPanels);
     check(true, 'the browser back button asks whether to quit',
-          g.objects.GameQuitPanel.active ? 'the quit panel' : 'the exit panel');
-    // Escape is the back key too: each press takes the game's panels back a step (from the exit
-    // ad the game puts its quit question on top; from the question, a press closes it).
-    const panels = (x) => `quit ${x.objects.GameQuitPanel.active}, exit ${x.objects.GameOverPanel.active}`;
-    for (let press = 1; press <= 2; ++press) {
-      const was = panels(g);
-      await page.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
-      await page.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
-      g = await until(page, (x) => panels(x) !== was, 5000, `Escape ${press} to change the panels`,
-                      ['GameQuitPanel', 'GameOverPanel']);
-      check(g.state === 'MENU', `Escape ${press} goes back a step`, `${was} -> ${panels(g)}`);
-      if (!g.objects.GameQuitPanel.active && !g.objects.GameOverPanel.active) break;
-    }
+          g.objects.GameQuitPanel.active ? 'the quit panel' : 'the exit native ad panel');
+    // Escape is the back key too: it closes the question and gives the menu back.
+    await page.send('Input.dispatchKeyEvent', {type: 'keyDown', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+    await page.send('Input.dispatchKeyEvent', {type: 'keyUp', key: 'Escape', code: 'Escape', windowsVirtualKeyCode: 27});
+    g = await until(page, (x) => !asking(x), 5000, 'Escape to close the question', quitPanels);
+    check(g.state === 'MENU', 'Escape closes the question', g.state);
     check((await page.eval('location.href')).startsWith(url.split('?')[0]), 'back did not leave the page');
+
+    // Other screens: a wide window letterboxes the portrait picture; a tall phone at three device
+    // pixels per CSS pixel gets a taller logical screen that fills it, drawn at full resolution.
+    for (const screen of [{w: 1280, h: 720, ratio: 2, mobile: false}, {w: 390, h: 844, ratio: 3, mobile: true}]) {
+      const other = await browser.newPage();
+      await other.emulate(screen.w, screen.h, screen.ratio, screen.mobile);
+      await other.navigate(url);
+      const o = await waitFirstFrame(other);
+      const [vx, vy, vw, vh] = o.viewport;
+      const what = `${screen.w}x${screen.h} at ${screen.ratio}x: drawable ${o.drawable.join('x')}, logical ` +
+                   `${o.logical.join('x')}, picture ${vw}x${vh} at ${vx},${vy}`;
+      check(o.drawable[0] === screen.w * screen.ratio && o.drawable[1] === screen.h * screen.ratio,
+            'the canvas has a pixel for every device pixel', what);
+      if (screen.w > screen.h) {
+        check(o.logical[0] === 540 && o.logical[1] === 960 && vh === o.drawable[1] && Math.abs(vx - (o.drawable[0] - vw) / 2) <= 1,
+              'a wide screen letterboxes the portrait picture in the middle', what);
+      } else {
+        check(o.logical[1] > 960 && vw >= o.drawable[0] - 2 && vh >= o.drawable[1] - 3,
+              'a tall phone is filled by a taller portrait screen', what);
+      }
+      await sleep(1500);
+      fs.writeFileSync(path.join(shots, screen.w > screen.h ? 'wide.png' : 'tall-phone.png'), await other.screenshot());
+      await other.send('Page.close').catch(() => {});
+    }
   } catch (e) {
     failures++;
     console.log(`FAIL ${e.message}`);

@@ -62,19 +62,25 @@ async function main() {
   const base = `http://127.0.0.1:${server.address().port}/tarnvale.html`;
   try {
     // Start to first frame, each load in a fresh browser (nothing cached, nothing stored).
-    const times = [];
+    const times = [], mains = [], fronts = [], games = [];
     for (let i = 0; i < loads; ++i) {
       const browser = await launch();
       try {
         const page = await browser.newPage();
         await page.navigate(base);
-        times.push((await firstFrame(page)).firstFrameMs);
+        const s = await firstFrame(page);
+        times.push(s.firstFrameMs);
+        mains.push(s.mainMs);
+        fronts.push(s.frontendMs);
+        games.push(s.gameMs);
       } finally {
         await browser.close();
       }
     }
     console.log(`start to first frame: median ${median(times).toFixed(0)} ms over ${loads} fresh loads ` +
-                `(${times.map((t) => t.toFixed(0)).join(', ')} ms)`);
+                `(${times.map((t) => t.toFixed(0)).join(', ')} ms); of which downloading and compiling until main ` +
+                `starts: median ${median(mains).toFixed(0)} ms, the canvas and font atlas ready at ${median(fronts).toFixed(0)} ms, ` +
+                `the data read and the scene built at ${median(games).toFixed(0)} ms`);
 
     // Frames per second with the runners on the road.
     const browser = await launch({args: ['--disable-gpu-vsync', '--disable-frame-rate-limit']});
@@ -97,7 +103,7 @@ async function main() {
       const g = await probe(page, {fields: ['state', 'runners']});
       console.log(`${runners} runners (${g.runners} on the road at the end, ${g.state}): ${(s.presented / wall).toFixed(1)} frames per second ` +
                   `over ${wall.toFixed(1)} s; the game's own work ${(s.workMs / Math.max(1, s.presented)).toFixed(2)} ms a frame ` +
-                  `(steps and GL calls; the rasterising runs in the GPU process); ${s.renderers} renderers, ${s.instances} instances, ` +
+                  `(of which ${(s.renderMs / Math.max(1, s.presented)).toFixed(2)} ms drawing: the GL calls, rasterised in the GPU process); ${s.renderers} renderers, ${s.instances} instances, ` +
                   `${s.drawCalls} draw calls; ${s.renderer}, anti-aliasing ${s.antialias ? 'on' : 'off'}`);
     } finally {
       await browser.close();
