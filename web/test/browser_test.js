@@ -182,7 +182,10 @@ async function main() {
     await sleep(500);
     const before = (await game(page)).keys;
 
-    // A reload: the stored level, coins and terms come back from localStorage.
+    // A reload: the stored level, coins and terms come back from localStorage; an item the store
+    // cannot read (here one left by hand) is skipped and reported, the others load.
+    await page.eval('localStorage.setItem("tarnvale:HandWritten", "not a stored value"); true');
+    const consoleBefore = page.console.length;
     await page.reload();
     s = await waitFirstFrame(page);
     g = await game(page, ['PlayButton', 'GameQuitPanel']);
@@ -190,6 +193,8 @@ async function main() {
           'a reload keeps the stored level and coins', `${JSON.stringify(before)} -> ${JSON.stringify(g.keys)}`);
     check(g.keys.Terms === 1 && !g.objects.PlayButton.active, 'a reload does not ask for the terms again');
     check(g.state === 'MENU', 'a reload opens on the menu', g.state);
+    const report = page.console.slice(consoleBefore).find((l) => /cannot be read/.test(l));
+    check(!!report && /HandWritten/.test(report), 'an unreadable stored item is skipped and reported', report);
 
     // The browser's back button is the game's back key: on the menu (once the start-up screen, which
     // takes the key, has gone) it asks whether to quit.
