@@ -32,6 +32,12 @@ tv::Color Greyed(const tv::Color& c) {
   return tv::Color(tv::Vec3(0.38f + 0.3f * l), c.w);
 }
 
+// The settings switches, drawn with their state as a word.
+bool IsToggle(SpriteKind k) {
+  return k == SpriteKind::SoundOn || k == SpriteKind::SoundOff || k == SpriteKind::VibrateOn ||
+         k == SpriteKind::VibrateOff;
+}
+
 // A rounded panel in the current frame (w × h pixels), radii round in pixels. A control's face
 // (`button`) stands on a darker lip and carries a light band at the top, so it reads as something
 // to press; held down, it sinks onto its lip. Drawn in the frame, so a fill still clips it.
@@ -122,6 +128,26 @@ void PaintUI(Painter2D& p, const std::vector<tv::UIDrawItem>& items) {
           RoundedPanel(p, w, h, color, it.control && !it.disabled && !(named && named->grey), it.held);
         } else if (kind == SpriteKind::Panel) {
           p.Rect({0, 0}, {1, 1}, color);
+        } else if (IsToggle(kind)) {
+          // A settings switch reads as its state: the picture in the upper part, "On" or "Off"
+          // under it, and the whole switch greyed while off.
+          const bool on = kind == SpriteKind::SoundOn || kind == SpriteKind::VibrateOn;
+          const tv::Color shown = on ? color : Greyed(color);
+          constexpr float kWordShare = 0.3f;
+          tv::Vec2 icon[4] = {c[0], c[1], c[2], c[3]};
+          icon[0] = c[0] + (c[1] - c[0]) * kWordShare;
+          icon[3] = c[3] + (c[2] - c[3]) * kWordShare;
+          p.SetFrame(icon);
+          DrawSprite(p, kind, shown, w / (h * (1 - kWordShare)));
+          p.ClearFill();
+          p.ClearFrame();
+          const tv::Vec2 a = c[0], b = c[3], top = icon[0], topR = icon[3];
+          tv::Vec2 mn = glm::min(glm::min(a, b), glm::min(top, topR));
+          tv::Vec2 mx = glm::max(glm::max(a, b), glm::max(top, topR));
+          const float size = (mx.y - mn.y) * 0.9f;
+          p.Text(on ? "On" : "Off", mn, mx, size, on ? tv::Color(1, 1, 1, color.w) : Greyed(tv::Color(1, 1, 1, color.w)),
+                 HAlign::Center, VAlign::Middle, true, size * 0.08f, tv::Color(0, 0, 0, 0.8f));
+          break;
         } else {
           DrawSprite(p, kind, color, w / h);
         }
