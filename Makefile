@@ -32,9 +32,12 @@ bench: PRESET := release
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b --benchmark_min_time=0.2; done
 
-# The sanitizer run leaves out the tests that play every authored level or hazard (SimLevels,
-# AuthoredHazard): they check the levels' content, which the release run covers, and take many
-# minutes under ASan.
+# The sanitizer run (ASan + UBSan + LeakSanitizer, the window code included, its tests under Xvfb)
+# leaves out the tests that check content the release run already covers and that take many minutes
+# under ASan: every authored level or hazard played (SimLevels, AuthoredHazard), every example
+# played again in a window (PlayScriptExamples; the window's other tests and the headless examples
+# run), and the picture checks (Picture, BoosterPicture). Leaks inside third-party libraries that the game cannot
+# free are listed, with their reasons, in scripts/lsan.supp.
 asan:
 	@$(MAKE) test PRESET=asan
 
@@ -46,11 +49,13 @@ tsan: deps
 	@cmake --build --preset tsan -j $(JOBS)
 	@ctest --preset tsan -j $(JOBS)
 
-# The long reliability runs: 1000 rounds of kill -9 over bots playing (10 lanes), then the corpus of
-# damaged stores ten times over with fresh garbage. Each prints its figures.
+# The long reliability runs: 1000 rounds of kill -9 over bots playing (10 lanes), the corpus of
+# damaged stores ten times over with fresh garbage, then 10 000 bot levels with ads, rewards and the
+# shop in play, twice (JOBS lanes). Each prints its figures.
 soak: build
 	@TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/kill9_soak.sh 1000 10
 	@ROUNDS=10 JOBS=$(JOBS) TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/damaged_stores.sh
+	@TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/sim_soak.sh 10000 $(JOBS)
 
 # The loaders' libFuzzer targets (clang, preset fuzz) for a fixed number of inputs each;
 # FUZZ_RUNS=200000 for a longer run.

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # kill -9 at random moments over bots playing real levels (`tarnvale sim`), each lane on its own
 # saved game, round after round; after every kill the store is checked and the next round plays on
-# from it. Prints its figures; exits 1 on any corrupt store, lost progress or failed restart.
+# from it. The ads are in play: they fill at random and the bots watch rewarded videos at random, so
+# kills also land while an ad is up and while its reward is being paid. Prints its figures; exits 1
+# on any corrupt store, lost progress or failed restart.
 #
 #   scripts/kill9_soak.sh [ROUNDS] [PARALLEL]     defaults: 1000 rounds, 10 lanes (make soak)
 #   TARNVALE_BIN=build/asan/tarnvale scripts/kill9_soak.sh 50 4
 #
 # Progress counts as flushed once the sim printed it: a level's JSON line is written after its
 # result was stored, so the stored LEVEL may never fall below what the printed lines add up to,
-# nor the coins below the last printed balance while the bots never spend.
+# nor the coins below the last printed balance while the bots never spend (no shop, no wheel here;
+# rewards only add).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +30,8 @@ lane() {
   local floorLevel=0 floorCoin=0 corrupt=0 lost=0 failed=0 killed=0 levels=0 wins=0 losses=0
   for ((r = 1; r <= rounds; r++)); do
     local seed=$((id * 100003 + r)) bot="${BOTS[$(( (id + r) % 4 ))]}"
-    "$BIN" sim --levels 40 --bot "$bot" --seed "$seed" --json --data-dir "$dir/data" >"$dir/out" 2>"$dir/err" &
+    "$BIN" sim --levels 40 --bot "$bot" --seed "$seed" --json --data-dir "$dir/data" \
+      --ads "fill=0.7,latency=0.3,seed=$seed" --videos 0.5 >"$dir/out" 2>"$dir/err" &
     local pid=$!
     sleep "$(awk -v s="$RANDOM$RANDOM" 'BEGIN { srand(s); printf "%.3f", 0.02 + rand() * 0.7 }')"
     if kill -9 "$pid" 2>/dev/null; then killed=$((killed + 1)); fi

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/combat/combat_pieces.h"
+#include "game/level/mesh_names.h"
 #include "game/level/piece_kind.h"
 
 namespace {
@@ -25,7 +26,7 @@ void CheckPart(const JsonReader& part, std::vector<std::string>& names) {
   names.push_back(name);
   if (part.Has("position")) pieces::ReadVec3(part["position"]);
   if (part.Has("scale")) pieces::ReadVec3(part["scale"]);
-  if (part.Has("mesh")) part["mesh"].String();
+  if (part.Has("mesh")) pieces::ReadMeshName(part["mesh"]);
   if (part.Has("color")) pieces::ReadColor(part["color"]);
   if (part.Has("layer")) part["layer"].String();
   if (part.Has("trigger")) pieces::ReadVec3(part["trigger"]);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "game/level/mesh_names.h"
 #include "game/level/piece_kind.h"
 
 namespace scene {
@@ -57,7 +58,7 @@ PieceSpec ReadPiece(const JsonReader& r) {
     if (!r.Has(key)) r.Fail(Article(p.kind) + " " + p.kind + " needs a \"" + key + "\"");
   // Fields shared by several kinds; a kind accepts only those it lists.
   p.name = r.String("name", p.kind);
-  if (r.Has("mesh")) p.mesh = r["mesh"].String();
+  if (r.Has("mesh")) p.mesh = pieces::ReadMeshName(r["mesh"]);
   if (r.Has("color")) p.color = ReadColor(r["color"]);
   if (r.Has("position")) p.position = ReadVec3(r["position"]);
   if (r.Has("rotation")) p.rotation = ReadVec3(r["rotation"]);

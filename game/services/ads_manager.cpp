@@ -285,11 +285,14 @@ void AdsManager::ShowAppOpenAd() {
   };
   ad->closed.Add([after] { after("App Open ad dismissed."); });
   ad->failedToShow.Add([after](const AdError& e) { after("App Open ad failed to present with error: " + e.message); });
-  ad->opened.Add([self, ad] {
+  // The ad's own handlers hold it weakly: a handler holding its ad would keep both alive for ever.
+  std::weak_ptr<tv::ads::Ad> weak = ad;
+  ad->opened.Add([self, weak] {
     AdsManager* m = self.get();
-    if (!m) return;
+    AdPtr opened = weak.lock();
+    if (!m || !opened) return;
     m->ResumeHostView();
-    m->PrintStatus("App Open ad opened." + ad->unitId());
+    m->PrintStatus("App Open ad opened." + opened->unitId());
   });
   ad->impression.Add([self] {
     if (AdsManager* m = self.get()) m->PrintStatus("App Open ad recorded an impression.");
@@ -314,9 +317,11 @@ void AdsManager::RequestBanner() {
   if (bannerView) bannerView->Destroy();
   bannerView = net->Create(AdKind::Banner, UnitId(bannerIdAndroid, bannerIdTest));
   AdPtr banner = bannerView;
-  banner->loaded.Add([banner] {
+  std::weak_ptr<tv::ads::Ad> weak = banner;
+  banner->loaded.Add([weak] {
     isBannerAdLoaded = true;
-    tv::Log::Info("Banner view loaded an ad with response : {}x{}", banner->widthPixels(), banner->heightPixels());
+    if (AdPtr loaded = weak.lock())
+      tv::Log::Info("Banner view loaded an ad with response : {}x{}", loaded->widthPixels(), loaded->heightPixels());
   });
   banner->failedToLoad.Add([](const AdError& e) {
     isBannerAdLoaded = false;

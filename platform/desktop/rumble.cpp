@@ -2,10 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include "platform/desktop/sanitizer_support.h"
+
 namespace desktop {
 
 Rumble::Rumble() {
   subsystem_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  KeepLoadedLibraries();
   if (subsystem_) Controller();
 }
 

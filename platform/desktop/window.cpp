@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/desktop/gl_api.h"
+#include "platform/desktop/sanitizer_support.h"
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 
@@ -59,6 +60,7 @@ Window::Window(WindowOptions o) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw std::runtime_error("SDL: cannot open a window with an OpenGL 3.3 core context: " + err);
   }
+  KeepLoadedLibraries();
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
   box_.logicalWidth = o.width;
   box_.logicalHeight = o.height;

@@ -93,6 +93,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"levels.json", "/chunks/key/pieces/0/kind", json("chest"),
                 "assets/levels.json: /chunks/key/pieces/0/kind: expected one of breakable, cannon, doorPair, enemyGroup, "
                 "fortress, hazard, hole, key, prop, sign"},
+        BadCase{"levels.json", "/chunks/hole_left/pieces/0/mesh", json("Hole"),
+                "assets/levels.json: /chunks/hole_left/pieces/0/mesh: expected a mesh (one of cube, sphere, "},
+        BadCase{"levels.json", "/chunks/saw_slide/pieces/0/mesh", json(7),
+                "assets/levels.json: /chunks/saw_slide/pieces/0/mesh: expected a string, found an integer"},
+        BadCase{"levels.json", "/chunks/fortress/pieces/1/parts/5/children/0/mesh", json("tower"),
+                "assets/levels.json: /chunks/fortress/pieces/1/parts/5/children/0/mesh: expected a mesh (one of cube, "},
         BadCase{"levels.json", "/chunks/enemies_small/pieces/0/mesh", json("cube"),
                 "assets/levels.json: /chunks/enemies_small/pieces/0/mesh: unknown field"},
         BadCase{"levels.json", "/chunks/enemies_small/pieces/0/amount", nullptr,

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/economy/player_manager.h"
+#include "game/level/mesh_names.h"
 #include "game/services/remote_config_controller.h"
 #include "platform/desktop/mesh_table.h"
 #include "platform/desktop/sprites.h"
@@ -70,6 +71,15 @@ TEST_F(GameNames, EveryMeshAndSpriteTheGameUsesIsInTheWindowsTables) {
   EXPECT_GT(sprites.size(), 5u);
   for (const std::string& m : meshes) EXPECT_NE(desktop::FindMeshKind(m), nullptr) << "mesh \"" << m << "\"";
   for (const std::string& s : sprites) EXPECT_NE(desktop::FindSprite(s), nullptr) << "sprite \"" << s << "\"";
+}
+
+// The data files are checked at load against the game's list of mesh names; the window draws
+// exactly those.
+TEST(GameMeshNames, AreTheWindowsMeshTable) {
+  std::set<std::string> game, window;
+  for (std::string_view n : pieces::MeshNames()) EXPECT_TRUE(game.insert(std::string(n)).second) << "twice: " << n;
+  for (const desktop::MeshKind& k : desktop::MeshKinds()) window.insert(std::string(k.name));
+  EXPECT_EQ(game, window) << "a mesh added to the window's table goes into game/level/mesh_names.cpp too";
 }
 
 }  // namespace
