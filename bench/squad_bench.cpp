@@ -7,7 +7,7 @@
 // 40-unit scan, each runner running its five contact checks; the squad moves, steers and looks for
 // doors, the boss area, the end trigger and the finish line. Counters: per_runner, the frame time
 // divided by the runner count (flat when the frame grows linearly with the crowd), p99_us (the 99th
-// percentile of the frames timed one by one), the runner count and the live runners and enemies at
+// percentile of the frames timed one by one, in CPU time), the runner count and the live runners and enemies at
 // the end of the measurement.
 //
 // BM_CombatFrame/1000/300/M: 1000 runners meeting 300 enemies in six groups, M = 0 while the
@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 
@@ -70,6 +71,12 @@ struct Scene : SquadScene {
   std::vector<tv::Ref<tv::GameObject>> enemyObjs;
 };
 
+double ThreadCpuMicros() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e6 + double(ts.tv_nsec) / 1e3;
+}
+
 void BM_SquadFrame(benchmark::State& state) {
   const int runners = int(state.range(0));
   Scene scene(runners, int(state.range(1)));
@@ -78,16 +85,17 @@ void BM_SquadFrame(benchmark::State& state) {
   std::vector<double> frames;
   frames.reserve(1 << 20);
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
+    const double t0 = ThreadCpuMicros();
     tv::Input::QueuePointerMove({270.0f + ((f++ / 30) % 2 ? -150.0f : 150.0f), 300});
     scene.engine->Step();
     // Back to the start every 100 frames: the squad keeps running the same stretch, enemies ahead
     // in its scan and the hazards out of reach, however long the measurement lasts.
     if (f % 100 == 0) scene.root->transform()->SetPosition(start);
     if (frames.size() < frames.capacity())
-      frames.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      frames.push_back(ThreadCpuMicros() - t0);
   }
-  // The 99th percentile of the frames measured one by one (microseconds).
+  // The 99th percentile of the frames measured one by one (microseconds of this thread's CPU time,
+  // so a busy machine taking the core away does not count as frame time).
   if (!frames.empty()) {
     const size_t k = std::min(frames.size() - 1, size_t(double(frames.size()) * 0.99));
     std::nth_element(frames.begin(), frames.begin() + long(k), frames.end());

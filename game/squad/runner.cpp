@@ -115,7 +115,6 @@ struct Runner::Crowd {
   };
   std::vector<Tile> tiles;
   std::vector<uint32_t> tileSlots;
-  std::vector<uint32_t> tileOf;  // per slot
 };
 Runner::Crowd Runner::crowd_;
 
@@ -271,9 +270,8 @@ void Runner::BuildCrowd(Runner& first) {
 
 void Runner::BinCrowd(Crowd& c) {
   const size_t members = c.members.size();
-  if (c.tileOf.capacity() < members) {
+  if (c.tileSlots.capacity() < members) {
     const size_t cap = std::max<size_t>(members, 1024);
-    c.tileOf.reserve(cap);
     c.tileSlots.reserve(cap);
     c.tiles.reserve(cap);
   }
@@ -291,12 +289,15 @@ void Runner::BinCrowd(Crowd& c) {
     return uint32_t(z * nx + x);
   };
   // Counting sort of the slots by cell, then the non-empty cells become tiles.
-  std::array<uint32_t, 64 * 64 + 1> start{};
-  c.tileOf.resize(members);
+  // Only the cells of this crowd are cleared: a small squad uses a handful.
+  static std::array<uint32_t, 64 * 64 + 1> start;
+  static std::array<uint32_t, 64 * 64> fill;
+  const size_t cells = size_t(nx * nz);
+  std::fill(start.begin(), start.begin() + long(cells) + 1, 0u);
+  std::fill(fill.begin(), fill.begin() + long(cells), 0u);
   for (size_t k = 0; k < members; ++k) ++start[cell(c.positions[k]) + 1];
-  for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  for (size_t i = 1; i <= cells; ++i) start[i] += start[i - 1];
   c.tileSlots.resize(members);
-  std::array<uint32_t, 64 * 64> fill{};
   for (size_t k = 0; k < members; ++k) {
     const uint32_t q = cell(c.positions[k]);
     c.tileSlots[start[q] + fill[q]++] = uint32_t(k);
