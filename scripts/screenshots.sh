@@ -78,6 +78,14 @@ shot wheel 64 "$wheel"
 keybox="$tmp/keybox.json"
 printf '{"seed":7,"keys":{"Keys":3},"inputs":[{"frame":5,"action":"button","name":"PlayButton"},{"frame":40,"action":"button","name":"KeyBox1"},{"frame":60,"action":"button","name":"KeyBox5"}],"probes":[{"frame":1,"fields":["state"]}]}' >"$keybox"
 shot key_box 90 "$keybox"
+# The surprise gift box offered over level 5's menu after next at stored level 4, and opened by its
+# video (an arrow); the level-complete screen with its native panel (the second level end of the
+# run: the first asks for the ad); the quit prompt, and with an exit native ad waiting its native panel.
+shot gift_box 2330 "$root/examples/rewards_gift_box_level_4.json"
+shot gift_box_opened 2600 "$root/examples/rewards_gift_box_level_4.json"
+shot level_complete_native 4200 "$root/examples/rewards_native_panel_level_complete.json"
+shot quit_prompt 158 "$root/examples/back_key_menu_panels.json"
+shot exit_native_ad 82 "$root/examples/back_key_exit_native_ad.json"
 shot band_woods 300 "$(straight 2)"
 shot band_autumn 300 "$(straight 17)"
 shot band_snow 300 "$(straight 35)"

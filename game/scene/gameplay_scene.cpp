@@ -171,12 +171,22 @@ void BuildLocalNotification() {
   ln->packageId = n.packageId;
 }
 
-// A raw image for an ad's picture, inside a frame of its own size (the picture is fitted into it).
-tv::RawImage* MakeAdPicture(const char* name, tv::Transform* parent, tv::Vec2 anchor, tv::Vec2 pos, tv::Vec2 size) {
+// A raw image for an ad's picture, inside a frame of its own size (the picture is fitted into it),
+// tinted so the test creative reads as a picture; a caption says what it is.
+tv::RawImage* MakeAdPicture(const char* name, tv::Transform* parent, tv::Vec2 anchor, tv::Vec2 pos, tv::Vec2 size,
+                            tv::Color tint = tv::Color(0.36f, 0.62f, 0.96f, 1), const char* caption = nullptr) {
   tv::GameObject* frame = U::MakeRect(std::string(name) + "Frame", parent, anchor, pos, size);
   tv::GameObject* go = U::MakeRect(name, frame->transform(), U::kCenter, tv::Vec2(0), size);
-  return go->AddComponent<tv::RawImage>();
+  auto* raw = go->AddComponent<tv::RawImage>();
+  raw->color = tint;
+  if (caption)
+    U::MakeText(std::string(name) + "Caption", frame->transform(), U::kCenter, tv::Vec2(0), size, caption, 40,
+                tv::Color(1, 1, 1, 0.85f), true);
+  return raw;
 }
+
+const tv::Color kAdIconTint{0.96f, 0.56f, 0.12f, 1};
+const tv::Color kAdChoicesTint{0.7f, 0.72f, 0.78f, 1};
 
 // The quit prompt with the exit native ad, opened by the back key on the menu when an exit ad is
 // waiting: the question, the test ad's picture, icon and texts, and the quit and stay controls.
@@ -190,9 +200,10 @@ void BuildExitNativeAd(NativeAds* na, tv::Ref<NativeAds> ref, tv::GameObject* vi
                tv::Color(0.13f, 0.16f, 0.24f, 1));
   tv::Transform* at = ad->transform();
   U::MakeText("ExitNativeAdLabel", at, U::kTopLeft, tv::Vec2(120, -34), tv::Vec2(220, 50), "TEST AD", 34, kGold, true);
-  na->adImageexit = MakeAdPicture("ExitNativeAdImage", at, U::kCenter, tv::Vec2(0, 100), tv::Vec2(800, 340));
-  na->adChoicesexit = MakeAdPicture("ExitNativeAdChoices", at, U::kTopRight, tv::Vec2(-34, -34), tv::Vec2(40, 40));
-  na->adIconexit = MakeAdPicture("ExitNativeAdIcon", at, U::kCenter, tv::Vec2(-340, -150), tv::Vec2(110, 110));
+  na->adImageexit = MakeAdPicture("ExitNativeAdImage", at, U::kCenter, tv::Vec2(0, 100), tv::Vec2(800, 340),
+                                  tv::Color(0.36f, 0.62f, 0.96f, 1), "Test creative");
+  na->adChoicesexit = MakeAdPicture("ExitNativeAdChoices", at, U::kTopRight, tv::Vec2(-34, -34), tv::Vec2(40, 40), kAdChoicesTint);
+  na->adIconexit = MakeAdPicture("ExitNativeAdIcon", at, U::kCenter, tv::Vec2(-340, -150), tv::Vec2(110, 110), kAdIconTint);
   na->adHeadlineexit = U::MakeText("ExitNativeAdHeadline", at, U::kCenter, tv::Vec2(70, -125), tv::Vec2(600, 64), "", 44,
                                    tv::Colors::White, true);
   na->adAdvertiserexit = U::MakeText("ExitNativeAdAdvertiser", at, U::kCenter, tv::Vec2(70, -185), tv::Vec2(600, 50), "", 34);
@@ -294,14 +305,16 @@ void BuildNativeAds(const GameConfig& cfg) {
   display->SetActive(false);
   na->coinDisplay = display;
 
-  tv::GameObject* adPanel = U::MakeRect("NativeAdPanel", ot, U::kBottom, tv::Vec2(0, 260), tv::Vec2(1000, 300));
-  U::MakeImage("NativeAdFrame", adPanel->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(1000, 300), "panel", kPanel);
+  // Between the coins and the next / retry row, clear of both and of the banner along the bottom.
+  tv::GameObject* adPanel = U::MakeRect("NativeAdPanel", ot, U::kBottom, tv::Vec2(0, 680), tv::Vec2(1000, 290));
+  U::MakeImage("NativeAdFrame", adPanel->transform(), U::kCenter, tv::Vec2(0), tv::Vec2(1000, 290), "panel", kPanel);
   // The ad's parts; the simulated network's creatives are test ads and say so.
   U::MakeText("NativeAdLabel", adPanel->transform(), U::kTopLeft, tv::Vec2(120, -30), tv::Vec2(220, 50), "TEST AD", 34, kGold, true);
-  auto raw = MakeAdPicture;
-  na->adImage = raw("NativeAdImage", adPanel->transform(), U::kCenter, tv::Vec2(-300, -10), tv::Vec2(360, 220));
-  na->adIcon = raw("NativeAdIcon", adPanel->transform(), U::kCenter, tv::Vec2(-40, 60), tv::Vec2(90, 90));
-  na->adChoices = raw("NativeAdChoices", adPanel->transform(), U::kTopRight, tv::Vec2(-30, -30), tv::Vec2(40, 40));
+  na->adImage = MakeAdPicture("NativeAdImage", adPanel->transform(), U::kCenter, tv::Vec2(-300, -10), tv::Vec2(360, 220),
+                              tv::Color(0.36f, 0.62f, 0.96f, 1), "Test creative");
+  na->adIcon = MakeAdPicture("NativeAdIcon", adPanel->transform(), U::kCenter, tv::Vec2(-40, 60), tv::Vec2(90, 90), kAdIconTint);
+  na->adChoices = MakeAdPicture("NativeAdChoices", adPanel->transform(), U::kTopRight, tv::Vec2(-30, -30), tv::Vec2(40, 40),
+                                kAdChoicesTint);
   na->adHeadline = U::MakeText("NativeAdHeadline", adPanel->transform(), U::kCenter, tv::Vec2(230, 70), tv::Vec2(440, 70), "", 42, tv::Colors::White, true);
   na->adAdvertiser = U::MakeText("NativeAdAdvertiser", adPanel->transform(), U::kCenter, tv::Vec2(230, 10), tv::Vec2(440, 50), "", 34);
   na->adCallToAction = U::MakeButton("NativeAdCallToAction", adPanel->transform(), U::kCenter, tv::Vec2(230, -80),
