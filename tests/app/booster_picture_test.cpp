@@ -5,45 +5,18 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/screenshot.h"
 
 namespace {
 
-struct Rgb {
-  float r = 0, g = 0, b = 0;
-};
-
-struct Shot {
-  std::vector<unsigned char> px;
-  int w = 0, h = 0;
-  // The mean colour of a small square around a logical point of the 540 × 960 screen (origin
-  // bottom-left).
-  Rgb At(float lx, float ly, int rad = 2) const {
-    const int cx = int(lx / 540.0f * float(w)), cy = int((1 - ly / 960.0f) * float(h));
-    Rgb sum;
-    int n = 0;
-    for (int y = cy - rad; y <= cy + rad; ++y)
-      for (int x = cx - rad; x <= cx + rad; ++x) {
-        if (x < 0 || y < 0 || x >= w || y >= h) continue;
-        const unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
-        sum.r += p[0];
-        sum.g += p[1];
-        sum.b += p[2];
-        ++n;
-      }
-    if (n) sum = {sum.r / float(n), sum.g / float(n), sum.b / float(n)};
-    return sum;
-  }
-};
+using test::Rgb;
+using Shot = test::Screenshot;
 
 // The numbers of a probed property ("screen", "rotation") of the probe line with this label.
 std::vector<float> Read(const std::vector<std::string>& lines, const std::string& label, const std::string& property) {
@@ -68,19 +41,7 @@ class BoosterPicture : public ::testing::Test {
   // and loads the screenshot taken there.
   Shot Play(const std::string& name, const std::string& script, std::vector<std::string>& lines) {
     const std::string file = test::WriteTempFile(name + ".json", script);
-    const auto shotPath = test::TempPath(name + ".png");
-    const test::ProgramRun r = test::RunWindow("--mute --script '" + file + "' --screenshot '" + shotPath.string() + "'");
-    EXPECT_EQ(r.status, 0) << r.err;
-    lines = r.lines;
-    Shot s;
-    int n = 0;
-    unsigned char* data = stbi_load(shotPath.c_str(), &s.w, &s.h, &n, 3);
-    EXPECT_NE(data, nullptr) << "no screenshot at " << shotPath;
-    if (data) {
-      s.px.assign(data, data + size_t(s.w) * size_t(s.h) * 3);
-      stbi_image_free(data);
-    }
-    return s;
+    return test::ShootScript(file, name, lines);
   }
 };
 

@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <regex>
@@ -15,28 +11,11 @@
 #include <vector>
 
 #include "support/program_run.h"
+#include "support/screenshot.h"
 
 namespace {
 
-struct Shot {
-  std::vector<unsigned char> px;
-  int w = 0, h = 0;
-  float logicalW = 540, logicalH = 960;
-  // The mean brightness (0..255) of a small square around a logical point (origin bottom-left).
-  float Luma(float lx, float ly, int r = 3) const {
-    const int cx = int(lx / logicalW * float(w)), cy = int((1 - ly / logicalH) * float(h));
-    float sum = 0;
-    int n = 0;
-    for (int y = cy - r; y <= cy + r; ++y)
-      for (int x = cx - r; x <= cx + r; ++x) {
-        if (x < 0 || y < 0 || x >= w || y >= h) continue;
-        const unsigned char* p = &px[(size_t(y) * size_t(w) + size_t(x)) * 3];
-        sum += 0.3f * p[0] + 0.59f * p[1] + 0.11f * p[2];
-        ++n;
-      }
-    return n ? sum / float(n) : -1;
-  }
-};
+using Shot = test::Screenshot;
 
 struct Point {
   bool found = false;
@@ -74,19 +53,7 @@ class Picture : public ::testing::Test {
                             ",\"inputs\":[{\"frame\":5,\"action\":\"button\",\"name\":\"PlayButton\"},"
                             "{\"frame\":10,\"action\":\"button\",\"name\":\"StartButton\"}],\"probes\":[" +
                             probes + "]}");
-    const auto shotPath = test::TempPath("picture.png");
-    const test::ProgramRun r = test::RunWindow("--mute --script '" + script + "' --screenshot '" + shotPath.string() + "'");
-    EXPECT_EQ(r.status, 0) << r.err;
-    lines = r.lines;
-    Shot s;
-    int n = 0;
-    unsigned char* data = stbi_load(shotPath.c_str(), &s.w, &s.h, &n, 3);
-    EXPECT_NE(data, nullptr) << "no screenshot at " << shotPath;
-    if (data) {
-      s.px.assign(data, data + size_t(s.w) * size_t(s.h) * 3);
-      stbi_image_free(data);
-    }
-    return s;
+    return test::ShootScript(script, "picture", lines);
   }
 };
 
