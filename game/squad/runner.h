@@ -16,7 +16,7 @@
 #include "platform/media/renderer.h"
 #include "platform/physics/physics.h"
 
-class Runner : public tv::Behaviour<Runner> {
+class Runner final : public tv::Behaviour<Runner> {
  public:
   tv::Ref<tv::Animator> animator;
   tv::Ref<tv::Collider> collider;

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -260,8 +261,18 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy_) return t;
+      if (auto* t = As<T>(c.get()); t && !c->pendingDestroy_) return t;
     return nullptr;
+  }
+  // dynamic_cast<T*>, with the exact class tested first: a component of class T itself needs no
+  // walk of the class tree, and for a final T nothing else can match.
+  template <class T>
+  static T* As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T>) {
+      if (typeid(*c) == typeid(T)) return static_cast<T*>(c);
+      if constexpr (std::is_final_v<T>) return nullptr;
+    }
+    return dynamic_cast<T*>(c);
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {

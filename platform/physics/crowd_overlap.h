@@ -103,7 +103,7 @@ class CrowdOverlap {
   std::vector<float> x_, y_, z_;   // the centres in tile order
   std::vector<Tile> tiles_;
   std::vector<uint32_t> cellStart_, cellFill_;
-  std::vector<uint8_t> hit_;
+  std::vector<float> tileX_, tileY_, tileZ_, tileIn2_, tileOut2_;  // the tiles, four lanes at a time
 };
 
 }  // namespace tv
