@@ -256,17 +256,27 @@ void RoutineScheduler::ResumeEndOfFrame() {
 
 void RoutineScheduler::Sweep() {
   if (busy()) return;
-  // Frames are destroyed outside the erase so a destructor that starts or stops routines is safe.
-  for (size_t i = 0; i < states_.size();) {
+  // One pass keeps the live routines in their order and takes the finished ones out; their frames
+  // are destroyed after it, in the same order, so a destructor that starts or stops routines is
+  // safe (a routine it stops goes at the next sweep). A sweep started by such a destructor finds
+  // the scratch list taken and uses one of its own.
+  std::vector<std::unique_ptr<RoutineState>> dead;
+  dead.swap(deadScratch_);
+  size_t keep = 0;
+  for (size_t i = 0; i < states_.size(); ++i) {
     RoutineState& s = *states_[i];
     if ((s.done || s.stopped) && !s.running) {
-      std::unique_ptr<RoutineState> dead = std::move(states_[i]);
-      states_.erase(states_.begin() + long(i));
-      if (dead->root) dead->root.destroy();
+      dead.push_back(std::move(states_[i]));
     } else {
-      ++i;
+      if (keep != i) states_[keep] = std::move(states_[i]);
+      ++keep;
     }
   }
+  states_.resize(keep);
+  for (auto& d : dead)
+    if (d->root) d->root.destroy();
+  dead.clear();
+  if (deadScratch_.capacity() < dead.capacity()) deadScratch_.swap(dead);
 }
 
 void RoutineScheduler::Clear() {
