@@ -18,6 +18,7 @@
 
 #include "platform/desktop/font_atlas.h"
 #include "platform/desktop/mixer.h"
+#include "platform/desktop/multisample_target.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/painter2d.h"
 #include "platform/desktop/renderer3d.h"
@@ -36,7 +37,18 @@ struct FrontendOptions {
   bool unpaced = false;
 };
 
+// Milliseconds the front-end's start took, step by step.
+struct StartupTimes {
+  double video = 0;     // SDL's video start
+  double window = 0;    // the window, which loads the GL driver
+  double context = 0;   // the GL context
+  double font = 0;      // the font atlas (baked, or read from its cache)
+  double painters = 0;  // shaders, meshes and the atlas's texture
+  double devices = 0;   // sound and game controllers
+};
+
 struct FrameStats {
+  StartupTimes startup;
   uint64_t frames = 0;
   uint64_t presented = 0;  // pictures shown (buffer swaps)
   double seconds = 0;
@@ -77,7 +89,11 @@ class Frontend {
   Mixer& mixer() { return *mixer_; }
   FontAtlas& font() { return *font_; }
   const FrameStats& stats() const { return stats_; }
-  void ResetStats() { stats_ = {}; }
+  void ResetStats() {
+    const StartupTimes startup = stats_.startup;
+    stats_ = {};
+    stats_.startup = startup;
+  }
 
  private:
   void Render();
@@ -88,6 +104,7 @@ class Frontend {
   tv::Engine& engine_;
   FrontendOptions options_;
   std::unique_ptr<Window> window_;
+  std::unique_ptr<MultisampleTarget> msaa_;  // when the frame is anti-aliased
   std::unique_ptr<FontAtlas> font_;
   std::unique_ptr<Painter2D> painter_;
   std::unique_ptr<Renderer3D> renderer_;
