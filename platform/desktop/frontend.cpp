@@ -34,6 +34,7 @@ Frontend::Frontend(tv::Engine& engine, FrontendOptions options) : engine_(engine
   stats_.startup.font = lap();
   painter_ = std::make_unique<Painter2D>(*font_);
   renderer_ = std::make_unique<Renderer3D>();
+  if (window_->softwareRenderer()) renderer_->handOverTriangles = kSoftwareHandOverTriangles;
   scene_ = std::make_unique<ScenePainter>(*renderer_, *painter_);
   stats_.startup.painters = lap();
   mixer_ = std::make_unique<Mixer>(options.audio);

@@ -60,6 +60,9 @@ struct FrameStats {
 class Frontend {
  public:
   static constexpr int kMaxCatchUp = 4;
+  // On a software rasteriser the 3D scene is handed to the driver's threads in pieces of about this
+  // many triangles (Renderer3D::handOverTriangles): a few hundred figures each.
+  static constexpr int kSoftwareHandOverTriangles = 16000;
 
   // Opens the window; throws std::runtime_error when no display or no GL 3.3 is to be had.
   Frontend(tv::Engine& engine, FrontendOptions options);
@@ -88,6 +91,7 @@ class Frontend {
   Window& window() { return *window_; }
   Mixer& mixer() { return *mixer_; }
   FontAtlas& font() { return *font_; }
+  Renderer3D& renderer() { return *renderer_; }
   const FrameStats& stats() const { return stats_; }
   void ResetStats() {
     const StartupTimes startup = stats_.startup;

@@ -128,6 +128,25 @@ TEST_F(ScreenshotTest, SavesAPngOfTheWindow) {
   EXPECT_FALSE(frontend->SaveScreenshot("/nonexistent-dir/x.png")) << "a bad path is reported";
 }
 
+TEST_F(ScreenshotTest, AFrameHandedToTheRasteriserInPiecesIsTheSamePicture) {
+  LoadDemo({.runners = 300, .running = true});
+  Frames(3);
+  Renderer3D& r = frontend->renderer();
+  r.handOverTriangles = 0;
+  const Picture whole = Take();
+  const size_t wholeCalls = r.drawCalls();
+  // Pieces of a few figures each, and pieces that split batches of every size.
+  for (int budget : {700, 1500}) {
+    r.handOverTriangles = budget;
+    const Picture pieces = Take();
+    EXPECT_GT(r.drawCalls(), wholeCalls + 10) << budget;
+    ASSERT_EQ(pieces.px.size(), whole.px.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.px.size(); ++i) differing += whole.px[i] != pieces.px[i];
+    EXPECT_EQ(differing, 0u) << "budget " << budget;
+  }
+}
+
 TEST_F(ScreenshotTest, AntiAliasedFramesAreResolvedIntoTheWindowWithSoftenedEdges) {
   LoadDemo({.runners = 60});
   Frames(3);
