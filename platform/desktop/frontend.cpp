@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "platform/desktop/frame_painter.h"
@@ -27,10 +28,14 @@ Frontend::Frontend(tv::Engine& engine, FrontendOptions options) : engine_(engine
     t = now;
     return ms;
   };
+  // The atlas needs no GL context: it is baked on a thread of its own while the window opens.
+  std::future<std::unique_ptr<FontAtlas>> baking = std::async(std::launch::async, [] {
+    return std::make_unique<FontAtlas>(TARNVALE_FONT_PATH, TARNVALE_FONT_BOLD_PATH);
+  });
   window_ = std::make_unique<Window>(options.window);
   if (window_->offscreenSamples()) msaa_ = std::make_unique<MultisampleTarget>(window_->multisampleSamples());
   lap();
-  font_ = std::make_unique<FontAtlas>(TARNVALE_FONT_PATH, TARNVALE_FONT_BOLD_PATH);
+  font_ = baking.get();
   stats_.startup.font = lap();
   painter_ = std::make_unique<Painter2D>(*font_);
   renderer_ = std::make_unique<Renderer3D>();

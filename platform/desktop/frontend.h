@@ -42,7 +42,7 @@ struct StartupTimes {
   double video = 0;     // SDL's video start
   double window = 0;    // the window, which loads the GL driver
   double context = 0;   // the GL context
-  double font = 0;      // the font atlas (baked, or read from its cache)
+  double font = 0;      // waiting for the font atlas (baked while the window opens)
   double painters = 0;  // shaders, meshes and the atlas's texture
   double devices = 0;   // sound and game controllers
 };
