@@ -256,27 +256,26 @@ void RoutineScheduler::ResumeEndOfFrame() {
 
 void RoutineScheduler::Sweep() {
   if (busy()) return;
-  // One pass keeps the live routines in their order and takes the finished ones out; their frames
-  // are destroyed after it, in the same order, so a destructor that starts or stops routines is
-  // safe (a routine it stops goes at the next sweep). A sweep started by such a destructor finds
-  // the scratch list taken and uses one of its own.
-  std::vector<std::unique_ptr<RoutineState>> dead;
-  dead.swap(deadScratch_);
-  size_t keep = 0;
+  // One pass moves the ended routines out and closes the gaps, keeping the others in their order
+  // (erasing each in place cost the whole list per ended routine: a fight's thousands of short
+  // routines made that quadratic). Their frames are destroyed after the pass, outside the list, so
+  // a destructor that starts or stops routines is safe; the scratch list keeps its memory.
+  std::vector<std::unique_ptr<RoutineState>> dead = std::move(swept_);
+  size_t kept = 0;
   for (size_t i = 0; i < states_.size(); ++i) {
-    RoutineState& s = *states_[i];
-    if ((s.done || s.stopped) && !s.running) {
-      dead.push_back(std::move(states_[i]));
+    std::unique_ptr<RoutineState>& s = states_[i];
+    if ((s->done || s->stopped) && !s->running) {
+      dead.push_back(std::move(s));
     } else {
-      if (keep != i) states_[keep] = std::move(states_[i]);
-      ++keep;
+      if (kept != i) states_[kept] = std::move(s);
+      ++kept;
     }
   }
-  states_.resize(keep);
-  for (auto& d : dead)
+  states_.resize(kept);
+  for (std::unique_ptr<RoutineState>& d : dead)
     if (d->root) d->root.destroy();
   dead.clear();
-  if (deadScratch_.capacity() < dead.capacity()) deadScratch_.swap(dead);
+  swept_ = std::move(dead);
 }
 
 void RoutineScheduler::Clear() {
