@@ -285,13 +285,17 @@ void Fortress(const MeshDraw& d) {
   d.Part(Primitive::Cube, d.m * T(0, -0.35f, -0.02f) * S(0.26f, 0.3f, 0.3f), Color(0.12f, 0.08f, 0.06f, 1));
 }
 
+// The cannon is drawn 2.2 times its box, standing on the box's centre (the road's top where the
+// piece stands on it), so it reads from the game camera; its barrel ends near the muzzle the balls
+// leave from, a unit up and forward of the piece.
 void Cannon(const MeshDraw& d) {
-  d.Part(Primitive::Cylinder, d.m * T(0, 0.1f, 0.05f) * RX(75) * S(0.36f, 0.9f, 0.36f), Color(0.25f, 0.25f, 0.3f, 1));
-  d.Part(Primitive::Torus, d.m * T(0, 0.1f, 0.48f) * RX(75) * S(0.42f, 1.2f, 0.42f), Color(0.2f, 0.2f, 0.24f, 1));
+  const Mat4 m = d.m * S(2.2f) * T(0, 0.5f, 0);
+  d.Part(Primitive::Cylinder, m * T(0, 0.1f, 0.05f) * RX(75) * S(0.36f, 0.9f, 0.36f), Color(0.25f, 0.25f, 0.3f, 1));
+  d.Part(Primitive::Torus, m * T(0, 0.1f, 0.48f) * RX(75) * S(0.42f, 1.2f, 0.42f), Color(0.2f, 0.2f, 0.24f, 1));
   for (int side = -1; side <= 1; side += 2)
-    d.Part(Primitive::Cylinder, d.m * T(0.3f * float(side), -0.28f, -0.1f) * RZ(90) * S(0.44f, 0.1f, 0.44f),
-         Color(0.55f, 0.35f, 0.2f, 1));
-  d.Part(Primitive::Cube, d.m * T(0, -0.3f, -0.1f) * S(0.5f, 0.2f, 0.6f), d.c);
+    d.Part(Primitive::Cylinder, m * T(0.3f * float(side), -0.28f, -0.1f) * RZ(90) * S(0.44f, 0.1f, 0.44f),
+           Color(0.55f, 0.35f, 0.2f, 1));
+  d.Part(Primitive::Cube, m * T(0, -0.3f, -0.1f) * S(0.5f, 0.2f, 0.6f), d.c);
 }
 
 void Breakable(const MeshDraw& d) {
