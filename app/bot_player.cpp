@@ -17,6 +17,7 @@
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
+#include "platform/services/ad_network.h"
 #include "platform/store/player_prefs.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
@@ -53,6 +54,17 @@ constexpr uint64_t kReactionFrames = 60;
 
 }  // namespace
 
+std::string LaunchAds(const std::string& ads, uint64_t launchSeed) {
+  // The network's seed as given (1 when none is), mixed with the launch's seed (splitmix64) and
+  // kept inside the range the settings take.
+  uint64_t z = tv::ads::NetworkSettings::Parse(ads, {}).seed ^ (launchSeed * 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  constexpr uint64_t kSeedRange = 9'000'000'000'000'000ULL;
+  return (ads.empty() ? std::string() : ads + ",") + "seed=" + std::to_string(z % kSeedRange);
+}
+
 const char* OutcomeName(LevelResult::Outcome o) {
   switch (o) {
     case LevelResult::Outcome::Complete: return "complete";
@@ -82,7 +94,7 @@ void BotPlayer::Launch(uint64_t seed) {
   }
   if (!setup_.assetsDir.empty()) gs.assetsDir = setup_.assetsDir;
   gs.seed = seed;
-  gs.services.ads = setup_.ads;
+  gs.services.ads = LaunchAds(setup_.ads, seed);
   // The level to start from is stored before the scene exists, as a saved game would hold it.
   const bool storeLevel = launches_ == 1 && setup_.startLevel > 0;
   gs.loadScene = !storeLevel;
@@ -132,7 +144,7 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
   LevelResult r;
   // The level's own launch (the first level uses the one the player was made with).
   r.seed = setup_.seed + uint64_t(levelsPlayed_);
-  if (levelsPlayed_ > 0) {
+  if (levelsPlayed_ > 0 || !game_) {
     Shutdown();
     Launch(r.seed);
   }

@@ -314,6 +314,7 @@ void Renderer3D::Begin(const tv::Mat4& view, const tv::Mat4& projection, const t
   for (auto& l : blended_) l.clear();
   instances_ = 0;
   drawCalls_ = 0;
+  trianglesHeld_ = 0;
 }
 
 void Renderer3D::Add(Primitive p, const tv::Mat4& model, const tv::Color& color, Pattern pattern,
@@ -359,6 +360,18 @@ void Renderer3D::FlushSky() {
   ++drawCalls_;
 }
 
+namespace {
+
+// Points the instance attributes (locations 3..10) at the instances from `first` on.
+void PointInstances(size_t first) {
+  const size_t base = first * sizeof(Instance);
+  for (int a = 0; a < 8; ++a)
+    glVertexAttribPointer(GLuint(3 + a), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          (void*)(base + sizeof(float) * 4 * size_t(a)));
+}
+
+}  // namespace
+
 void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list) {
   if (list.empty()) return;
   glBindVertexArray(m.vao);
@@ -371,9 +384,29 @@ void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list) {
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.data());
   const bool figure = &m == &meshes_[size_t(Primitive::Figure)];
   if (figure) glUniform1i(uFigure_, 1);
-  glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+  const size_t perInstance = size_t(std::max(1, m.indexCount / 3));
+  if (handOverTriangles <= 0 || list.size() * perInstance + trianglesHeld_ <= size_t(handOverTriangles)) {
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
+    ++drawCalls_;
+    trianglesHeld_ += list.size() * perInstance;
+  } else {
+    // In pieces, each handed over as soon as the budget is reached.
+    for (size_t at = 0; at < list.size();) {
+      const size_t room = size_t(handOverTriangles) > trianglesHeld_ ? size_t(handOverTriangles) - trianglesHeld_ : 0;
+      const size_t n = std::min(list.size() - at, std::max<size_t>(1, room / perInstance));
+      PointInstances(at);
+      glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(n));
+      ++drawCalls_;
+      trianglesHeld_ += n * perInstance;
+      at += n;
+      if (trianglesHeld_ >= size_t(handOverTriangles)) {
+        glFlush();
+        trianglesHeld_ = 0;
+      }
+    }
+    PointInstances(0);
+  }
   if (figure) glUniform1i(uFigure_, 0);
-  ++drawCalls_;
 }
 
 void Renderer3D::Flush() {

@@ -74,6 +74,12 @@ class Renderer3D {
 
   // True for views that mirror z (tv::Camera's); false for a plain right-handed glm::lookAt view.
   bool frontFaceClockwise = true;
+  // A software rasteriser (llvmpipe) bins a frame's triangles on the calling thread and starts
+  // rasterising them on its own threads only when the work is handed over (a flush, the buffer
+  // swap). With a budget here, the triangles are handed over every time about that many have been
+  // drawn (a large batch is drawn in pieces to that end), so rasterising overlaps the binning of
+  // the rest of the frame. 0 hands over nothing before the swap (a GPU needs no such help).
+  int handOverTriangles = 0;
 
   size_t instanceCount() const { return instances_; }
   size_t drawCalls() const { return drawCalls_; }
@@ -97,6 +103,7 @@ class Renderer3D {
   tv::Vec3 eye_{0};
   SceneLighting light_;
   size_t instances_ = 0, drawCalls_ = 0;
+  size_t trianglesHeld_ = 0;  // drawn since the last hand-over
   GLint uFigure_ = -1;
   GLint uViewProj_ = -1, uEye_ = -1, uSun_ = -1, uSky_ = -1, uGround_ = -1, uFog_ = -1, uFogRange_ = -1;
   GLint uSkyBottom_ = -1, uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyInvViewProj_ = -1;

@@ -619,3 +619,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, SimKeyBox,
                              // and the continue control closes the box.
                              KeyBoxCase{"AllVideos", "1", 9, 3, "key box closed"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimKeyBoxOverGiftBox, TheKeyBoxOpenedByTheNextLevelIsServedBeforeTheGiftBoxUnderIt) {
+  // Two keys held going into level 12: the run picks up a third, the win's next offers the gift box
+  // (every fourth level), and the new scene's level start opens the key box over it. The bot
+  // empties the key box first, then opens the gift box; the level ends on the menu, not stalled.
+  const fs::path dir = TempPath("keys_over_gift");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::string report;
+    std::unique_ptr<tv::SqliteStore> store = tv::SqliteStore::Open(dir, &report);
+    ASSERT_TRUE(store) << report;
+    store->SetInt("Terms", 1);
+    store->SetInt("Keys", 2);
+    store->SetInt("PlayerCount", 6);  // a squad big enough to win level 12
+    store->Save();
+  }
+  const SimRun r = Sim("--levels 1 --level 12 --bot greedy --seed 26 --json --ads fill=1 --videos 1 --boosters "
+                       "--max-seconds 60 --data-dir '" + dir.string() + "'");
+  ExpectJsonRun(r, 1);
+  const json level = r.Objects().at(0);
+  ASSERT_EQ(level.at("result"), "complete") << level;
+  ASSERT_EQ(level.at("before").at("keys"), 2);
+  std::map<std::string, int> seen;
+  ExpectLevelAddsUp(level, seen);
+  const json& ledger = level.at("ledger");
+  ASSERT_TRUE(std::any_of(ledger.begin(), ledger.end(),
+                          [](const json& e) { return e.at("what") == "run" && e.value("keys", 0) == 1; }))
+      << "no third key picked up on the road: " << level;
+  const std::vector<std::string> actions = level.at("actions");
+  const auto keyBox = std::find(actions.begin(), actions.end(), "key box");
+  const auto giftBox = std::find(actions.begin(), actions.end(), "gift box video");
+  ASSERT_NE(keyBox, actions.end()) << level;
+  ASSERT_NE(giftBox, actions.end()) << level;
+  EXPECT_LT(keyBox, giftBox) << level;
+  EXPECT_EQ(seen["gift box video"], 1) << level;
+  fs::remove_all(dir);
+}
