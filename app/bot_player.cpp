@@ -17,7 +17,6 @@
 #include "platform/engine/input.h"
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
-#include "platform/services/ad_network.h"
 #include "platform/store/player_prefs.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui.h"
@@ -53,17 +52,6 @@ constexpr uint64_t kLevelCapFactor = 10;
 constexpr uint64_t kReactionFrames = 60;
 
 }  // namespace
-
-std::string LaunchAds(const std::string& ads, uint64_t launchSeed) {
-  // The network's seed as given (1 when none is), mixed with the launch's seed (splitmix64) and
-  // kept inside the range the settings take.
-  uint64_t z = tv::ads::NetworkSettings::Parse(ads, {}).seed ^ (launchSeed * 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  z ^= z >> 31;
-  constexpr uint64_t kSeedRange = 9'000'000'000'000'000ULL;
-  return (ads.empty() ? std::string() : ads + ",") + "seed=" + std::to_string(z % kSeedRange);
-}
 
 const char* OutcomeName(LevelResult::Outcome o) {
   switch (o) {

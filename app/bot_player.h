@@ -23,6 +23,7 @@
 #include "app/bot.h"
 #include "app/bot_eyes.h"
 #include "app/bot_hand.h"
+#include "platform/services/ad_network.h"
 
 namespace tv {
 class Engine;
@@ -115,7 +116,15 @@ const char* OutcomeName(LevelResult::Outcome o);
 // The ad network settings of one launch: `ads` with its seed (1 when it names none) mixed with the
 // launch's seed, so every launch draws its own fills, as every start of the app on a phone does,
 // and a level played again alone from its seed draws the same ones.
-std::string LaunchAds(const std::string& ads, uint64_t launchSeed);
+inline std::string LaunchAds(const std::string& ads, uint64_t launchSeed) {
+  // The seed mixed by splitmix64 and kept inside the range the settings take.
+  uint64_t z = tv::ads::NetworkSettings::Parse(ads, {}).seed ^ (launchSeed * 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  constexpr uint64_t kSeedRange = 9'000'000'000'000'000ULL;
+  return (ads.empty() ? std::string() : ads + ",") + "seed=" + std::to_string(z % kSeedRange);
+}
 
 // What the player is doing, for a progress display.
 struct BotProgress {
