@@ -446,6 +446,22 @@ void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list) {
   if (pointed != 0) PointInstances(0);
 }
 
+void Renderer3D::SortNearestFirst(std::vector<Instance>& list) {
+  // A crowd hides most of itself: drawn nearest first, the depth test turns away the hidden parts
+  // of the figures behind before they are shaded.
+  if (list.size() < 2) return;
+  sortKeys_.clear();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const tv::Vec3 d = tv::Vec3(list[i].model[3]) - eye_;
+    sortKeys_.push_back({glm::dot(d, d), uint32_t(i)});
+  }
+  std::sort(sortKeys_.begin(), sortKeys_.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first || (a.first == b.first && a.second < b.second); });
+  sorted_.clear();
+  for (const auto& k : sortKeys_) sorted_.push_back(list[k.second]);
+  list.swap(sorted_);
+}
+
 void Renderer3D::Flush() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -457,6 +473,7 @@ void Renderer3D::Flush() {
   glDepthMask(GL_TRUE);
   // Nearest kinds first (the crowd, the pieces), the road and the ground last, so the depth test
   // skips shading the ground and road that the crowd hides.
+  SortNearestFirst(opaque_[size_t(Primitive::Figure)]);
   for (Primitive p : kOpaqueOrder) DrawBatch(meshes_[size_t(p)], opaque_[size_t(p)]);
   FlushSky();
   glEnable(GL_BLEND);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/gl_api.h"
@@ -94,6 +95,9 @@ class Renderer3D {
     size_t capacity = 0;
   };
   void DrawBatch(Mesh& mesh, const std::vector<Instance>& list);
+  void SortNearestFirst(std::vector<Instance>& list);
+  std::vector<std::pair<float, uint32_t>> sortKeys_;  // reused from frame to frame
+  std::vector<Instance> sorted_;
   void FlushSky();
   bool skyPending_ = false;
 
