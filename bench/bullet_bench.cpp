@@ -17,8 +17,9 @@
 // exact sphere test on every candidate it returns (the project's own test on the same shapes, so
 // the hit sets compare exactly; see BulletWorld::Touches).
 //
-// Counters: project_us (crowd queries), project_query_us (one query per question) and bullet_us per
-// frame, bullet_over_project (how many times faster the project's crowd queries are than Bullet),
+// Counters: project_us (crowd queries, with the frame's move and collider sync before them, also
+// printed alone as project_move_us and project_sync_us), project_query_us (one query per question)
+// and bullet_us per frame, bullet_over_project (how many times faster the project's crowd queries are than Bullet),
 // bullet_over_query (the same for the one-query path), hits per frame, and mismatches: frames where
 // any question's hit set differed, on either project path (the run fails when there is one).
 
@@ -235,7 +236,7 @@ void BM_ContactsSideBySide(benchmark::State& state) {
   bulletCounts.reserve(size_t(n) * kQuestions.size());
   std::vector<tv::Ref<tv::Collider>> buffer(1024);
   std::vector<tv::Vec3> at(static_cast<size_t>(n));
-  double projectNs = 0, queryNs = 0, bulletNs = 0;
+  double projectNs = 0, queryNs = 0, bulletNs = 0, moveNs = 0, syncNs = 0;
   int64_t frames = 0, hits = 0, mismatches = 0;
   for (auto _ : state) {
     scene.Move();
@@ -247,6 +248,9 @@ void BM_ContactsSideBySide(benchmark::State& state) {
 
     const auto p0 = Clock::now();
     project.Move(scene);
+    const auto s0 = Clock::now();
+    tv::PhysicsWorld::Get().Sync(false);
+    const auto s1 = Clock::now();
     for (size_t k = 0; k < kQuestions.size(); ++k)
       answered[k] = crowds[k]->Ask(tv::PhysicsWorld::Get(), at, kQuestions[k].radius, 1 << kQuestions[k].layer,
                                    tv::QueryTriggerInteraction::Collide);
@@ -276,6 +280,8 @@ void BM_ContactsSideBySide(benchmark::State& state) {
     const auto b1 = Clock::now();
 
     projectNs += std::chrono::duration<double, std::nano>(p1 - p0).count();
+    moveNs += std::chrono::duration<double, std::nano>(s0 - p0).count();
+    syncNs += std::chrono::duration<double, std::nano>(s1 - s0).count();
     queryNs += std::chrono::duration<double, std::nano>(q1 - q0).count();
     bulletNs += std::chrono::duration<double, std::nano>(b1 - b0).count();
     ++frames;
@@ -325,6 +331,8 @@ void BM_ContactsSideBySide(benchmark::State& state) {
   state.counters["runners"] = n;
   state.counters["hits"] = double(hits) / f;
   state.counters["project_us"] = projectNs / 1000.0 / f;
+  state.counters["project_move_us"] = moveNs / 1000.0 / f;
+  state.counters["project_sync_us"] = syncNs / 1000.0 / f;
   state.counters["bullet_us"] = bulletNs / 1000.0 / f;
   state.counters["project_query_us"] = queryNs / 1000.0 / f;
   state.counters["bullet_over_project"] = bulletNs / std::max(projectNs, 1.0);

@@ -52,10 +52,29 @@ struct Pose {
   Vec3 scale;  // absolute lossy scale
 };
 
+bool Within(const Vec3& v, float limit) { return std::abs(v.x) <= limit && std::abs(v.y) <= limit && std::abs(v.z) <= limit; }
+
+// A collider centred on a root object that moves (a runner, an enemy): the world centre is the
+// object's position, to the bit. The world matrix's product with (0, 0, 0, 1) adds only zeros to
+// the translation column (x + 0 for each component, so a -0 reads +0), as long as every entry of
+// the matrix is finite, which bounded rotation and scale components guarantee. So the moved
+// colliders' sync skips building the matrix; anything else takes the matrix.
+bool RootCentre(const Transform& t, const Vec3& center, Vec3* out) {
+  if (t.parent() || center != Vec3(0)) return false;
+  const Quat q = t.localRotation();
+  const Vec3 p = t.localPosition();
+  if (!(std::abs(q.w) <= 2 && std::abs(q.x) <= 2 && std::abs(q.y) <= 2 && std::abs(q.z) <= 2)) return false;
+  if (!Within(t.localScale(), 1e30f) || !Within(p, 3e38f)) return false;
+  *out = p + Vec3(0.0f);
+  return true;
+}
+
 Pose PoseOf(const Collider& c) {
   const Transform* t = c.transform();
   if (!t) return {c.center, QuatIdentity(), Vec3(1)};
-  return {t->TransformPoint(c.center), t->rotation(), glm::abs(t->lossyScale())};
+  Vec3 origin;
+  if (!RootCentre(*t, c.center, &origin)) origin = t->TransformPoint(c.center);
+  return {origin, t->rotation(), glm::abs(t->lossyScale())};
 }
 
 float MaxComponent(const Vec3& v) { return std::max({v.x, v.y, v.z}); }

@@ -1,3 +1,6 @@
+#include <cstring>
+#include <limits>
+
 #include "platform/physics/geometry.h"
 #include "tests/platform/physics/physics_fixture.h"
 
@@ -155,6 +158,56 @@ TEST_F(ShapeRaycast, FindsTheNearestShapeAlongTheRay) {
   EXPECT_NEAR(hit.distance, 2.5f, 1e-4f);
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, -1}, hit));
   EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, hit));
+}
+
+}  // namespace
+
+namespace {
+
+// The world centre of a collider on a root object is taken from the object's position without the
+// world matrix; it must be the matrix's answer to the bit (signed zeros, far positions, odd
+// rotations and scales), and anything the shortcut cannot vouch for must still get the matrix's.
+TEST_F(PhysicsTest, WorldCentreOnARootObjectIsTheMatrixAnswerToTheBit) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  const Pose poses[] = {
+      {{0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{-0.0f, 0.0f, -0.0f}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{-0.0f, -0.0f, -0.0f}, {0.5f, -0.5f, 0.5f, -0.5f}, {-2, 0, 3}},
+      {{1.5f, -2.25f, 1e-40f}, glm::normalize(Quat(0.3f, -0.2f, 0.9f, 0.1f)), {1, 1, 1}},
+      {{-3e38f, 3e38f, 123456.7f}, {1.9f, -1.7f, 0.4f, 2}, {1e30f, -1e30f, 1e-30f}},
+      {{1, 2, 3}, {-1, 0, 0, 0}, {-0.0f, 0.0f, 5}},
+      // not vouched for: the matrix decides
+      {{inf, 1, 2}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{nan, 1, 2}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{1, 2, 3}, {1e20f, 0, 0, 0}, {1, 1, 1}},
+      {{1, 2, 3}, {1, 0, 0, 0}, {inf, 1, 1}},
+      {{1, 2, 3}, {1, 0, 0, 0}, {1e38f, 1e38f, 1}},
+      {{-0.0f, 2, 3}, {nan, 0, 0, 0}, {1, 1, 1}},
+  };
+  for (const Vec3 center : {Vec3(0), Vec3(-0.0f, 0.0f, -0.0f), Vec3(0.25f, 0, -1)})
+    for (const Pose& pose : poses) {
+      GameObject* go = GameObject::Create("body");
+      go->transform()->SetLocalPosition(pose.position);
+      go->transform()->SetLocalRotation(pose.rotation);
+      go->transform()->SetLocalScale(pose.scale);
+      auto* sphere = go->AddComponent<SphereCollider>();
+      auto* box = go->AddComponent<BoxCollider>();
+      sphere->center = box->center = center;
+      const Vec3 want = Vec3(go->transform()->localToWorldMatrix() * Vec4(center, 1.0f));
+      for (const Collider* c : {static_cast<const Collider*>(sphere), static_cast<const Collider*>(box)}) {
+        const Vec3 got = c->ComputeWorldShape().center;
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+            << "position " << pose.position.x << " " << pose.position.y << " " << pose.position.z << " centre "
+            << center.x << ": got " << got.x << " " << got.y << " " << got.z << ", the matrix " << want.x << " "
+            << want.y << " " << want.z;
+      }
+      DestroyImmediate(go);
+    }
 }
 
 }  // namespace
