@@ -19,9 +19,10 @@
 //
 // Counters: project_us (crowd queries, with the frame's move and collider sync before them, also
 // printed alone as project_move_us and project_sync_us), project_query_us (one query per question)
-// and bullet_us per frame, bullet_over_project (how many times faster the project's crowd queries are than Bullet),
-// bullet_over_query (the same for the one-query path), hits per frame, and mismatches: frames where
-// any question's hit set differed, on either project path (the run fails when there is one).
+// and bullet_us per frame, bullet_over_project (how many times faster the project's crowd queries
+// are than Bullet), bullet_over_query (the same for the one-query path), hits per frame, and
+// mismatches: frames where any question's hit set differed, on either project path (the run fails
+// when there is one).
 
 #include <benchmark/benchmark.h>
 
