@@ -28,8 +28,8 @@ GROWTH_KB="${GROWTH_KB:-8192}"
 # Under AddressSanitizer freed memory waits in its quarantine, so the process grows whatever the
 # game does: there the leak check at each lane's exit speaks for memory instead.
 CHECK_MEMORY=1
-# (ldd read whole first: under pipefail an early grep -q exit fails the pipe when ldd gets SIGPIPE.)
-case "$(ldd "$BIN" 2>/dev/null)" in *libasan*) CHECK_MEMORY=0 ;; esac
+# The runtime's entry point is named in every ASan build: linked in (clang) or from libasan (gcc).
+if grep -qa __asan_init "$BIN"; then CHECK_MEMORY=0; fi
 
 # One lane: plays its levels, samples its memory; writes the lane's figures.
 lane() {
