@@ -51,11 +51,11 @@ tsan: deps
 
 # The long reliability runs: 1000 rounds of kill -9 over bots playing (10 lanes), the corpus of
 # damaged stores ten times over with fresh garbage, then 10 000 bot levels with ads, rewards and the
-# shop in play, twice (JOBS lanes). Each prints its figures.
+# shop in play, twice (8 lanes, JOBS at once). Each prints its figures.
 soak: build
 	@TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/kill9_soak.sh 1000 10
 	@ROUNDS=10 JOBS=$(JOBS) TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/damaged_stores.sh
-	@TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/sim_soak.sh 10000 $(JOBS)
+	@TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/sim_soak.sh 10000 8 $(JOBS)
 
 # The loaders' libFuzzer targets for a fixed number of inputs each; FUZZ_RUNS=200000 for a longer
 # run. They are built in the sanitizer tree (build/asan, clang), so after `make asan` there is

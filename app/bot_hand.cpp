@@ -86,13 +86,25 @@ void BotHand::Release() {
   holding_ = false;
 }
 
-BotHand::Tap BotHand::TapButton(std::string_view name, std::string* coveredBy) {
-  if (coveredBy) coveredBy->clear();
+namespace {
+
+// The named button's centre on the screen, if there is such an interactable button.
+const tv::Button* Target(std::string_view name, tv::Vec2* centre) {
   tv::Button* button = tv::UI::FindButton(name);
-  if (!button || !button->IsInteractable()) return Tap::Missing;
+  if (!button || !button->IsInteractable()) return nullptr;
   const tv::RectTransform* rect = button->gameObject()->GetComponent<tv::RectTransform>();
-  if (!rect) return Tap::Missing;
-  const tv::Vec2 centre = rect->GetScreenRect().center();
+  if (!rect) return nullptr;
+  *centre = rect->GetScreenRect().center();
+  return button;
+}
+
+}  // namespace
+
+BotHand::Tap BotHand::Reach(std::string_view name, std::string* coveredBy) {
+  if (coveredBy) coveredBy->clear();
+  tv::Vec2 centre;
+  const tv::Button* button = Target(name, &centre);
+  if (!button) return Tap::Missing;
   if (tv::UI::SelectableAt(centre) != button) {
     if (coveredBy) {
       const tv::Graphic* top = tv::UI::Module().RaycastTop(centre);
@@ -100,6 +112,13 @@ BotHand::Tap BotHand::TapButton(std::string_view name, std::string* coveredBy) {
     }
     return Tap::Covered;
   }
+  return Tap::Done;
+}
+
+BotHand::Tap BotHand::TapButton(std::string_view name, std::string* coveredBy) {
+  if (const Tap reach = Reach(name, coveredBy); reach != Tap::Done) return reach;
+  tv::Vec2 centre;
+  Target(name, &centre);
   // One finger: a slide in progress ends before the tap.
   if (holding_) {
     if (coveredBy) *coveredBy = "the bot's own slide";

@@ -30,6 +30,8 @@ class BotHand {
   // Taps the named button at its centre. Missing: no such active, interactable button. Covered:
   // something else would take the tap there (its name goes to *coveredBy); nothing is queued then.
   Tap TapButton(std::string_view name, std::string* coveredBy = nullptr);
+  // What a tap on the named button would do, without tapping: Done when it would reach the button.
+  static Tap Reach(std::string_view name, std::string* coveredBy = nullptr);
 
  private:
   tv::Vec2 PressPoint(float targetX) const;

@@ -140,7 +140,11 @@ bool BotPlayer::WaitForAds() {
 bool BotPlayer::ServePanels(bool giftBoxOnly) {
   ShopManager* shop = ShopManager::instance.get();
   if (!shop) return false;
-  if (Active(shop->surpriseGiftBoxPanel)) {
+  // The gift box a next offered stays up over the new scene, where the level's start can open the
+  // key box over it: a player deals with the box on top first, then with the gift box.
+  const bool gift = Active(shop->surpriseGiftBoxPanel);
+  const bool giftCovered = gift && GiftBoxCovered();
+  if (gift && !giftCovered) {
     if (Tap("GiftBoxContinueButton", "gift box closed")) return true;
     if (!giftDecided_ && ButtonShown("OpenGiftBoxButton")) {
       giftDecided_ = true;
@@ -154,7 +158,7 @@ bool BotPlayer::ServePanels(bool giftBoxOnly) {
     Tap("CloseGiftBoxText", "gift box declined");
     return true;
   }
-  if (giftBoxOnly) return false;
+  if (giftBoxOnly && !giftCovered) return false;
   if (Active(shop->loadingPanel)) {
     Tap("PlayButton", "terms accepted");  // the consent view; the loading view needs nothing
     return true;
@@ -195,6 +199,12 @@ bool BotPlayer::ServePanels(bool giftBoxOnly) {
   }
   if (Tap("GameQuitNoButton", "quit prompt closed")) return true;
   if (Tap("SettingsCloseButton", "settings closed")) return true;
+  return false;
+}
+
+bool BotPlayer::GiftBoxCovered() {
+  for (const char* control : {"GiftBoxContinueButton", "OpenGiftBoxButton", "CloseGiftBoxText"})
+    if (BotHand::Reach(control) == BotHand::Tap::Covered) return true;
   return false;
 }
 
@@ -258,6 +268,7 @@ void BotPlayer::CountAds(LevelResult& r) {
     const std::string kind = tv::ads::KindName(e.kind);
     // Full-screen ads open; banners and native panels are shown in place.
     if (e.event == "opened" || (e.event == "show" && (e.kind == tv::ads::AdKind::Banner))) ++r.adsShown[kind];
+    if (e.kind == tv::ads::AdKind::Rewarded && e.event == "opened") ++r.videosShown;
     if (e.kind == tv::ads::AdKind::Rewarded && e.event == "reward") ++r.videosRewarded;
   }
 }

@@ -82,7 +82,7 @@ void BotPlayer::Launch(uint64_t seed) {
   }
   if (!setup_.assetsDir.empty()) gs.assetsDir = setup_.assetsDir;
   gs.seed = seed;
-  gs.services.ads = setup_.ads;
+  gs.services.ads = LaunchAds(setup_.ads, seed);
   // The level to start from is stored before the scene exists, as a saved game would hold it.
   const bool storeLevel = launches_ == 1 && setup_.startLevel > 0;
   gs.loadScene = !storeLevel;
@@ -132,7 +132,7 @@ LevelResult BotPlayer::PlayLevel(const std::function<void(const BotProgress&)>& 
   LevelResult r;
   // The level's own launch (the first level uses the one the player was made with).
   r.seed = setup_.seed + uint64_t(levelsPlayed_);
-  if (levelsPlayed_ > 0) {
+  if (levelsPlayed_ > 0 || !game_) {
     Shutdown();
     Launch(r.seed);
   }

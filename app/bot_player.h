@@ -23,6 +23,7 @@
 #include "app/bot.h"
 #include "app/bot_eyes.h"
 #include "app/bot_hand.h"
+#include "platform/services/ad_network.h"
 
 namespace tv {
 class Engine;
@@ -46,7 +47,7 @@ struct BotPlayerSetup {
   // spotted enemies, the shield when no arrow is left for them.
   bool useBoosters = false;
   // The simulated ad network of every launch, as `play --ads` takes it ("fill=0.7,latency=0.5");
-  // empty: the settings of assets/game.json.
+  // empty: the settings of assets/game.json. Its seed is mixed with each launch's seed (LaunchAds).
   std::string ads;
   // The chance (0 to 1) that the bot watches a rewarded video it is offered: the coins doubled on a
   // result screen, two more keys in the key box, the surprise gift box, one booster in the shop, a
@@ -99,9 +100,10 @@ struct LevelResult {
   std::vector<std::string> actions;
   // Ads shown from the launch before the level to its end, by kind ("interstitial" → 1; full-screen
   // ads as they open, banners as they show), and the rewarded videos offered to the bot, taken by it
+  // (tapped), shown (a taken video the network had no ad for, or that failed to show, never plays)
   // and paid (their reward earned).
   std::map<std::string, int> adsShown;
-  int videosOffered = 0, videosAccepted = 0, videosRewarded = 0;
+  int videosOffered = 0, videosAccepted = 0, videosShown = 0, videosRewarded = 0;
   // Stalled only: the state it stood in, where the squad was, what was in the way.
   std::string stalledState;
   std::string stalledWhere;
@@ -110,6 +112,19 @@ struct LevelResult {
 };
 
 const char* OutcomeName(LevelResult::Outcome o);
+
+// The ad network settings of one launch: `ads` with its seed (1 when it names none) mixed with the
+// launch's seed, so every launch draws its own fills, as every start of the app on a phone does,
+// and a level played again alone from its seed draws the same ones.
+inline std::string LaunchAds(const std::string& ads, uint64_t launchSeed) {
+  // The seed mixed by splitmix64 and kept inside the range the settings take.
+  uint64_t z = tv::ads::NetworkSettings::Parse(ads, {}).seed ^ (launchSeed * 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  z ^= z >> 31;
+  constexpr uint64_t kSeedRange = 9'000'000'000'000'000ULL;
+  return (ads.empty() ? std::string() : ads + ",") + "seed=" + std::to_string(z % kSeedRange);
+}
 
 // What the player is doing, for a progress display.
 struct BotProgress {
@@ -128,6 +143,9 @@ class BotPlayer {
   // Plays one level to its result screen and through next or retry (or to a stall).
   LevelResult PlayLevel(const std::function<void(const BotProgress&)>& onFrame = {});
 
+  // Closes the game between two levels (the next PlayLevel launches it again).
+  void CloseGame() { Shutdown(); }
+
   // Every frame stepped so far, menus and result screens included.
   uint64_t totalFrames() const { return totalFrames_; }
   double totalSeconds() const { return totalSeconds_; }
@@ -140,8 +158,11 @@ class BotPlayer {
   // The menu, the result screens and the panels over them (bot_menus.cpp). Each returns true when
   // it acted this frame (a tap, or waiting for an ad, a video's reward or the wheel).
   bool WaitForAds();
-  // With giftBoxOnly, only the surprise gift box (offered by next, it stays up over the new scene).
+  // With giftBoxOnly, only the surprise gift box (offered by next, it stays up over the new scene)
+  // and a panel that covers it.
   bool ServePanels(bool giftBoxOnly);
+  // Some panel lies over the gift box's controls.
+  bool GiftBoxCovered();
   bool ServeMenu();
   // 0 nothing done, 1 acted, 2 tapped the control that leaves the result screen.
   int ServeResult(bool won, std::string* blocker);

@@ -112,6 +112,9 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
   // With a script stdout carries only the probe lines.
   std::ostream& notes = script ? std::cerr : std::cout;
 
+  using Clock = std::chrono::steady_clock;
+  auto msSince = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+  const double beforeFrontend = msSince(kProgramStart);
   tv::Engine engine({.seed = script ? script->seed : o.seed});
   desktop::FrontendOptions fo;
   fo.window.width = o.width;
@@ -130,6 +133,7 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
   // A script needs exactly one step per pass, so the front-end steps unpaced and this loop paces.
   fo.unpaced = fast || script;
   desktop::Frontend frontend(engine, fo);
+  const Clock::time_point gameStart = Clock::now();
 
   std::unique_ptr<ScriptedGame> scripted;
   std::unique_ptr<scene::GameBootstrap> own;
@@ -170,6 +174,8 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
   if (player) player->AfterStep(0, *game);
   uint64_t fedFor = 0;  // the frame whose script inputs went in last
   double firstPicture = -1;  // milliseconds from the program's start to the first picture shown
+  const double gameMs = msSince(gameStart);
+  double firstFrameMs = 0;
   while (!limited || frontend.stats().frames < uint64_t(frames)) {
     const auto passStart = std::chrono::steady_clock::now();
     const uint64_t before = frontend.stats().frames;
@@ -187,9 +193,12 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
       fedFor = before + 1;
       player->BeforeStep(int(fedFor), engine);
     }
+    const Clock::time_point runStart = Clock::now();
     const bool open = frontend.RunOnce();
-    if (firstPicture < 0 && frontend.stats().presented > 0)
-      firstPicture = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kProgramStart).count();
+    if (firstPicture < 0 && frontend.stats().presented > 0) {
+      firstPicture = msSince(kProgramStart);
+      firstFrameMs = msSince(runStart);
+    }
     if (services) services->AfterPass();
     const uint64_t after = frontend.stats().frames;
     if (player && after > before) player->AfterStep(int(after), *game);
@@ -209,6 +218,11 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
     notes << "frames " << measured << " seconds " << seconds << " fps " << (seconds > 0 ? double(measured) / seconds : 0.0)
           << " renderers " << s.scene.renderers << " instances " << s.instances << " draw calls " << s.drawCalls << "\n";
     notes << "start to first picture " << firstPicture << " ms\n";
+    const desktop::StartupTimes& st = s.startup;
+    notes << "start-up: before the window " << beforeFrontend << " ms, video " << st.video << " ms, window "
+          << st.window << " ms, context " << st.context << " ms, font " << st.font << " ms, painters " << st.painters
+          << " ms, sound and controllers " << st.devices << " ms, game " << gameMs << " ms, first frame "
+          << firstFrameMs << " ms\n";
   }
   if (!o.screenshot.empty()) {
     if (!frontend.SaveScreenshot(o.screenshot)) throw std::runtime_error("cannot write " + o.screenshot);

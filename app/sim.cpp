@@ -2,7 +2,7 @@
 //
 //   tarnvale sim [--levels N] [--level L] [--bot steady|greedy|random|careless] [--seed S]
 //                [--data-dir DIR | --memory] [--json] [--max-seconds T] [--assets-dir DIR]
-//                [--boosters] [--ads SETTINGS] [--videos P] [--shop] [--wheel]
+//                [--boosters] [--ads SETTINGS] [--videos P] [--shop] [--wheel] [--memory-report]
 //
 // The bot plays through the game's own input path only (a finger's press, drags and release, and
 // taps on the controls); see bot_player.h. Output, on stdout: one line per level and a summary line,
@@ -15,11 +15,20 @@
 // ledger of the player's coins, keys, boosters, squad upgrades and colour (each movement under what
 // the bot was doing), and the ads shown with the videos offered, taken and paid.
 //
+// With --memory-report, after each level the game is closed and a line on stderr gives the memory
+// the process holds with no game running: the allocator's live bytes and the resident memory, before
+// and after the allocator hands its free pages back, and the most it ever had resident ("tarnvale
+// sim: memory after level 3: live heap 2012 KiB, resident 31024 KiB, 24460 KiB trimmed, peak 54052
+// KiB"). Off stdout, so the report stays the same run to run.
+//
 // Exit status: 0 every level ended in a level complete or a game over; 3 some level reached no
 // result (it is reported where it stalled, and the run goes on); 2 bad arguments; 1 the game could
 // not start (a bad data file, the store) or failed during the run.
 
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -64,8 +73,48 @@ struct SimOptions {
   double videos = 0;
   bool shop = false;
   bool wheel = false;
+  bool memoryReport = false;
   double maxSeconds = 120;
 };
+
+// The process's resident memory in KiB (0 where /proc is not there).
+long ResidentKiB() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The most resident memory the process has had, in KiB (0 where /proc is not there).
+long PeakResidentKiB() {
+  long peak = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    while (std::fgets(line, sizeof line, f))
+      if (std::sscanf(line, "VmHWM: %ld", &peak) == 1) break;
+    std::fclose(f);
+  }
+  return peak;
+}
+
+// One memory line, with no game running (see the top of this file).
+void ReportMemory(int levels) {
+  std::ostringstream line;
+  line << "tarnvale sim: memory after level " << levels << ":";
+#if defined(__GLIBC__)
+  const struct mallinfo2 mi = ::mallinfo2();
+  const long resident = ResidentKiB();
+  ::malloc_trim(0);
+  line << " live heap " << (mi.uordblks + mi.hblkhd) / 1024 << " KiB, resident " << resident << " KiB, "
+       << ResidentKiB() << " KiB trimmed";
+#else
+  line << " resident " << ResidentKiB() << " KiB";
+#endif
+  line << ", peak " << PeakResidentKiB() << " KiB";
+  std::cerr << line.str() << std::endl;
+}
 
 std::string OneDecimal(double v) {
   char buf[32];
@@ -150,7 +199,8 @@ std::string LevelDetails(const LevelResult& r) {
     out << (first ? " " : ", ") << kind << " " << n;
     first = false;
   }
-  out << "; videos offered " << r.videosOffered << ", taken " << r.videosAccepted << ", paid " << r.videosRewarded;
+  out << "; videos offered " << r.videosOffered << ", taken " << r.videosAccepted << ", shown " << r.videosShown
+      << ", paid " << r.videosRewarded;
   return out.str();
 }
 
@@ -205,7 +255,10 @@ nlohmann::ordered_json LevelJson(const LevelResult& r) {
   j["ledger"] = ledger;
   j["actions"] = r.actions;
   j["ads"] = r.adsShown;
-  j["videos"] = {{"offered", r.videosOffered}, {"accepted", r.videosAccepted}, {"rewarded", r.videosRewarded}};
+  j["videos"] = {{"offered", r.videosOffered},
+                 {"accepted", r.videosAccepted},
+                 {"shown", r.videosShown},
+                 {"rewarded", r.videosRewarded}};
   if (r.outcome == LevelResult::Outcome::Stalled) {
     j["stalledState"] = r.stalledState;
     j["stalledAt"] = r.stalledWhere;
@@ -222,7 +275,7 @@ struct Summary {
   int coins = 0;
   int lastLevel = 0;
   Holdings before, after;
-  int videosOffered = 0, videosAccepted = 0, videosRewarded = 0;
+  int videosOffered = 0, videosAccepted = 0, videosShown = 0, videosRewarded = 0;
 };
 
 // The progress bar: one line on stderr, redrawn in place, only when a person watches stdout.
@@ -304,12 +357,17 @@ int RunSim(const SimOptions& o) {
       return kExitGameFailed;
     }
     bar.Clear();
+    if (o.memoryReport) {
+      player->CloseGame();
+      ReportMemory(i + 1);
+    }
     if (sum.levels == 0) sum.before = r.before;
     sum.after = r.after;
     ++sum.levels;
     sum.coins += r.coins;
     sum.videosOffered += r.videosOffered;
     sum.videosAccepted += r.videosAccepted;
+    sum.videosShown += r.videosShown;
     sum.videosRewarded += r.videosRewarded;
     sum.lastLevel = r.level;
     switch (r.outcome) {
@@ -338,7 +396,10 @@ int RunSim(const SimOptions& o) {
     j["frames"] = player->totalFrames();
     j["before"] = HoldingsJson(sum.before);
     j["after"] = HoldingsJson(sum.after);
-    j["videos"] = {{"offered", sum.videosOffered}, {"accepted", sum.videosAccepted}, {"rewarded", sum.videosRewarded}};
+    j["videos"] = {{"offered", sum.videosOffered},
+                   {"accepted", sum.videosAccepted},
+                   {"shown", sum.videosShown},
+                   {"rewarded", sum.videosRewarded}};
     std::cout << j.dump() << std::endl;
   } else {
     std::cout << sum.levels << (sum.levels == 1 ? " level" : " levels") << " with the " << o.bot << " bot (seed "
@@ -352,7 +413,7 @@ int RunSim(const SimOptions& o) {
               std::to_string(f.get(sum.after));
     }
     std::cout << "  " << held << "; videos offered " << sum.videosOffered << ", taken " << sum.videosAccepted
-              << ", paid " << sum.videosRewarded << std::endl;
+              << ", shown " << sum.videosShown << ", paid " << sum.videosRewarded << std::endl;
   }
   if (sum.stalled > 0) {
     // Every level ends in a level complete or a game over; one that does not is a fault of the game.
@@ -387,7 +448,8 @@ SimOptions ParseSimOptions(std::vector<std::string> args, const CommonOptions& c
       ->check(CLI::ExistingDirectory);
   p.add_flag("--boosters", o.boosters, "the bot uses rockets, arrow volleys and shields during runs");
   p.add_option("--ads", o.ads,
-               "the simulated ad network: fill=F,latency=S,fail=MODES,close=S,reward=S,seed=N (default: game.json's)")
+               "the simulated ad network: fill=F,latency=S,fail=MODES,close=S,reward=S,seed=N (default: game.json's; "
+               "the seed is mixed with each level's, so every launch draws its own fills)")
       ->check([](const std::string& v) {
         try {
           tv::ads::NetworkSettings::Parse(v, {});
@@ -404,6 +466,8 @@ SimOptions ParseSimOptions(std::vector<std::string> args, const CommonOptions& c
   p.add_flag("--shop", o.shop, "the bot buys the squad upgrade when it can, and five of a booster that ran out");
   p.add_flag("--wheel", o.wheel, "the bot spins the colour wheel when a free spin is there");
   p.add_flag("--json", o.json, "one JSON object per level and a summary object");
+  p.add_flag("--memory-report", o.memoryReport,
+             "after each level, close the game and write the live heap and resident memory to stderr");
   p.add_option("--max-seconds", o.maxSeconds,
                "a level whose state does not change for this many seconds of game time is reported as stalled "
                "(default 120)")

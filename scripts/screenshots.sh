@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Redraws docs/screenshots/ with the program itself: every picture is a scripted run of the game
 # (examples/ or a small script written here) stopped at the frame that shows the scene.
-# Usage: scripts/screenshots.sh [build dir]   (needs Xvfb and xauth)
+# Usage: scripts/screenshots.sh [build dir] [name ...]   (needs Xvfb and xauth)
+# With names (menu, hammer, …) only those pictures are redrawn.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${1:-$root/build/release}/tarnvale"
+only=" ${*:2} "
 out="$root/docs/screenshots"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -13,6 +15,7 @@ mkdir -p "$out"
 shot() {  # name frames script [more play options]
   local name="$1" frames="$2" script="$3"
   shift 3
+  [[ "$only" == "  " || "$only" == *" $name "* ]] || return 0
   bash "$root/scripts/with_xvfb.sh" "$bin" play --mute --msaa 4 --script "$script" --frames "$frames" \
     --screenshot "$out/$name.png" "$@" >/dev/null 2>"$tmp/$name.log" || { cat "$tmp/$name.log" >&2; exit 1; }
   echo "$name.png"
@@ -28,15 +31,20 @@ straight() {  # level -> script path
 menu="$tmp/menu.json"
 printf '{"seed":7,"level":17,"keys":{"PlayerCount":5},"inputs":[{"frame":5,"action":"button","name":"PlayButton"}],"probes":[{"frame":1,"fields":["state"]}]}' >"$menu"
 shot menu 60 "$menu"
+menu720="$tmp/menu720.json"
+sed 's/"level":17,/"level":17,"screen":{"width":720,"height":960},/' "$menu" >"$menu720"
+shot menu_720x960 60 "$menu720"
 shot doors 250 "$root/examples/squad_door_saw_hole.json"
 shot saw 470 "$root/examples/squad_door_saw_hole.json"
 shot hole 960 "$root/examples/squad_door_saw_hole.json"
 shot hammer 470 "$root/examples/hazard_hammer.json"
 shot spin_stick 470 "$root/examples/hazard_spin_stick.json"
-shot sliding_spikes 440 "$(straight 1)"
+shot sliding_spikes 395 "$(straight 1)"
+shot saw_spin 185 "$(straight 4)"
+shot cubes 585 "$(straight 4)"
 shot running_spikes 200 "$(straight 18)"
 shot spikes 760 "$root/examples/fortress_lost_fight.json"
-shot rollers 160 "$(straight 11)"
+shot rollers 195 "$(straight 11)"
 shot spike_pits 560 "$(straight 18)"
 shot swing_spike 440 "$(straight 10)"
 shot conveyor 520 "$(straight 13)"

@@ -633,14 +633,17 @@ void BuildGameplayScene(const SceneAssets& assets) {
   tv::Transform* mt = menu->transform();
   ui->levelnoStart = U::MakeText("LevelNoStart", mt, U::kTop, tv::Vec2(0, -300), tv::Vec2(900, 150), "Level 1", 96,
                                  tv::Colors::White, true);
-  // The start control covers the play area under the header: a tap anywhere starts the run.
-  tv::GameObject* start = U::MakeRect("StartButton", mt, U::kCenter, tv::Vec2(0, -60), tv::Vec2(1080, 1000));
+  // The start control covers the play area between the header and the menu's bottom rows, however
+  // tall the screen: a tap anywhere there starts the run.
+  tv::GameObject* start = U::MakeRect("StartButton", mt, U::kCenter, tv::Vec2(0, -60), tv::Vec2(0, -920));
+  start->GetComponent<tv::RectTransform>()->SetAnchors(tv::Vec2(0, 0), tv::Vec2(1, 1));
   auto* startImg = start->AddComponent<tv::Image>();
   startImg->color = tv::Color(1, 1, 1, 0);
   auto* startBtn = start->AddComponent<tv::Button>();
   startBtn->targetGraphic = startImg;
   startBtn->onClick.Add(Call(uiRef, &UIManager::SetGame));
-  tv::Text* tap = U::MakeText("TapToPlay", start->transform(), U::kCenter, tv::Vec2(0, -260), tv::Vec2(800, 120),
+  // The play hint keeps its place over the bottom rows; the hand stays by the squad.
+  tv::Text* tap = U::MakeText("TapToPlay", start->transform(), U::kBottom, tv::Vec2(0, 240), tv::Vec2(800, 120),
                               "Tap to play", 70, tv::Colors::White, true);
   auto* pulse = tap->gameObject()->AddComponent<LevelAnimations>();
   pulse->ObjectAnimate = LevelAnimations::AnimationObjects::ButtonScaleAnimate;

@@ -182,6 +182,7 @@ void SetupSquad(tv::GameObject* squadRoot, tv::GameObject* runnersParent, tv::Ga
   // A dark plate behind the count keeps it readable over any crowd, in any squad colour.
   label->background = tv::Color(0.05f, 0.07f, 0.12f, 0.62f);
   label->backgroundPadding = 0.22f;
+  label->drawOnTop = true;  // the front runners never poke through it
   formation->squadAmountText = label;
 
   // The shield bubble lives beside the runners' parent, never under it (every child there is a runner).

@@ -8,7 +8,9 @@ tv::GameObject* MakeCanvas(const std::string& name, int sortingOrder, tv::Transf
   canvas->sortingOrder = sortingOrder;
   canvas->uiScaleMode = tv::Canvas::ScaleMode::ScaleWithScreenSize;
   canvas->referenceResolution = tv::Vec2(1080, 1920);
-  canvas->matchWidthOrHeight = 0.5f;
+  // The whole 1080 × 1920 layout stays on screen at any shape; a wider or taller screen adds room
+  // around it instead of pushing the screen's rows into one another.
+  canvas->screenMatchMode = tv::Canvas::ScreenMatchMode::Expand;
   return go;
 }
 

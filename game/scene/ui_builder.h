@@ -23,7 +23,7 @@ inline const tv::Vec2 kTopRight{1.0f, 1.0f};
 inline const tv::Vec2 kBottomLeft{0.0f, 0.0f};
 inline const tv::Vec2 kBottomRight{1.0f, 0.0f};
 
-// A root canvas scaled with the screen (matching width) at the given sorting order.
+// A root canvas scaled with the screen (the whole reference area in view) at the given sorting order.
 tv::GameObject* MakeCanvas(const std::string& name, int sortingOrder, tv::Transform* parent = nullptr);
 // A rectangle filling its parent (a full-screen panel or backdrop); with alpha 0 it draws nothing.
 tv::GameObject* MakeFill(const std::string& name, tv::Transform* parent, tv::Color color, bool raycastTarget = false);

@@ -78,7 +78,19 @@ void AdsManager::RequestRewardVideoAd() {
     AdsManager* m = current();
     if (!m) return;
     tv::Log::Info("HandleRewardedAdFailedToLoad event received with message: {}", e.responseInfo);
+    // The video the player waited for is not coming: what was asked for is dropped with it, or
+    // the next video watched would pay it in place of its own reward.
+    if (m->OverlayUp()) {
+      m->SetOverlay(false);
+      m->ResetBoolValues();
+    }
+  });
+  rewardedAd->failedToShow.Add([current](const AdError& e) {
+    AdsManager* m = current();
+    if (!m) return;
+    tv::Log::Info("HandleRewardedAdFailedToShow event received with message: {}", e.message);
     if (m->OverlayUp()) m->SetOverlay(false);
+    m->ResetBoolValues();
   });
   rewardedAd->opened.Add([current] {
     AdsManager* m = current();
@@ -178,6 +190,13 @@ void AdsManager::RequestRewardVideoAdGameRewards() {
       m->SetOverlay(false);
       m->ResetBoolValuesGame();
     }
+  });
+  rewardedAdGame->failedToShow.Add([current](const AdError& e) {
+    AdsManager* m = current();
+    if (!m) return;
+    tv::Log::Info("HandleRewardedAdFailedToShowGame event received with message: {}", e.message);
+    if (m->OverlayUp()) m->SetOverlay(false);
+    m->ResetBoolValuesGame();
   });
   rewardedAdGame->opened.Add([current] {
     AdsManager* m = current();

@@ -162,8 +162,13 @@ void SquadDetection::StartFightAnimation() {
     const float yaw = float(tv::Random::Range(-45, 45));
     tv::Ref<Runner> ref(runner);
     tv::Ref<SquadDetection> self(this);
-    // Forward, back, forward (3 s), then back to straight in 1 s.
-    squad_media::SwayYaw(t, yaw, 1.0f, 3, [self, ref] {
+    // Forward, back, forward (3 s), then back to straight in 1 s. Every boss that reaches the squad
+    // starts the animation again: the new sway takes the place of one still playing (they would
+    // all turn the same runner, and a big squad meeting many bosses would pile up bosses × runners
+    // of them).
+    tv::Tween& sway = sways_[t];
+    if (sway.IsActive()) sway.Kill();
+    sway = squad_media::SwayYaw(t, yaw, 1.0f, 3, [self, ref] {
       if (self && ref) self->ResetRotation(ref.get());
     });
     if (t->childCount() > 0)

@@ -5,9 +5,11 @@
 // finish line (the in-run controls hide). Also plays the runners' fight animation.
 
 #include <array>
+#include <unordered_map>
 
 #include "platform/engine/game_object.h"
 #include "platform/physics/physics.h"
+#include "platform/tween/tween.h"
 
 class SquadFormation;
 class Runner;
@@ -58,4 +60,6 @@ class SquadDetection : public tv::Behaviour<SquadDetection> {
  private:
   tv::Routine DetectionRoutine();
   tv::Routine RandomPlayersAnimation(tv::Ref<tv::Animator> anim);
+  // Each runner's sway of the last fight animation, by the runner's transform.
+  std::unordered_map<const tv::Transform*, tv::Tween> sways_;
 };

@@ -18,8 +18,8 @@ void ScaleTo(tv::Transform* t, float uniformScale, float seconds) {
 
 void MoveX(tv::Transform* t, float x, float seconds) { tv::DOMoveX(t, x, seconds); }
 
-void SwayYaw(tv::Transform* t, float yaw, float seconds, int loops, std::function<void()> done) {
-  tv::DORotate(t, tv::Vec3(0, yaw, 0), seconds).SetLoops(loops, tv::LoopType::Yoyo).OnComplete(std::move(done));
+tv::Tween SwayYaw(tv::Transform* t, float yaw, float seconds, int loops, std::function<void()> done) {
+  return tv::DORotate(t, tv::Vec3(0, yaw, 0), seconds).SetLoops(loops, tv::LoopType::Yoyo).OnComplete(std::move(done));
 }
 
 void RotateTo(tv::Transform* t, tv::Vec3 euler, float seconds) { tv::DORotate(t, euler, seconds); }

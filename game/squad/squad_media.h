@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/engine/game_object.h"
+#include "platform/tween/tween.h"
 
 namespace tv {
 class TextLabel3D;
@@ -23,7 +24,7 @@ void ScaleTo(tv::Transform* t, float uniformScale, float seconds);
 // World x, default easing.
 void MoveX(tv::Transform* t, float x, float seconds);
 // World rotation to (0, yaw, 0) and back, `loops` legs of `seconds` each (yoyo), then `done`.
-void SwayYaw(tv::Transform* t, float yaw, float seconds, int loops, std::function<void()> done);
+tv::Tween SwayYaw(tv::Transform* t, float yaw, float seconds, int loops, std::function<void()> done);
 void RotateTo(tv::Transform* t, tv::Vec3 euler, float seconds);
 
 }  // namespace squad_media

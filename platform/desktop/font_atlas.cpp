@@ -52,6 +52,7 @@ FontAtlas::FontAtlas(const std::string& regularPath, const std::string& boldPath
     ascent_ = float(asc) * s / kBakeSize;
     lineGap_ = float(asc - desc + gap) * s / kBakeSize;
   }
+  BuildMipmaps();
 }
 
 FontAtlas::~FontAtlas() {
@@ -147,31 +148,41 @@ void FontAtlas::Wrap(std::string_view text, float size, bool bold, float maxWidt
   }
 }
 
+void FontAtlas::BuildMipmaps() {
+  // The smaller levels are averaged here rather than by glGenerateMipmap: a software renderer does
+  // that with a draw of its own, whose shader it first has to compile, and start-up waits for it.
+  mipmaps_.clear();
+  const std::vector<uint8_t>* level = &pixels_;
+  for (int size = kAtlasSize; size > 1; size /= 2) {
+    const int half = size / 2;
+    std::vector<uint8_t> next(size_t(half) * size_t(half));
+    for (int y = 0; y < half; ++y) {
+      const uint8_t* a = &(*level)[size_t(2 * y) * size_t(size)];
+      const uint8_t* b = a + size;
+      uint8_t* out = &next[size_t(y) * size_t(half)];
+      for (int x = 0; x < half; ++x)
+        out[x] = uint8_t((unsigned(a[2 * x]) + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
+    }
+    mipmaps_.push_back(std::move(next));
+    level = &mipmaps_.back();
+  }
+}
+
 void FontAtlas::Upload() {
   if (texture_) return;
   GLuint t = 0;
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  // The smaller levels are averaged here rather than by glGenerateMipmap: a software renderer does
-  // that with a draw of its own, whose shader it first has to compile, and start-up waits for it.
-  std::vector<uint8_t> level = pixels_, next;
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kAtlasSize, kAtlasSize, 0, GL_RED, GL_UNSIGNED_BYTE, pixels_.data());
   int size = kAtlasSize;
-  for (int l = 0;; ++l) {
-    glTexImage2D(GL_TEXTURE_2D, l, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, level.data());
-    if (size == 1) break;
-    const int half = size / 2;
-    next.resize(size_t(half) * size_t(half));
-    for (int y = 0; y < half; ++y) {
-      const uint8_t* a = &level[size_t(2 * y) * size_t(size)];
-      const uint8_t* b = a + size;
-      uint8_t* out = &next[size_t(y) * size_t(half)];
-      for (int x = 0; x < half; ++x)
-        out[x] = uint8_t((unsigned(a[2 * x]) + a[2 * x + 1] + b[2 * x] + b[2 * x + 1] + 2) / 4);
-    }
-    level.swap(next);
-    size = half;
+  for (size_t l = 0; l < mipmaps_.size(); ++l) {
+    size /= 2;
+    glTexImage2D(GL_TEXTURE_2D, GLint(l + 1), GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, mipmaps_[l].data());
   }
+  // The driver holds its own copy now.
+  mipmaps_.clear();
+  mipmaps_.shrink_to_fit();
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

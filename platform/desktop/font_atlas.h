@@ -3,7 +3,9 @@
 // stb_truetype at a large size with oversampling, then drawn at any size by scaling the quads
 // (the texture is mipmapped so small text stays smooth).
 //
-// The CPU side (baking, measuring, laying out) needs no GL context; Upload makes the texture.
+// The CPU side (baking with the texture's smaller levels, measuring, laying out) needs no GL
+// context, so an atlas can be made on another thread while the window opens; Upload makes the
+// texture.
 
 #include <cstdint>
 #include <string>
@@ -51,7 +53,10 @@ class FontAtlas {
   static uint32_t NextCodePoint(std::string_view s, size_t& i);
 
  private:
+  void BuildMipmaps();
+
   std::vector<uint8_t> pixels_;  // kAtlasSize², one byte of coverage per pixel
+  std::vector<std::vector<uint8_t>> mipmaps_;  // the levels below pixels_, until uploaded
   std::vector<unsigned char> regularFile_, boldFile_;
   struct FaceData;
   FaceData* regular_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "platform/desktop/frame_painter.h"
@@ -19,13 +20,35 @@
 namespace desktop {
 
 Frontend::Frontend(tv::Engine& engine, FrontendOptions options) : engine_(engine), options_(options) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point t = Clock::now();
+  auto lap = [&t] {
+    const Clock::time_point now = Clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - t).count();
+    t = now;
+    return ms;
+  };
+  // The atlas needs no GL context: it is baked on a thread of its own while the window opens.
+  std::future<std::unique_ptr<FontAtlas>> baking = std::async(std::launch::async, [] {
+    return std::make_unique<FontAtlas>(TARNVALE_FONT_PATH, TARNVALE_FONT_BOLD_PATH);
+  });
   window_ = std::make_unique<Window>(options.window);
-  font_ = std::make_unique<FontAtlas>(TARNVALE_FONT_PATH, TARNVALE_FONT_BOLD_PATH);
+  if (window_->offscreenSamples()) msaa_ = std::make_unique<MultisampleTarget>(window_->multisampleSamples());
+  lap();
+  font_ = baking.get();
+  stats_.startup.font = lap();
   painter_ = std::make_unique<Painter2D>(*font_);
   renderer_ = std::make_unique<Renderer3D>();
+  if (window_->softwareRenderer()) renderer_->handOverTriangles = kSoftwareHandOverTriangles;
   scene_ = std::make_unique<ScenePainter>(*renderer_, *painter_);
+  stats_.startup.painters = lap();
   mixer_ = std::make_unique<Mixer>(options.audio);
   rumble_ = std::make_unique<Rumble>();
+  stats_.startup.devices = lap();
+  const Window::OpenTimes& opened = window_->openTimes();
+  stats_.startup.video = opened.video;
+  stats_.startup.window = opened.window;
+  stats_.startup.context = opened.context;
   tv::Haptics::SetDevice(rumble_.get());
   window_->pointerInterceptor = [this](int kind, tv::Vec2 p) {
     return overlays_.HandlePointer(kind, p, window_->logicalWidth(), window_->logicalHeight());
@@ -45,6 +68,7 @@ Frontend::~Frontend() {
   renderer_.reset();
   painter_.reset();
   font_.reset();
+  msaa_.reset();
   mixer_.reset();
   rumble_.reset();  // leaves the haptics without a device
   window_.reset();
@@ -52,8 +76,10 @@ Frontend::~Frontend() {
 
 void Frontend::Render() {
   FramePainters with{*scene_, *renderer_, *painter_, overlays_, uiItems_};
-  const FrameCounts counts =
-      PaintFrame(engine_, window_->letterbox(), window_->logicalWidth(), window_->logicalHeight(), with);
+  const Letterbox& box = window_->letterbox();
+  const bool sampled = msaa_ && msaa_->Bind(box.drawableWidth, box.drawableHeight);
+  const FrameCounts counts = PaintFrame(engine_, box, window_->logicalWidth(), window_->logicalHeight(), with);
+  if (sampled) msaa_->Resolve();
   stats_.scene = counts.scene;
   stats_.instances = counts.instances;
   stats_.drawCalls = counts.drawCalls;

@@ -18,6 +18,7 @@
 
 #include "platform/desktop/font_atlas.h"
 #include "platform/desktop/mixer.h"
+#include "platform/desktop/multisample_target.h"
 #include "platform/desktop/overlay.h"
 #include "platform/desktop/painter2d.h"
 #include "platform/desktop/renderer3d.h"
@@ -36,7 +37,18 @@ struct FrontendOptions {
   bool unpaced = false;
 };
 
+// Milliseconds the front-end's start took, step by step.
+struct StartupTimes {
+  double video = 0;     // SDL's video start
+  double window = 0;    // the window, which loads the GL driver
+  double context = 0;   // the GL context
+  double font = 0;      // waiting for the font atlas (baked while the window opens)
+  double painters = 0;  // shaders, meshes and the atlas's texture
+  double devices = 0;   // sound and game controllers
+};
+
 struct FrameStats {
+  StartupTimes startup;
   uint64_t frames = 0;
   uint64_t presented = 0;  // pictures shown (buffer swaps)
   double seconds = 0;
@@ -48,6 +60,9 @@ struct FrameStats {
 class Frontend {
  public:
   static constexpr int kMaxCatchUp = 4;
+  // On a software rasteriser the 3D scene is handed to the driver's threads in pieces of about this
+  // many triangles (Renderer3D::handOverTriangles): a few hundred figures each.
+  static constexpr int kSoftwareHandOverTriangles = 16000;
 
   // Opens the window; throws std::runtime_error when no display or no GL 3.3 is to be had.
   Frontend(tv::Engine& engine, FrontendOptions options);
@@ -76,8 +91,13 @@ class Frontend {
   Window& window() { return *window_; }
   Mixer& mixer() { return *mixer_; }
   FontAtlas& font() { return *font_; }
+  Renderer3D& renderer() { return *renderer_; }
   const FrameStats& stats() const { return stats_; }
-  void ResetStats() { stats_ = {}; }
+  void ResetStats() {
+    const StartupTimes startup = stats_.startup;
+    stats_ = {};
+    stats_.startup = startup;
+  }
 
  private:
   void Render();
@@ -88,6 +108,7 @@ class Frontend {
   tv::Engine& engine_;
   FrontendOptions options_;
   std::unique_ptr<Window> window_;
+  std::unique_ptr<MultisampleTarget> msaa_;  // when the frame is anti-aliased
   std::unique_ptr<FontAtlas> font_;
   std::unique_ptr<Painter2D> painter_;
   std::unique_ptr<Renderer3D> renderer_;

@@ -190,12 +190,58 @@ void Hammer(const MeshDraw& d) {
     d.Part(Primitive::Cylinder, d.m * T(0, headY, z) * RX(90) * S(1.06f, 0.08f, 1.26f * k.y), iron);  // bands
 }
 
+// A spiked drum on an axle, turning about the box's longest side; round parts are sized in world
+// units from the box, so the drum stays round however it is stretched. A roller laid along x or z
+// rests its axle on two end supports that stand on the road under the drum's ends; they turn with
+// the roller's heading but not with its roll. One standing on its y side turns on its axle alone.
 void Roller(const MeshDraw& d) {
-  d.Part(Primitive::Cylinder, d.m * RZ(90) * S(0.6f, 1, 0.6f), d.c, Pattern::Stripes);
-  for (int i = 0; i < 8; ++i)
-    for (int k = -1; k <= 1; ++k)
-      d.Part(Primitive::Cone, d.m * T(0.3f * float(k), 0, 0) * RX(45.0f * float(i)) * T(0, 0.36f, 0) * S(0.12f, 0.16f, 0.12f),
-           steel);
+  const Color iron(0.28f, 0.3f, 0.36f, 1), frame(0.95f, 0.75f, 0.12f, 1);
+  const Vec3 c(d.m[3]);
+  Vec3 col[3];
+  float len[3];
+  for (int i = 0; i < 3; ++i) {
+    col[i] = Vec3(d.m[i]);
+    len[i] = std::max(1e-4f, glm::length(col[i]));
+  }
+  const int along = len[0] >= len[1] && len[0] >= len[2] ? 0 : len[1] >= len[2] ? 1 : 2;
+  const int j = (along + 1) % 3, k = (along + 2) % 3;
+  const Vec3 a = col[along] / len[along], u = col[j] / len[j];
+  Vec3 v = col[k] / len[k];
+  if (glm::dot(glm::cross(u, a), v) < 0) v = -v;  // a right-handed frame keeps the faces outward
+  const float length = len[along], radius = 0.5f * std::min(len[j], len[k]);
+  // The drum's own frame: its y runs along the axle, x and z turn with the roll.
+  const Mat4 f(tv::Vec4(u, 0), tv::Vec4(a, 0), tv::Vec4(v, 0), tv::Vec4(c, 1));
+  const float drum = 0.78f * radius, drumLength = 0.9f * length;
+  d.Part(Primitive::Cylinder, f * S(2 * drum, drumLength, 2 * drum), d.c, Pattern::Stripes);
+  for (float end : {-0.5f, 0.5f})  // steel rims round the drum's ends
+    d.Part(Primitive::Cylinder, f * T(0, end * (drumLength - 0.12f), 0) * S(2 * drum + 0.1f, 0.12f, 2 * drum + 0.1f), iron);
+  d.Part(Primitive::Cylinder, f * S(0.26f, length + 0.3f, 0.26f), iron);  // the axle, out past both ends
+  // Rows of spikes round the drum, every other row turned half a step.
+  const int rows = std::max(3, int(drumLength / 1.1f)), around = 6;
+  const float spike = std::min(0.34f, radius - drum + 0.18f);
+  for (int r = 0; r < rows; ++r) {
+    const float y = (float(r) / float(rows - 1) - 0.5f) * (drumLength - 0.5f);
+    for (int q = 0; q < around; ++q)
+      d.Part(Primitive::Cone,
+             f * T(0, y, 0) * RY(360.0f / around * (float(q) + (r % 2 ? 0.5f : 0.0f))) * T(drum + spike * 0.5f, 0, 0) * RZ(-90) *
+                 S(0.24f, spike, 0.24f),
+             steel);
+  }
+  if (along == 1 || std::abs(a.y) > 0.3f) return;
+  // The end supports: a post from the road up to a bearing round each end of the axle, on a foot.
+  const Vec3 up(0, 1, 0), side = glm::normalize(glm::cross(up, a)), flat = glm::cross(side, up);
+  const float ground = c.y - radius;
+  for (float end : {-0.5f, 0.5f}) {
+    const Vec3 e = c + a * (end * (length + 0.1f));
+    const float h = std::max(0.05f, e.y - ground);
+    auto box = [&](float y, float sx, float sy, float sz) {
+      return Mat4(tv::Vec4(flat * sx, 0), tv::Vec4(up * sy, 0), tv::Vec4(side * sz, 0), tv::Vec4(e.x, y, e.z, 1));
+    };
+    d.Part(Primitive::Cube, box(ground + h * 0.5f, 0.3f, h, 0.42f), frame, Pattern::Stripes, tv::Vec4(0, 0, 0, 1));
+    d.Part(Primitive::Cube, box(ground + 0.04f, 0.5f, 0.08f, 0.9f), iron);
+    const Mat4 bearing(tv::Vec4(side * 0.5f, 0), tv::Vec4(a * 0.34f, 0), tv::Vec4(up * 0.5f, 0), tv::Vec4(e, 1));
+    d.Part(Primitive::Cylinder, bearing, iron);
+  }
 }
 
 void Hole(const MeshDraw& d) {
@@ -239,13 +285,17 @@ void Fortress(const MeshDraw& d) {
   d.Part(Primitive::Cube, d.m * T(0, -0.35f, -0.02f) * S(0.26f, 0.3f, 0.3f), Color(0.12f, 0.08f, 0.06f, 1));
 }
 
+// The cannon is drawn 2.2 times its box, standing on the box's centre (the road's top where the
+// piece stands on it), so it reads from the game camera; its barrel ends near the muzzle the balls
+// leave from, a unit up and forward of the piece.
 void Cannon(const MeshDraw& d) {
-  d.Part(Primitive::Cylinder, d.m * T(0, 0.1f, 0.05f) * RX(75) * S(0.36f, 0.9f, 0.36f), Color(0.25f, 0.25f, 0.3f, 1));
-  d.Part(Primitive::Torus, d.m * T(0, 0.1f, 0.48f) * RX(75) * S(0.42f, 1.2f, 0.42f), Color(0.2f, 0.2f, 0.24f, 1));
+  const Mat4 m = d.m * S(2.2f) * T(0, 0.5f, 0);
+  d.Part(Primitive::Cylinder, m * T(0, 0.1f, 0.05f) * RX(75) * S(0.36f, 0.9f, 0.36f), Color(0.25f, 0.25f, 0.3f, 1));
+  d.Part(Primitive::Torus, m * T(0, 0.1f, 0.48f) * RX(75) * S(0.42f, 1.2f, 0.42f), Color(0.2f, 0.2f, 0.24f, 1));
   for (int side = -1; side <= 1; side += 2)
-    d.Part(Primitive::Cylinder, d.m * T(0.3f * float(side), -0.28f, -0.1f) * RZ(90) * S(0.44f, 0.1f, 0.44f),
-         Color(0.55f, 0.35f, 0.2f, 1));
-  d.Part(Primitive::Cube, d.m * T(0, -0.3f, -0.1f) * S(0.5f, 0.2f, 0.6f), d.c);
+    d.Part(Primitive::Cylinder, m * T(0.3f * float(side), -0.28f, -0.1f) * RZ(90) * S(0.44f, 0.1f, 0.44f),
+           Color(0.55f, 0.35f, 0.2f, 1));
+  d.Part(Primitive::Cube, m * T(0, -0.3f, -0.1f) * S(0.5f, 0.2f, 0.6f), d.c);
 }
 
 void Breakable(const MeshDraw& d) {

@@ -3,7 +3,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace desktop {
 namespace {
@@ -31,7 +33,10 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+// Compiled in three kinds (see Painter2D::Kind): a software rasteriser runs both sides of every
+// branch for every pixel, so the plain fills (most of the UI) must not pay for the text's texture
+// look-up or the radial fill's arc tangent.
+const char* kFragment = R"(
 in vec2 vUV;
 in vec4 vColor;
 in vec2 vLocal;
@@ -41,6 +46,7 @@ uniform sampler2D uAtlas;
 out vec4 fragColor;
 const float TAU = 6.28318530718;
 void main() {
+#if KIND == 2
   int method = int(vFill.x + 0.5);
   float amount = vFill.y;
   int origin = int(vFill.z + 0.5);
@@ -62,8 +68,13 @@ void main() {
       if (f > amount) discard;
     }
   }
+#endif
   vec4 c = vColor;
+#if KIND == 1
+  c.a *= texture(uAtlas, vUV).r;
+#elif KIND == 2
   if (vMode > 0.5) c.a *= texture(uAtlas, vUV).r;
+#endif
   if (c.a <= 0.002) discard;
   fragColor = c;
 }
@@ -73,9 +84,6 @@ void main() {
 
 Painter2D::Painter2D(FontAtlas& font) : font_(font) {
   font_.Upload();
-  program_ = BuildProgram("painter2d", kVertex, kFragment);
-  uProj_ = glGetUniformLocation(program_, "uProj");
-  uAtlas_ = glGetUniformLocation(program_, "uAtlas");
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
   glGenBuffers(1, &vbo_);
@@ -99,7 +107,8 @@ Painter2D::Painter2D(FontAtlas& font) : font_(font) {
 Painter2D::~Painter2D() {
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
-  glDeleteProgram(program_);
+  for (const Program& p : programs_)
+    if (p.id) glDeleteProgram(p.id);
 }
 
 void Painter2D::BeginScreen(int w, int h) {
@@ -125,11 +134,8 @@ void Painter2D::Flush() {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(program_);
-  glUniformMatrix4fv(uProj_, 1, GL_FALSE, glm::value_ptr(projection_));
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, font_.texture());
-  glUniform1i(uAtlas_, 0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   size_t bytes = vertices_.size() * sizeof(V);
@@ -138,10 +144,39 @@ void Painter2D::Flush() {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity_), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
-  glDrawArrays(GL_TRIANGLES, 0, GLsizei(vertices_.size()));
+  // One draw per run of triangles of one kind, in order.
+  for (size_t at = 0; at < vertices_.size();) {
+    const Kind kind = KindOf(vertices_[at]);
+    size_t end = at + 3;
+    while (end < vertices_.size() && KindOf(vertices_[end]) == kind) end += 3;
+    end = std::min(end, vertices_.size());
+    Program& p = Use(kind);
+    glUniformMatrix4fv(p.uProj, 1, GL_FALSE, glm::value_ptr(projection_));
+    glDrawArrays(GL_TRIANGLES, GLint(at), GLsizei(end - at));
+    at = end;
+  }
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
   vertices_.clear();
+}
+
+Painter2D::Kind Painter2D::KindOf(const V& v) {
+  if (v.fm > 0.5f) return Kind::Filled;
+  return v.mode > 0.5f ? Kind::Text : Kind::Plain;
+}
+
+Painter2D::Program& Painter2D::Use(Kind kind) {
+  Program& p = programs_[size_t(kind)];
+  if (!p.id) {
+    static constexpr const char* kNames[] = {"painter2d plain", "painter2d text", "painter2d filled"};
+    const std::string fs = "#version 330 core\n#define KIND " + std::to_string(int(kind)) + "\n" + kFragment;
+    p.id = BuildProgram(kNames[size_t(kind)], kVertex, fs.c_str());
+    p.uProj = glGetUniformLocation(p.id, "uProj");
+    glUseProgram(p.id);
+    glUniform1i(glGetUniformLocation(p.id, "uAtlas"), 0);
+  }
+  glUseProgram(p.id);
+  return p;
 }
 
 void Painter2D::SetFrame(const tv::Vec2 c[4]) {

@@ -7,6 +7,7 @@
 // coordinates and lands rotated and scaled on screen. Inside a frame, a fill (horizontal, vertical
 // or radial, with origin and direction) clips what is drawn, as an image's fill amount does.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,8 +88,17 @@ class Painter2D {
                HAlign h, VAlign v, bool bold, tv::Vec2 offset);
 
   FontAtlas& font_;
-  GLuint program_ = 0, vao_ = 0, vbo_ = 0;
-  GLint uProj_ = -1, uAtlas_ = -1;
+  // The fragment shader in three kinds, each compiled when first drawn: plain colour, text (the
+  // atlas's coverage), and filled images (cut by their fill) which may hold either.
+  enum class Kind { Plain = 0, Text = 1, Filled = 2 };
+  struct Program {
+    GLuint id = 0;
+    GLint uProj = -1;
+  };
+  static Kind KindOf(const V& v);
+  Program& Use(Kind kind);
+  std::array<Program, 3> programs_{};
+  GLuint vao_ = 0, vbo_ = 0;
   size_t capacity_ = 0;
   std::vector<V> vertices_;
   std::vector<GlyphQuad> glyphs_;

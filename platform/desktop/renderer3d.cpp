@@ -11,7 +11,12 @@
 namespace desktop {
 namespace {
 
-const char* kVertex = R"(#version 330 core
+// The scene's shaders are compiled per pattern, and the vertex shader once more for the figure
+// (SceneProgram): a software rasteriser runs both sides of every branch for every pixel and
+// vertex, so a pixel of road must not pay for the bricks' and the cracks' arithmetic, nor a
+// vertex of the ground for the figure's joints. The sources start after the #version line, where
+// the program's FIGURE and PATTERN are defined.
+const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
@@ -24,7 +29,6 @@ layout(location = 8) in vec4 iParams;
 layout(location = 9) in vec4 iLimbs;
 layout(location = 10) in vec4 iBody;
 uniform mat4 uViewProj;
-uniform bool uFigure;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
@@ -46,7 +50,7 @@ void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec3 pos = aPos, nrm = aNormal;
   vec4 color = iColor;
-  if (uFigure) {
+#if FIGURE
     // The figure's parts turn about their joints: legs at the hips, the upper body at the waist,
     // arms at the shoulders (which ride on the upper body).
     int part = int(aUV.x + 0.5);
@@ -69,7 +73,7 @@ void main() {
       pos = hip + upper * (aPos - vec3(0.0, HIP_Y, 0.0));
       nrm = upper * aNormal;
     }
-  }
+#endif
   vec4 w = m * vec4(pos, 1.0);
   vWorld = w.xyz;
   // Rotation-and-scale models: dividing by the squared axis lengths gives the inverse transpose
@@ -83,7 +87,7 @@ void main() {
 }
 )";
 
-const char* kFragment = R"(#version 330 core
+const char* kFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
@@ -98,7 +102,7 @@ uniform vec2 uFogRange;
 out vec4 fragColor;
 void main() {
   int code = int(vParams.x + 0.5);
-  int pattern = code % 16;
+  const int pattern = PATTERN;
   int variant = code / 16;
   vec4 base = vColor;
   vec2 uv = vec2(vUV.x, vUV.y * vParams.w) + vParams.yz;
@@ -200,9 +204,9 @@ void main() {
 }
 )";
 
-// The figure's joints, written into the vertex shader from the mesh's own constants.
-std::string FigureVertexShader() {
-  std::string src = kVertex;
+// The vertex shader with the figure's joints written in from the mesh's own constants.
+std::string VertexShader(bool figure) {
+  std::string src = std::string("#version 330 core\n#define FIGURE ") + (figure ? "1" : "0") + "\n" + kVertex;
   auto define = [&](const char* name, float v) {
     std::string value = std::to_string(v);
     for (size_t at = src.find(name); at != std::string::npos; at = src.find(name, at + value.size()))
@@ -243,20 +247,6 @@ float SkyBottom(const tv::Mat4& viewProj, const tv::Mat4& inv) {
 }  // namespace
 
 Renderer3D::Renderer3D() {
-  program_ = BuildProgram("scene", FigureVertexShader().c_str(), kFragment);
-  uFigure_ = glGetUniformLocation(program_, "uFigure");
-  skyProgram_ = BuildProgram("sky", kSkyVertex, kSkyFragment);
-  uViewProj_ = glGetUniformLocation(program_, "uViewProj");
-  uEye_ = glGetUniformLocation(program_, "uEye");
-  uSun_ = glGetUniformLocation(program_, "uSun");
-  uSky_ = glGetUniformLocation(program_, "uSky");
-  uGround_ = glGetUniformLocation(program_, "uGround");
-  uFog_ = glGetUniformLocation(program_, "uFog");
-  uFogRange_ = glGetUniformLocation(program_, "uFogRange");
-  uSkyTop_ = glGetUniformLocation(skyProgram_, "uTop");
-  uSkyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
-  uSkyInvViewProj_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
-  uSkyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
   glGenVertexArrays(1, &skyVao_);
 
   for (size_t i = 0; i < meshes_.size(); ++i) {
@@ -299,8 +289,9 @@ Renderer3D::~Renderer3D() {
     glDeleteVertexArrays(1, &m.vao);
   }
   glDeleteVertexArrays(1, &skyVao_);
-  glDeleteProgram(program_);
-  glDeleteProgram(skyProgram_);
+  for (const SceneProgram& p : programs_)
+    if (p.id) glDeleteProgram(p.id);
+  if (skyProgram_) glDeleteProgram(skyProgram_);
 }
 
 void Renderer3D::Begin(const tv::Mat4& view, const tv::Mat4& projection, const tv::Vec3& eye,
@@ -314,6 +305,38 @@ void Renderer3D::Begin(const tv::Mat4& view, const tv::Mat4& projection, const t
   for (auto& l : blended_) l.clear();
   instances_ = 0;
   drawCalls_ = 0;
+  trianglesHeld_ = 0;
+  ++frame_;
+}
+
+Renderer3D::SceneProgram& Renderer3D::UseScene(bool figure, int pattern) {
+  if (pattern < 0 || pattern >= kPatterns) pattern = 0;  // what the shader draws for a code it does not know
+  SceneProgram& p = programs_[figure ? size_t(kPatterns + pattern) : size_t(pattern)];
+  if (!p.id) {
+    const std::string name = std::string(figure ? "figure" : "scene") + " pattern " + std::to_string(pattern);
+    const std::string fs = "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n" + kFragment;
+    p.id = BuildProgram(name.c_str(), VertexShader(figure).c_str(), fs.c_str());
+    p.uViewProj = glGetUniformLocation(p.id, "uViewProj");
+    p.uEye = glGetUniformLocation(p.id, "uEye");
+    p.uSun = glGetUniformLocation(p.id, "uSun");
+    p.uSky = glGetUniformLocation(p.id, "uSky");
+    p.uGround = glGetUniformLocation(p.id, "uGround");
+    p.uFog = glGetUniformLocation(p.id, "uFog");
+    p.uFogRange = glGetUniformLocation(p.id, "uFogRange");
+  }
+  glUseProgram(p.id);
+  if (p.frame != frame_) {
+    // This frame's camera and light, once per program.
+    p.frame = frame_;
+    glUniformMatrix4fv(p.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj_));
+    glUniform3fv(p.uEye, 1, glm::value_ptr(eye_));
+    glUniform3fv(p.uSun, 1, glm::value_ptr(tv::Normalized(light_.sunDirection)));
+    glUniform3f(p.uSky, 0.85f, 0.92f, 1.0f);
+    glUniform3f(p.uGround, 0.55f, 0.5f, 0.45f);
+    glUniform3fv(p.uFog, 1, glm::value_ptr(tv::Vec3(light_.skyHorizon)));
+    glUniform2f(p.uFogRange, light_.fogNear, light_.fogFar);
+  }
+  return p;
 }
 
 void Renderer3D::Add(Primitive p, const tv::Mat4& model, const tv::Color& color, Pattern pattern,
@@ -348,6 +371,13 @@ void Renderer3D::FlushSky() {
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
+  if (!skyProgram_) {
+    skyProgram_ = BuildProgram("sky", kSkyVertex, kSkyFragment);
+    uSkyTop_ = glGetUniformLocation(skyProgram_, "uTop");
+    uSkyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
+    uSkyInvViewProj_ = glGetUniformLocation(skyProgram_, "uInvViewProj");
+    uSkyBottom_ = glGetUniformLocation(skyProgram_, "uBottom");
+  }
   glUseProgram(skyProgram_);
   glUniform3fv(uSkyTop_, 1, glm::value_ptr(tv::Vec3(light_.skyTop)));
   glUniform3fv(uSkyHorizon_, 1, glm::value_ptr(tv::Vec3(light_.skyHorizon)));
@@ -358,6 +388,18 @@ void Renderer3D::FlushSky() {
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++drawCalls_;
 }
+
+namespace {
+
+// Points the instance attributes (locations 3..10) at the instances from `first` on.
+void PointInstances(size_t first) {
+  const size_t base = first * sizeof(Instance);
+  for (int a = 0; a < 8; ++a)
+    glVertexAttribPointer(GLuint(3 + a), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          (void*)(base + sizeof(float) * 4 * size_t(a)));
+}
+
+}  // namespace
 
 void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list) {
   if (list.empty()) return;
@@ -370,10 +412,38 @@ void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list) {
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.data());
   const bool figure = &m == &meshes_[size_t(Primitive::Figure)];
-  if (figure) glUniform1i(uFigure_, 1);
-  glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(list.size()));
-  if (figure) glUniform1i(uFigure_, 0);
-  ++drawCalls_;
+  const size_t perInstance = size_t(std::max(1, m.indexCount / 3));
+  auto patternOf = [](const Instance& i) { return int(i.params.x + 0.5f) % 16; };
+  size_t pointed = 0;  // where the instance attributes point
+  auto draw = [&](size_t first, size_t n) {
+    if (first != pointed) PointInstances(pointed = first);
+    glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(n));
+    ++drawCalls_;
+    trianglesHeld_ += n * perInstance;
+  };
+  // One draw per run of instances of one pattern, in order; with a hand-over budget, in pieces.
+  for (size_t at = 0; at < list.size();) {
+    const int pattern = patternOf(list[at]);
+    size_t end = at + 1;
+    while (end < list.size() && patternOf(list[end]) == pattern) ++end;
+    UseScene(figure, pattern);
+    if (handOverTriangles <= 0 || (end - at) * perInstance + trianglesHeld_ <= size_t(handOverTriangles)) {
+      draw(at, end - at);
+    } else {
+      for (size_t piece = at; piece < end;) {
+        const size_t room = size_t(handOverTriangles) > trianglesHeld_ ? size_t(handOverTriangles) - trianglesHeld_ : 0;
+        const size_t n = std::min(end - piece, std::max<size_t>(1, room / perInstance));
+        draw(piece, n);
+        piece += n;
+        if (trianglesHeld_ >= size_t(handOverTriangles)) {
+          glFlush();
+          trianglesHeld_ = 0;
+        }
+      }
+    }
+    at = end;
+  }
+  if (pointed != 0) PointInstances(0);
 }
 
 void Renderer3D::Flush() {
@@ -383,22 +453,12 @@ void Renderer3D::Flush() {
   glCullFace(GL_BACK);
   // The camera's view mirrors z, so faces wound counter-clockwise in the world are clockwise on screen.
   glFrontFace(frontFaceClockwise ? GL_CW : GL_CCW);
-  glUseProgram(program_);
-  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj_));
-  glUniform3fv(uEye_, 1, glm::value_ptr(eye_));
-  glUniform3fv(uSun_, 1, glm::value_ptr(tv::Normalized(light_.sunDirection)));
-  glUniform3f(uSky_, 0.85f, 0.92f, 1.0f);
-  glUniform3f(uGround_, 0.55f, 0.5f, 0.45f);
-  glUniform3fv(uFog_, 1, glm::value_ptr(tv::Vec3(light_.skyHorizon)));
-  glUniform2f(uFogRange_, light_.fogNear, light_.fogFar);
-  glUniform1i(uFigure_, 0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   // Nearest kinds first (the crowd, the pieces), the road and the ground last, so the depth test
   // skips shading the ground and road that the crowd hides.
   for (Primitive p : kOpaqueOrder) DrawBatch(meshes_[size_t(p)], opaque_[size_t(p)]);
   FlushSky();
-  glUseProgram(program_);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);

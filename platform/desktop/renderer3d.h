@@ -1,14 +1,16 @@
 #pragma once
 // Instanced drawing of the procedural primitives. Callers add instances (a model matrix, a colour
 // and a pattern) during a frame; Flush uploads one instance buffer per primitive and issues one
-// draw call per primitive for the opaque ones, then one per primitive for the see-through ones,
-// so a crowd of hundreds of runners costs a handful of draw calls.
+// draw call per run of one pattern in it (each pattern has a program of its own), for the opaque
+// ones, then for the see-through ones, so a crowd of hundreds of runners costs a handful of draw
+// calls.
 //
 // Lighting: one warm sun, a sky/ground hemisphere ambient, a little rim light and distance fog into
 // the horizon colour. Patterns are computed in the fragment shader from the texture coordinate, so
 // no image files are needed.
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "platform/desktop/gl_api.h"
@@ -74,6 +76,12 @@ class Renderer3D {
 
   // True for views that mirror z (tv::Camera's); false for a plain right-handed glm::lookAt view.
   bool frontFaceClockwise = true;
+  // A software rasteriser (llvmpipe) bins a frame's triangles on the calling thread and starts
+  // rasterising them on its own threads only when the work is handed over (a flush, the buffer
+  // swap). With a budget here, the triangles are handed over every time about that many have been
+  // drawn (a large batch is drawn in pieces to that end), so rasterising overlaps the binning of
+  // the rest of the frame. 0 hands over nothing before the swap (a GPU needs no such help).
+  int handOverTriangles = 0;
 
   size_t instanceCount() const { return instances_; }
   size_t drawCalls() const { return drawCalls_; }
@@ -89,7 +97,18 @@ class Renderer3D {
   void FlushSky();
   bool skyPending_ = false;
 
-  GLuint program_ = 0, skyProgram_ = 0, skyVao_ = 0;
+  // One program per pattern, and per pattern again for the figure, each compiled when first drawn;
+  // the frame's uniforms are set once per frame in each.
+  static constexpr int kPatterns = 9;
+  struct SceneProgram {
+    GLuint id = 0;
+    GLint uViewProj = -1, uEye = -1, uSun = -1, uSky = -1, uGround = -1, uFog = -1, uFogRange = -1;
+    uint64_t frame = 0;
+  };
+  SceneProgram& UseScene(bool figure, int pattern);
+  std::array<SceneProgram, 2 * kPatterns> programs_{};
+  uint64_t frame_ = 0;
+  GLuint skyProgram_ = 0, skyVao_ = 0;
   std::array<Mesh, size_t(Primitive::Count)> meshes_{};
   std::array<std::vector<Instance>, size_t(Primitive::Count)> opaque_{};
   std::array<std::vector<Instance>, size_t(Primitive::Count)> blended_{};
@@ -97,8 +116,7 @@ class Renderer3D {
   tv::Vec3 eye_{0};
   SceneLighting light_;
   size_t instances_ = 0, drawCalls_ = 0;
-  GLint uFigure_ = -1;
-  GLint uViewProj_ = -1, uEye_ = -1, uSun_ = -1, uSky_ = -1, uGround_ = -1, uFog_ = -1, uFogRange_ = -1;
+  size_t trianglesHeld_ = 0;  // drawn since the last hand-over
   GLint uSkyBottom_ = -1, uSkyTop_ = -1, uSkyHorizon_ = -1, uSkyInvViewProj_ = -1;
 };
 

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/engine/log.h"
 #include "platform/engine/time.h"
@@ -350,10 +351,13 @@ SceneStats ScenePainter::Draw(int w, int h, float time) {
   }
   r3_.Flush();
 
-  // Labels last, tested against the depth of the scene but not writing it.
+  // Labels last, tested against the depth of the scene but not writing it; those drawn on top come
+  // after all the others, over the scene.
   const Mat4 vp = r3_.viewProjection();
   tv::Quat camRot = tv::Camera::main() ? tv::Camera::main()->transform()->rotation() : tv::QuatIdentity();
-  for (tv::TextLabel3D* l : tv::TextLabel3D::Active()) {
+  std::vector<tv::TextLabel3D*> labels(tv::TextLabel3D::Active().begin(), tv::TextLabel3D::Active().end());
+  std::stable_partition(labels.begin(), labels.end(), [](const tv::TextLabel3D* l) { return !l->drawOnTop; });
+  for (tv::TextLabel3D* l : labels) {
     if (l->text.empty()) continue;
     tv::Transform* tr = l->transform();
     Vec3 pos = tr->position();
@@ -361,7 +365,7 @@ SceneStats ScenePainter::Draw(int w, int h, float time) {
     tv::Quat rot = l->faceCamera ? camRot : tr->rotation();
     Vec3 sc = tr->lossyScale();
     Mat4 model = T(pos.x, pos.y, pos.z) * glm::mat4_cast(rot) * S(sc.x, sc.y, sc.z);
-    p2_.Begin(vp * model, true);
+    p2_.Begin(vp * model, !l->drawOnTop);
     const float size = l->characterSize / std::max(0.5f, p2_.font().LineHeight(1.0f));
     HAlign ha = l->alignment == tv::TextLabel3D::Alignment::Left    ? HAlign::Left
                 : l->alignment == tv::TextLabel3D::Alignment::Right ? HAlign::Right

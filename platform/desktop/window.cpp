@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -18,8 +19,12 @@ Window::Window(WindowOptions o) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
+  Clock::time_point t = Clock::now();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("SDL: cannot start video: ") + SDL_GetError());
+  openTimes_.video = since(t);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -29,36 +34,36 @@ Window::Window(WindowOptions o) {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
-  auto open = [&](int samples) {
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                               flags);
-    if (window_) context_ = SDL_GL_CreateContext(window_);
-    if (window_ && !context_) {
-      SDL_DestroyWindow(window_);
-      window_ = nullptr;
-    }
-  };
-  samples_ = std::max(0, o.multisample);
-  open(samples_);
-  if (!window_ && samples_ > 0) open(samples_ = 0);
-  if (window_) {
+  // Opened once, without samples: whether the renderer is a software one is only known once there is
+  // a context, and a second window would cost a second round of the driver's set-up. Samples, where
+  // wanted, come from an off-screen target the frame is drawn into (MultisampleTarget).
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+  SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+  t = Clock::now();
+  window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+  openTimes_.window = since(t);
+  t = Clock::now();
+  if (window_) context_ = SDL_GL_CreateContext(window_);
+  openTimes_.context = since(t);
+  if (!context_) {
+    std::string err = SDL_GetError();
+    if (window_) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    throw std::runtime_error("SDL: cannot open a window with an OpenGL 3.3 core context: " + err);
+  }
+  const int wanted = std::max(0, o.multisample);
+  {
     std::string renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     software_ = renderer.find("llvmpipe") != std::string::npos || renderer.find("softpipe") != std::string::npos ||
                 renderer.find("swrast") != std::string::npos;
-    if (software_ && samples_ > 0 && !o.multisampleInSoftware) {
-      SDL_GL_DeleteContext(context_);
-      SDL_DestroyWindow(window_);
-      context_ = nullptr;
-      window_ = nullptr;
-      open(samples_ = 0);
+    if (wanted > 0 && (!software_ || o.multisampleInSoftware)) {
+      GLint most = 0;
+      glGetIntegerv(GL_MAX_SAMPLES, &most);
+      samples_ = std::min(wanted, int(most));
+      if (samples_ < 2) samples_ = 0;
+      offscreenSamples_ = samples_ > 0;
     }
-  }
-  if (!window_) {
-    std::string err = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    throw std::runtime_error("SDL: cannot open a window with an OpenGL 3.3 core context: " + err);
   }
   KeepLoadedLibraries();
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);

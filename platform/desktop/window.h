@@ -28,8 +28,10 @@ struct WindowOptions {
   bool fullscreen = false;
   bool hidden = false;  // tests
   bool vsync = false;   // the front-end paces frames itself
-  // Anti-aliasing samples; none when the driver refuses, and none on a software rasteriser
-  // (llvmpipe), where 4 samples halve the frame rate, unless multisampleInSoftware is set.
+  // Anti-aliasing samples (at most what the driver offers); none on a software rasteriser
+  // (llvmpipe), where 4 samples halve the frame rate, unless multisampleInSoftware is set. The
+  // window itself is single-sampled: the frame is drawn into a multisampled off-screen target and
+  // resolved into it (see offscreenSamples()).
   int multisample = 4;
   bool multisampleInSoftware = false;
 };
@@ -64,6 +66,15 @@ class Window {
   // Waits up to `ms` for an event to arrive (leaving it queued); true when one is there.
   bool WaitForEvent(int ms);
   int multisampleSamples() const { return samples_; }
+  // True when the samples are to come from an off-screen target rather than the window's own
+  // buffer (always, on the desktop).
+  bool offscreenSamples() const { return offscreenSamples_; }
+  // How long opening took, in milliseconds: SDL's video start, the window (which loads the GL
+  // driver), the GL context.
+  struct OpenTimes {
+    double video = 0, window = 0, context = 0;
+  };
+  const OpenTimes& openTimes() const { return openTimes_; }
   bool softwareRenderer() const { return software_; }
   bool closeRequested() const { return closeRequested_; }
   tv::Event<> onMinimised;
@@ -82,7 +93,9 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   Letterbox box_;
+  OpenTimes openTimes_;
   int samples_ = 0;
+  bool offscreenSamples_ = false;
   bool software_ = false;
   bool minimised_ = false;
   bool repaint_ = false;

@@ -256,17 +256,26 @@ void RoutineScheduler::ResumeEndOfFrame() {
 
 void RoutineScheduler::Sweep() {
   if (busy()) return;
-  // Frames are destroyed outside the erase so a destructor that starts or stops routines is safe.
-  for (size_t i = 0; i < states_.size();) {
-    RoutineState& s = *states_[i];
-    if ((s.done || s.stopped) && !s.running) {
-      std::unique_ptr<RoutineState> dead = std::move(states_[i]);
-      states_.erase(states_.begin() + long(i));
-      if (dead->root) dead->root.destroy();
+  // One pass moves the ended routines out and closes the gaps, keeping the others in their order
+  // (erasing each in place cost the whole list per ended routine: a fight's thousands of short
+  // routines made that quadratic). Their frames are destroyed after the pass, outside the list, so
+  // a destructor that starts or stops routines is safe; the scratch list keeps its memory.
+  std::vector<std::unique_ptr<RoutineState>> dead = std::move(swept_);
+  size_t kept = 0;
+  for (size_t i = 0; i < states_.size(); ++i) {
+    std::unique_ptr<RoutineState>& s = states_[i];
+    if ((s->done || s->stopped) && !s->running) {
+      dead.push_back(std::move(s));
     } else {
-      ++i;
+      if (kept != i) states_[kept] = std::move(s);
+      ++kept;
     }
   }
+  states_.resize(kept);
+  for (std::unique_ptr<RoutineState>& d : dead)
+    if (d->root) d->root.destroy();
+  dead.clear();
+  swept_ = std::move(dead);
 }
 
 void RoutineScheduler::Clear() {

@@ -164,6 +164,7 @@ class RoutineScheduler {
   void Resume(RoutineState& s);
   void ResumeCaught(RoutineState& s);
   std::vector<std::unique_ptr<RoutineState>> states_;
+  std::vector<std::unique_ptr<RoutineState>> swept_;  // Sweep's scratch list
   uint64_t lastId_ = 0;
   bool inEndOfFrame_ = false;
   bool walking_ = false;

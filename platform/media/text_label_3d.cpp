@@ -20,6 +20,7 @@ TextLabel3D::TextLabel3D(const TextLabel3D& o)
       faceCamera(o.faceCamera),
       background(o.background),
       backgroundPadding(o.backgroundPadding),
+      drawOnTop(o.drawOnTop),
       serial_(NextMediaSerial()) {}
 
 TextLabel3D::~TextLabel3D() { ActiveList<TextLabel3D>::Remove(this); }

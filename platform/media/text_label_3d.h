@@ -28,6 +28,9 @@ class TextLabel3D : public Behaviour<TextLabel3D> {
   // line heights beyond the text on every side, so the text reads over whatever lies behind it.
   Color background{0, 0, 0, 0};
   float backgroundPadding = 0.25f;
+  // Drawn after every other label and over the scene, never hidden by what stands in front of it
+  // (a count over a crowd whose front rows reach into it).
+  bool drawOnTop = false;
 
   TextLabel3D();
   TextLabel3D(const TextLabel3D& o);

@@ -27,6 +27,7 @@ Canvas::Canvas(const Canvas& o) : Behaviour<Canvas>(o), creationOrder_(++g_canva
   uiScaleMode = o.uiScaleMode;
   sortingOrder = o.sortingOrder;
   referenceResolution = o.referenceResolution;
+  screenMatchMode = o.screenMatchMode;
   matchWidthOrHeight = o.matchWidthOrHeight;
   scaleFactor = o.scaleFactor;
 }
@@ -34,10 +35,14 @@ Canvas::Canvas(const Canvas& o) : Behaviour<Canvas>(o), creationOrder_(++g_canva
 float Canvas::ScaleFactorFor(int w, int h) const {
   if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
   if (w <= 0 || h <= 0 || referenceResolution.x <= 0 || referenceResolution.y <= 0) return 1.0f;
+  const float rw = float(w) / referenceResolution.x, rh = float(h) / referenceResolution.y;
+  switch (screenMatchMode) {
+    case ScreenMatchMode::Expand: return std::min(rw, rh);
+    case ScreenMatchMode::Shrink: return std::max(rw, rh);
+    case ScreenMatchMode::MatchWidthOrHeight: break;
+  }
   // Blend in log space, so a screen twice as wide and half as tall at match 0.5 scales by 1.
-  const float logW = std::log2(float(w) / referenceResolution.x);
-  const float logH = std::log2(float(h) / referenceResolution.y);
-  return std::exp2(LerpUnclamped(logW, logH, Clamp01(matchWidthOrHeight)));
+  return std::exp2(LerpUnclamped(std::log2(rw), std::log2(rh), Clamp01(matchWidthOrHeight)));
 }
 
 float Canvas::ScaleFactor() const { return ScaleFactorFor(Screen::width(), Screen::height()); }

@@ -3,8 +3,10 @@
 //
 // A Canvas is the root of a screen-space overlay: its rectangle covers the screen and its scale
 // factor maps reference units to pixels. With ScaleWithScreenSize, a screen equal to
-// referenceResolution has scale 1; otherwise the scale blends the width ratio and the height ratio
-// logarithmically by matchWidthOrHeight (0 = match width, 1 = match height). Canvases draw and take
+// referenceResolution has scale 1; otherwise, by screenMatchMode, the scale blends the width ratio
+// and the height ratio logarithmically by matchWidthOrHeight (0 = match width, 1 = match height),
+// takes the smaller ratio (Expand: the whole reference area is on screen, the canvas grows along
+// the other axis) or the larger (Shrink: the canvas is cut along the other axis). Canvases draw and take
 // taps in order of sortingOrder (higher on top), ties broken by creation order (later on top).
 // A Canvas nested under another canvas's rectangle is laid out as a plain rectangle of its parent
 // and draws within its root canvas.
@@ -24,12 +26,14 @@ class Canvas final : public Behaviour<Canvas> {
  public:
   enum class RenderMode { ScreenSpaceOverlay };
   enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+  enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   int sortingOrder = 0;
   Vec2 referenceResolution{1080, 1920};
-  float matchWidthOrHeight = 0;  // 0..1
+  ScreenMatchMode screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
+  float matchWidthOrHeight = 0;  // 0..1, used by MatchWidthOrHeight
   float scaleFactor = 1;         // used by ConstantPixelSize
 
   // Pixels per reference unit for the current screen size.

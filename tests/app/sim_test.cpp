@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 // The bots belong to the program, not to a library the tests link, so their one source is built in
 // here.
 #include "app/bot.cpp"
+#include "app/bot_player.h"
 
 #include "platform/store/sqlite_store.h"
 #include "support/program_run.h"
@@ -619,3 +621,79 @@ INSTANTIATE_TEST_SUITE_P(Cases, SimKeyBox,
                              // and the continue control closes the box.
                              KeyBoxCase{"AllVideos", "1", 9, 3, "key box closed"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimKeyBoxOverGiftBox, TheKeyBoxOpenedByTheNextLevelIsServedBeforeTheGiftBoxUnderIt) {
+  // Two keys held going into level 12: the run picks up a third, the win's next offers the gift box
+  // (every fourth level), and the new scene's level start opens the key box over it. The bot
+  // empties the key box first, then opens the gift box; the level ends on the menu, not stalled.
+  const fs::path dir = TempPath("keys_over_gift");
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  {
+    std::string report;
+    std::unique_ptr<tv::SqliteStore> store = tv::SqliteStore::Open(dir, &report);
+    ASSERT_TRUE(store) << report;
+    store->SetInt("Terms", 1);
+    store->SetInt("Keys", 2);
+    store->SetInt("PlayerCount", 6);  // a squad big enough to win level 12
+    store->Save();
+  }
+  const SimRun r = Sim("--levels 1 --level 12 --bot greedy --seed 26 --json --ads fill=1 --videos 1 --boosters "
+                       "--max-seconds 60 --data-dir '" + dir.string() + "'");
+  ExpectJsonRun(r, 1);
+  const json level = r.Objects().at(0);
+  ASSERT_EQ(level.at("result"), "complete") << level;
+  ASSERT_EQ(level.at("before").at("keys"), 2);
+  std::map<std::string, int> seen;
+  ExpectLevelAddsUp(level, seen);
+  const json& ledger = level.at("ledger");
+  ASSERT_TRUE(std::any_of(ledger.begin(), ledger.end(),
+                          [](const json& e) { return e.at("what") == "run" && e.value("keys", 0) == 1; }))
+      << "no third key picked up on the road: " << level;
+  const std::vector<std::string> actions = level.at("actions");
+  const auto keyBox = std::find(actions.begin(), actions.end(), "key box");
+  const auto giftBox = std::find(actions.begin(), actions.end(), "gift box video");
+  ASSERT_NE(keyBox, actions.end()) << level;
+  ASSERT_NE(giftBox, actions.end()) << level;
+  EXPECT_LT(keyBox, giftBox) << level;
+  EXPECT_EQ(seen["gift box video"], 1) << level;
+  fs::remove_all(dir);
+}
+
+TEST(SimVideos, EveryLaunchDrawsItsOwnFillsAndATakenVideoWithNoAdIsNotShown) {
+  // The steady bot loses level 6 over and over, each time in a fresh launch with the same --ads.
+  // Each launch draws its own fills, so the paid colour spins it asks for find a video in some
+  // launches and none in others; one that finds none is taken and never shown.
+  const SimRun r = Sim("--levels 12 --level 6 --bot steady --seed 4 --memory --json --ads fill=0.5,latency=0.2,seed=3 "
+                       "--videos 1 --wheel");
+  ExpectJsonRun(r, 12);
+  std::set<std::string> draws;
+  int taken = 0, shown = 0, paid = 0;
+  const std::vector<json> objs = r.Objects();
+  for (int i = 0; i < 12; ++i) {
+    const json& v = objs[size_t(i)].at("videos");
+    taken += v.at("accepted").get<int>();
+    shown += v.at("shown").get<int>();
+    paid += v.at("rewarded").get<int>();
+    EXPECT_LE(v.at("shown").get<int>(), v.at("accepted").get<int>()) << objs[size_t(i)];
+    draws.insert(objs[size_t(i)].at("ads").dump() + v.dump());
+  }
+  EXPECT_GT(draws.size(), 1u) << r.out;
+  EXPECT_GT(shown, 0) << r.out;
+  EXPECT_LT(shown, taken) << r.out;
+  EXPECT_EQ(paid, shown) << r.out;
+  EXPECT_EQ(objs.back().at("videos").at("shown"), shown);
+}
+
+TEST(SimVideos, ALaunchsNetworkSeedFollowsTheLaunchAndKeepsTheOtherSettings) {
+  using app::LaunchAds;
+  const std::string a = LaunchAds("fill=0.6,latency=0.2,seed=11", 20), b = LaunchAds("fill=0.6,latency=0.2,seed=11", 21);
+  EXPECT_EQ(a, LaunchAds("fill=0.6,latency=0.2,seed=11", 20));
+  const tv::ads::NetworkSettings sa = tv::ads::NetworkSettings::Parse(a, {}), sb = tv::ads::NetworkSettings::Parse(b, {});
+  EXPECT_NE(sa.seed, sb.seed);
+  EXPECT_NE(sa.seed, tv::ads::NetworkSettings::Parse(LaunchAds("fill=0.6,latency=0.2,seed=12", 20), {}).seed);
+  EXPECT_DOUBLE_EQ(sa.fill, 0.6);
+  EXPECT_DOUBLE_EQ(sa.latency, 0.2);
+  // No settings given: only the seed, over the game's own settings.
+  EXPECT_EQ(LaunchAds("", 20).rfind("seed=", 0), 0u);
+}

@@ -12,16 +12,11 @@
 const fs = require('fs');
 const path = require('path');
 const {launch} = require('./browser');
-const {start} = require('../serve');
+const {option, buildRoot, sleep, withServer, stats, probe, waitFirstFrame, toPage, tapObject} = require('./harness');
 const {decodePng, pictureStats} = require('./png');
 
-const args = process.argv.slice(2);
-const opt = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
-const root = path.resolve(opt('--root', path.join(__dirname, '..', '..', 'build', 'web')));
-const shots = path.resolve(opt('--shots', path.join(__dirname, '..', '..', 'build', 'web-test')));
+const root = buildRoot();
+const shots = path.resolve(option('--shots', path.join(__dirname, '..', '..', 'build', 'web-test')));
 
 let failures = 0;
 function check(ok, what, detail) {
@@ -29,46 +24,11 @@ function check(ok, what, detail) {
   if (!ok) failures++;
   return ok;
 }
-function must(ok, what, detail) {
-  if (!check(ok, what, detail)) throw new Error(`stopped: ${what}`);
-}
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function stats(page) {
-  return JSON.parse(await page.eval('Module.UTF8ToString(Module._tv_web_stats())'));
-}
-async function probe(page, request) {
-  const text = JSON.stringify(JSON.stringify(request));
-  const r = JSON.parse(await page.eval(`Module.UTF8ToString(Module.ccall('tv_web_probe', 'number', ['string'], [${text}]))`));
-  if (r.error) throw new Error(`probe: ${r.error}`);
-  return r;
-}
 const KEYS = ['LEVEL', 'Coin', 'Terms'];
 async function game(page, objects = []) {
   return probe(page, {fields: ['state', 'runners', 'squadX', 'squadZ'], keys: KEYS,
                       objects: objects.map((name) => ({name, read: ['active', 'screen']}))});
-}
-
-// Logical screen pixels (origin bottom-left) to the page's CSS pixels (origin top-left).
-function toPage(s, lx, ly) {
-  const [vx, vy] = s.viewport;
-  const dx = vx + lx * s.scale, dyUp = vy + ly * s.scale;
-  return {x: dx / s.devicePixelRatio, y: (s.drawable[1] - dyUp) / s.devicePixelRatio};
-}
-
-async function waitFirstFrame(page) {
-  await page.until('typeof Module !== "undefined" && Module.gameStarted === true && ' +
-                   'JSON.parse(Module.UTF8ToString(Module._tv_web_stats())).presented > 0', 30000, 'the first frame');
-  return stats(page);
-}
-
-async function tapObject(page, name) {
-  const s = await stats(page);
-  const g = await game(page, [name]);
-  const o = g.objects[name];
-  must(o.exists && o.active, `${name} is on screen`, JSON.stringify(o));
-  const p = toPage(s, o.screen[0], o.screen[1]);
-  await page.tap(p.x, p.y);
 }
 
 async function until(page, predicate, timeoutMs, what, objects = []) {
@@ -83,10 +43,11 @@ async function until(page, predicate, timeoutMs, what, objects = []) {
 }
 
 async function main() {
-  if (!fs.existsSync(path.join(root, 'tarnvale.html'))) throw new Error(`${root}/tarnvale.html is missing: run make web`);
   fs.mkdirSync(shots, {recursive: true});
-  const server = await start({root});
-  const url = `http://127.0.0.1:${server.address().port}/tarnvale.html?seed=7`;
+  return withServer(root, (page) => play(`${page}?seed=7`));
+}
+
+async function play(url) {
   const browser = await launch({width: 540, height: 960});
   let page;
   try {
@@ -242,7 +203,6 @@ async function main() {
   } finally {
     if (failures && page) console.log('page console:\n  ' + page.console.slice(-40).join('\n  '));
     await browser.close();
-    await new Promise((r) => server.close(r));
   }
   console.log(failures ? `web test: ${failures} check(s) failed` : 'web test: all checks passed');
   return failures ? 1 : 0;

@@ -11,40 +11,13 @@ const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const {launch} = require('./browser');
-const {start} = require('../serve');
+const {option, buildRoot, sleep, withServer, stats, probe, waitFirstFrame, tapObject} = require('./harness');
 
-const args = process.argv.slice(2);
-const opt = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
-};
-const root = path.resolve(opt('--root', path.join(__dirname, '..', '..', 'build', 'web')));
-const runners = Number(opt('--runners', '500'));
-const loads = Number(opt('--loads', '5'));
-const seconds = Number(opt('--seconds', '10'));
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const root = buildRoot();
+const runners = Number(option('--runners', '500'));
+const loads = Number(option('--loads', '5'));
+const seconds = Number(option('--seconds', '10'));
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
-
-async function stats(page) {
-  return JSON.parse(await page.eval('Module.UTF8ToString(Module._tv_web_stats())'));
-}
-async function probe(page, request) {
-  const text = JSON.stringify(JSON.stringify(request));
-  return JSON.parse(await page.eval(`Module.UTF8ToString(Module.ccall('tv_web_probe', 'number', ['string'], [${text}]))`));
-}
-async function firstFrame(page) {
-  await page.until('typeof Module !== "undefined" && Module.gameStarted === true && ' +
-                   'JSON.parse(Module.UTF8ToString(Module._tv_web_stats())).presented > 0', 30000, 'the first frame');
-  return stats(page);
-}
-async function tapObject(page, name) {
-  const s = await stats(page);
-  const o = (await probe(page, {objects: [{name, read: ['active', 'screen']}]})).objects[name];
-  if (!o.active) throw new Error(`${name} is not on screen`);
-  const x = (s.viewport[0] + o.screen[0] * s.scale) / s.devicePixelRatio;
-  const y = (s.drawable[1] - (s.viewport[1] + o.screen[1] * s.scale)) / s.devicePixelRatio;
-  await page.tap(x, y);
-}
 
 async function main() {
   console.log('download (build/web):');
@@ -58,9 +31,7 @@ async function main() {
   }
   console.log(`  ${'total'.padEnd(14)} ${(raw / 1024).toFixed(0).padStart(6)} KiB, gzipped ${(gz / 1024).toFixed(0).padStart(5)} KiB`);
 
-  const server = await start({root});
-  const base = `http://127.0.0.1:${server.address().port}/tarnvale.html`;
-  try {
+  await withServer(root, async (base) => {
     // Start to first frame, each load in a fresh browser (nothing cached, nothing stored).
     const times = [], mains = [], fronts = [], games = [];
     for (let i = 0; i < loads; ++i) {
@@ -68,7 +39,7 @@ async function main() {
       try {
         const page = await browser.newPage();
         await page.navigate(base);
-        const s = await firstFrame(page);
+        const s = await waitFirstFrame(page);
         times.push(s.firstFrameMs);
         mains.push(s.mainMs);
         fronts.push(s.frontendMs);
@@ -88,7 +59,7 @@ async function main() {
       const page = await browser.newPage();
       const tuning = encodeURIComponent(JSON.stringify({squad: {startRunners: runners}}));
       await page.navigate(`${base}?unpaced=1&tuning=${tuning}`);
-      await firstFrame(page);
+      await waitFirstFrame(page);
       await tapObject(page, 'PlayButton');
       await sleep(500);
       await tapObject(page, 'StartButton');
@@ -108,9 +79,7 @@ async function main() {
     } finally {
       await browser.close();
     }
-  } finally {
-    await new Promise((r) => server.close(r));
-  }
+  });
 }
 
 main().catch((e) => {

@@ -97,6 +97,51 @@ TEST_F(RewardsTest, OfflineAtThePressClearsTheRequestAndToasts) {
   EXPECT_FALSE(IsActive("VideoLoading"));
 }
 
+// A video asked for that never plays: no fill when the press asks for it, or a show that fails.
+struct UnplayedVideoCase {
+  const char* name;
+  const char* network;  // the network's settings while the colour spin's video is asked for
+  bool loadedAtPress;
+};
+
+class RewardsUnplayedVideo : public RewardsTest, public ::testing::WithParamInterface<UnplayedVideoCase> {};
+
+TEST_P(RewardsUnplayedVideo, LeavesNoRequestBehindForTheNextVideo) {
+  // The paid colour spin's video does not play. The next video the player watches, for a rocket,
+  // pays the rocket, not the spin asked for before.
+  const UnplayedVideoCase& c = GetParam();
+  ToMenu();
+  SetInt("FreeSpinCount", 0);
+  tv::ads::AdNetwork& net = *tv::ads::AdNetwork::Find();
+  const tv::ads::NetworkSettings normal = net.settings();
+  net.Configure(tv::ads::NetworkSettings::Parse(c.network, normal));
+  if (!c.loadedAtPress) ads()->rewardedAd.reset();
+  ASSERT_EQ(ads()->IsRewardedAdLoaded(), c.loadedAtPress);
+  const int colour = Int("ColorNumber");
+  PlayerManager::instance->startSpin();
+  EXPECT_TRUE(ads()->watchVideoForColorChange);
+  StepSeconds(1.0f);
+  EXPECT_EQ(net.showing(), nullptr);
+  EXPECT_FALSE(IsActive("VideoLoading"));
+  EXPECT_FALSE(ads()->watchVideoForColorChange);
+
+  net.Configure(normal);
+  if (!ads()->IsRewardedAdLoaded()) ads()->RequestRewardVideoAd();
+  StepSeconds(1.0f);
+  ASSERT_TRUE(ads()->IsRewardedAdLoaded());
+  const int rockets = Int("RocketBoooster");
+  ShopManager::instance->ShowRewardedVideoForRocket();
+  StepSeconds(3.1f);  // watched to its end, and one frame on
+  EXPECT_EQ(Int("RocketBoooster"), rockets + 1);
+  StepSeconds(3.0f);  // a spin would have turned and landed by now
+  EXPECT_EQ(Int("ColorNumber"), colour);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RewardsUnplayedVideo,
+                         ::testing::Values(UnplayedVideoCase{"NoFill", "fill=0", false},
+                                           UnplayedVideoCase{"ShowFails", "fail=rewarded:show", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RewardsTest, KeyBoxOpensWithThreeKeysAndAVideoGivesTwoMore) {
   SetInt("Keys", 3);
   ToMenu();

@@ -11,6 +11,7 @@
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_formation.h"
 #include "game/squad/squad_events.h"
+#include "platform/tween/tween.h"
 #include "support/squad_fixture.h"
 
 using BT = BonusManager::BonusType;
@@ -237,6 +238,24 @@ TEST(SquadDetection, FightAnimationSwaysEveryRunnerAndPunches) {
     const tv::Vec3 e = s.RunnerAt(i)->transform()->eulerAngles();
     EXPECT_NEAR(tv::WrapAngle(e.y), 0.0f, 0.01f) << i;
   }
+}
+
+TEST(SquadDetection, EachBossContactRestartsTheSwayInPlaceOfTheLastOne) {
+  // Bosses reach the squad one after another: each contact sways every runner again. A runner turns
+  // with one sway at a time, so the tweens stay one per runner however many bosses come, and the
+  // runners still end straight.
+  SquadScene s;
+  s.AddRunners(6);
+  s.Step();
+  const int before = tv::TweenCount();
+  for (int boss = 0; boss < 20; ++boss) {
+    s.detection->StartFightAnimation();
+    s.Step(3);
+  }
+  EXPECT_EQ(tv::TweenCount() - before, 6);
+  s.Step(300);  // the last sway's 3 s and the 1 s back to straight
+  for (int i = 0; i < 6; ++i) EXPECT_NEAR(tv::WrapAngle(s.RunnerAt(i)->transform()->eulerAngles().y), 0.0f, 0.01f) << i;
+  EXPECT_EQ(tv::TweenCount(), before);
 }
 
 }  // namespace

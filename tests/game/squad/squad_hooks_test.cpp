@@ -13,6 +13,7 @@
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_detection.h"
 #include "game/squad/squad_formation.h"
+#include "platform/media/text_label_3d.h"
 #include "platform/physics/layer_mask.h"
 #include "support/squad_fixture.h"
 
@@ -124,6 +125,11 @@ TEST(SquadHooks, SquadComponentsFromTheSettings) {
   EXPECT_EQ(r->gameObject()->tag, "Runner");
   EXPECT_EQ(int(r->obstaclesLayer), 1 << 9);
   EXPECT_TRUE(r->animator);
+  // The count reads over any crowd: a plate behind it, drawn over the runners nearest the camera.
+  auto* count = runners->GetComponent<SquadFormation>()->squadAmountText.get();
+  ASSERT_TRUE(count);
+  EXPECT_GT(count->background.w, 0.3f);
+  EXPECT_TRUE(count->drawOnTop);
   // Nothing but runners under the runners' parent (the bubble and the label live beside it).
   for (tv::Transform* t : runners->transform()->children()) EXPECT_TRUE(t->gameObject()->GetComponent<Runner>());
   // A drag reaches the controller through the scene's bindings.

@@ -225,5 +225,27 @@ TEST_F(SceneDrawTest, ParticlesAndLabelsAreDrawn) {
   EXPECT_GT(WhiteNearCentre(), whiteBefore + 500) << "the label's white digits are drawn";
 }
 
+// A count's plate over a crowd: a label drawn on top shows its plate where a box stands in front of
+// it; an ordinary label there is hidden by the box.
+TEST_F(SceneDrawTest, ALabelDrawnOnTopIsNeverHiddenByWhatStandsInFrontOfIt) {
+  Put("cube", {0, 0, 5}, tv::Vec3(2.5f), tv::Material::Create("Red", tv::Color(0.9f, 0.1f, 0.1f, 1)));
+  tv::GameObject* go = tv::GameObject::Create("Count");
+  go->transform()->SetPosition({0, 0, 8});
+  auto* label = go->AddComponent<tv::TextLabel3D>();
+  label->text = "7";
+  label->characterSize = 3;
+  label->faceCamera = true;
+  label->background = tv::Color(0.1f, 0.2f, 0.9f, 1);  // a blue plate, wider than the digit
+  label->backgroundPadding = 0.3f;
+  label->color = tv::Color(0.1f, 0.2f, 0.9f, 1);
+  Frames(1);
+  tv::Vec3 c = Centre();
+  EXPECT_GT(c.x, c.z + 60) << "depth-tested: the red box in front hides the plate";
+  label->drawOnTop = true;
+  Frames(1);
+  c = Centre();
+  EXPECT_GT(c.z, c.x + 60) << "on top: the blue plate shows over the box";
+}
+
 }  // namespace
 }  // namespace desktop

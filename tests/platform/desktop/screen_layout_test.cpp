@@ -1,8 +1,9 @@
 // The game's own screens laid out as the window paints them, at the default portrait screen and at
 // other window shapes: every word a player must read is measured with the window's font and must
-// stay inside its button, clear of every other word, and not under a picture drawn after it (the
-// colour wheel once covered "Tap to play"). Only the top layer of a screen is judged: what a dialog's
-// backdrop covers is not meant to be read. Needs the font, not a window.
+// stay inside its button, clear of every other word and of every other button, and not under a
+// picture drawn after it (the colour wheel once covered "Tap to play"). Only the top layer of a
+// screen is judged: what a dialog's backdrop covers is not meant to be read. Needs the font, not a
+// window.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,12 @@ const tv::Selectable* ControlOf(const tv::GameObject* go) {
   return nullptr;
 }
 
+// A button's face, when the button is not `own` (the control a text belongs to, if any).
+bool IsFaceOfOtherControl(const tv::UIDrawItem& it, const tv::Selectable* own) {
+  const tv::Selectable* c = ControlOf(ObjectOf(it));
+  return c && c != own && it.graphic == c->targetGraphic.get();
+}
+
 std::string NameOf(const tv::UIDrawItem& it) {
   const tv::GameObject* go = ObjectOf(it);
   return go ? go->name : "?";
@@ -116,6 +123,11 @@ std::vector<std::string> LayoutFaults(int width, int height) {
       if (o.kind == tv::Graphic::Kind::Text) {
         if (j < i || o.text.empty() || std::abs(o.rotation) > 0.5f) continue;
         if (ink.Overlaps(InkOf(o))) say(where.str() + " overlaps the text " + NameOf(o) + " \"" + std::string(o.text) + "\"");
+      } else if (IsFaceOfOtherControl(o, ControlOf(ObjectOf(t))) && ink.Overlaps(BoxOf(o.rect), 0)) {
+        // Over or under a button it does not belong to, the word reads as that button's or is cut.
+        std::ostringstream s;
+        s << where.str() << " touches the button " << NameOf(o) << " " << BoxOf(o.rect);
+        say(s.str());
       } else if (j > i && ink.Overlaps(BoxOf(o.rect), 3)) {
         std::ostringstream s;
         s << where.str() << " is under the picture " << NameOf(o) << " " << BoxOf(o.rect);
@@ -248,7 +260,7 @@ TEST_P(ScreenLayout, ShopGiftBoxRateUsAndExitAdKeepEveryWordReadable) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenLayout,
                          ::testing::Values(ScreenSize{540, 960}, ScreenSize{480, 960}, ScreenSize{540, 1170},
-                                           ScreenSize{600, 960}),
+                                           ScreenSize{600, 960}, ScreenSize{720, 960}, ScreenSize{1080, 1920}),
                          [](const auto& info) {
                            return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });

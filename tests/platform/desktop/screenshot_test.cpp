@@ -128,5 +128,63 @@ TEST_F(ScreenshotTest, SavesAPngOfTheWindow) {
   EXPECT_FALSE(frontend->SaveScreenshot("/nonexistent-dir/x.png")) << "a bad path is reported";
 }
 
+TEST_F(ScreenshotTest, AFrameHandedToTheRasteriserInPiecesIsTheSamePicture) {
+  LoadDemo({.runners = 300, .running = true});
+  Frames(3);
+  Renderer3D& r = frontend->renderer();
+  r.handOverTriangles = 0;
+  const Picture whole = Take();
+  const size_t wholeCalls = r.drawCalls();
+  // Pieces of a few figures each, and pieces that split batches of every size.
+  for (int budget : {700, 1500}) {
+    r.handOverTriangles = budget;
+    const Picture pieces = Take();
+    EXPECT_GT(r.drawCalls(), wholeCalls + 10) << budget;
+    ASSERT_EQ(pieces.px.size(), whole.px.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < whole.px.size(); ++i) differing += whole.px[i] != pieces.px[i];
+    EXPECT_EQ(differing, 0u) << "budget " << budget;
+  }
+}
+
+TEST_F(ScreenshotTest, AntiAliasedFramesAreResolvedIntoTheWindowWithSoftenedEdges) {
+  LoadDemo({.runners = 60});
+  Frames(3);
+  const Picture plain = Take();
+  ASSERT_EQ(frontend->window().multisampleSamples(), 0) << "no samples by default in software";
+
+  // The same scene through a window that asks for samples in software too: drawn into the
+  // multisampled target and resolved into the window's buffer, which is what is read and shown.
+  frontend.reset();
+  FrontendOptions o;
+  o.audio = false;
+  o.unpaced = true;
+  o.window.multisample = 4;
+  o.window.multisampleInSoftware = true;
+  frontend = std::make_unique<Frontend>(*engine, o);
+  ASSERT_EQ(frontend->window().multisampleSamples(), 4);
+  EXPECT_TRUE(frontend->window().offscreenSamples());
+  const Picture smooth = Take();
+  ASSERT_EQ(smooth.w, plain.w);
+  ASSERT_EQ(smooth.h, plain.h);
+  size_t differing = 0;
+  for (size_t i = 0; i < plain.px.size(); i += 3)
+    differing += std::abs(int(plain.px[i]) - smooth.px[i]) + std::abs(int(plain.px[i + 1]) - smooth.px[i + 1]) +
+                     std::abs(int(plain.px[i + 2]) - smooth.px[i + 2]) >
+                 24;
+  const size_t pixels = plain.px.size() / 3;
+  EXPECT_GT(differing, pixels / 500) << "edges are blended";
+  EXPECT_LT(differing, pixels / 8) << "the same picture otherwise (a missing resolve reads black)";
+
+  // After a resize the target follows the window.
+  SDL_SetWindowSize(frontend->window().sdlWindow(), 270, 480);
+  for (int i = 0; i < 60 && frontend->window().letterbox().drawableWidth != 270; ++i) Frames(1);
+  ASSERT_EQ(frontend->window().letterbox().drawableWidth, 270);
+  const Picture small = Take();
+  tv::Vec3 road = small.At(Project({1.2f, 0, 20}));
+  EXPECT_GT(road.z, road.x) << "the road is drawn at the new size";
+  EXPECT_GT(road.x, 90);
+}
+
 }  // namespace
 }  // namespace desktop

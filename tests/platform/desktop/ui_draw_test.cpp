@@ -91,5 +91,42 @@ TEST_F(UiDrawTest, CanvasGroupAlphaFadesWhatIsDrawn) {
   EXPECT_GT(half, none);
 }
 
+TEST_F(UiDrawTest, TheSceneIsNotDrawnUnderAnOpaquePanelOverTheWholeScreen) {
+  LoadDemo({.runners = 40});
+  tv::Image* img = FullScreenImage("", tv::Color(0.2f, 0.4f, 0.6f, 1));
+  // Over the demo's own UI.
+  img->transform()->parent()->gameObject()->GetComponent<tv::Canvas>()->sortingOrder = 100;
+  struct Case {
+    const char* name;
+    tv::Color color;
+    const char* sprite;
+    bool sceneDrawn;
+  };
+  const Case cases[] = {
+      {"opaque plain panel", tv::Color(0.2f, 0.4f, 0.6f, 1), "", false},
+      {"a touch see-through", tv::Color(0.2f, 0.4f, 0.6f, 0.99f), "", true},
+      {"a sprite (rounded corners)", tv::Color(0.2f, 0.4f, 0.6f, 1), "panel", true},
+  };
+  for (const Case& c : cases) {
+    img->color = c.color;
+    img->sprite = c.sprite;
+    Frames(1);
+    frontend->Redraw();
+    EXPECT_EQ(frontend->stats().scene.renderers > 0, c.sceneDrawn) << c.name;
+    if (c.sceneDrawn) continue;
+    int w = 0, h = 0;
+    const std::vector<uint8_t> px = frontend->ReadPixels(w, h);
+    size_t other = 0;
+    for (size_t i = 0; i < px.size(); i += 3) other += px[i] != 51 || px[i + 1] != 102 || px[i + 2] != 153;
+    EXPECT_EQ(other, 0u) << c.name << ": the panel's colour everywhere";
+  }
+  // Not covering the whole screen: the scene shows beside it.
+  img->color = tv::Color(0.2f, 0.4f, 0.6f, 1);
+  img->sprite = "";
+  img->GetComponent<tv::RectTransform>()->Stretch(5);
+  Frames(1);
+  EXPECT_GT(frontend->stats().scene.renderers, 0);
+}
+
 }  // namespace
 }  // namespace desktop

@@ -40,6 +40,33 @@ INSTANTIATE_TEST_SUITE_P(Screens, CanvasScale,
                                            ScaleCase{1080, 1920, 3, 1},             // match clamps
                                            ScaleCase{0, 0, 0, 1}));                  // no screen yet
 
+TEST_F(UiTest, ExpandKeepsTheWholeReferenceAreaOnScreenAndShrinkFillsIt) {
+  Canvas* canvas = MakeCanvas("c");
+  struct Case {
+    Canvas::ScreenMatchMode mode;
+    int width, height;
+    float scale;
+  };
+  for (const Case& c : {Case{Canvas::ScreenMatchMode::Expand, 720, 960, 0.5f},   // short: height decides
+                        Case{Canvas::ScreenMatchMode::Expand, 540, 1170, 0.5f},  // tall: width decides
+                        Case{Canvas::ScreenMatchMode::Expand, 1080, 1920, 1},
+                        Case{Canvas::ScreenMatchMode::Shrink, 720, 960, 720.0f / 1080},
+                        Case{Canvas::ScreenMatchMode::Shrink, 540, 1170, 1170.0f / 1920}}) {
+    canvas->screenMatchMode = c.mode;
+    canvas->matchWidthOrHeight = 0.5f;  // not used by these modes
+    Screen::SetSize(c.width, c.height);
+    EXPECT_NEAR(canvas->ScaleFactor(), c.scale, 1e-4f) << c.width << "x" << c.height;
+    const Vec2 size = canvas->size();
+    if (c.mode == Canvas::ScreenMatchMode::Expand) {
+      EXPECT_GE(size.x, 1080 - 0.01f);
+      EXPECT_GE(size.y, 1920 - 0.01f);
+    } else {
+      EXPECT_LE(size.x, 1080 + 0.01f);
+      EXPECT_LE(size.y, 1920 + 0.01f);
+    }
+  }
+}
+
 TEST_F(UiTest, ConstantPixelSizeIgnoresTheScreen) {
   Canvas* canvas = MakeCanvas("c");
   canvas->uiScaleMode = Canvas::ScaleMode::ConstantPixelSize;
