@@ -9,15 +9,18 @@
 // runners do: what touches a 0.1 sphere on the obstacle, hole and gate layers, a 1.5 sphere on the
 // key layer, and a 40 sphere on the enemy layer.
 //
-// Project: the objects move by their transforms, and each question is one OverlapSphere query.
+// Project: the objects move by their transforms, and each question is asked for the whole crowd at
+// once (CrowdOverlap: one batched query per question, every runner's answer exactly its own query's
+// hit set). The same questions asked one OverlapSphere query at a time are timed too.
 // Bullet 3.24: one btDbvt tree per layer (the tree btDbvtBroadphase keeps), moved leaves updated
 // with Bullet's fattened bounds, each question one aabbTest on its layer's tree (collideTV) and the
 // exact sphere test on every candidate it returns (the project's own test on the same shapes, so
 // the hit sets compare exactly; see BulletWorld::Touches).
 //
-// Counters: project_us and bullet_us per frame, bullet_over_project (how many times faster the
-// project is), hits per frame, and mismatches: frames where any question's hit set differed (the
-// run fails when there is one).
+// Counters: project_us (crowd queries), project_query_us (one query per question) and bullet_us per
+// frame, bullet_over_project (how many times faster the project's crowd queries are than Bullet),
+// bullet_over_query (the same for the one-query path), hits per frame, and mismatches: frames where
+// any question's hit set differed, on either project path (the run fails when there is one).
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +38,7 @@
 #include <vector>
 
 #include "platform/engine/engine.h"
+#include "platform/physics/crowd_overlap.h"
 #include "platform/physics/geometry.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/physics_world.h"
@@ -221,28 +225,42 @@ void BM_ContactsSideBySide(benchmark::State& state) {
   BulletWorld bullet(scene);
   std::unordered_map<const tv::Collider*, int> idOf;
   for (size_t i = 0; i < project.colliders.size(); ++i) idOf[project.colliders[i]] = int(i);
-  std::vector<int> bulletHits, projectCounts, bulletCounts, a, b;
+  std::vector<int> bulletHits, projectCounts, queryCounts, bulletCounts, a, b, c;
+  std::array<std::unique_ptr<tv::CrowdOverlap>, kQuestions.size()> crowds;
+  for (auto& crowd : crowds) crowd = std::make_unique<tv::CrowdOverlap>();
+  std::array<bool, kQuestions.size()> answered{};
+  queryCounts.reserve(size_t(n) * kQuestions.size());
   bulletHits.reserve(size_t(n) * 400);
   projectCounts.reserve(size_t(n) * kQuestions.size());
   bulletCounts.reserve(size_t(n) * kQuestions.size());
   std::vector<tv::Ref<tv::Collider>> buffer(1024);
   std::vector<tv::Vec3> at(static_cast<size_t>(n));
-  double projectNs = 0, bulletNs = 0;
+  double projectNs = 0, queryNs = 0, bulletNs = 0;
   int64_t frames = 0, hits = 0, mismatches = 0;
   for (auto _ : state) {
     scene.Move();
     for (int i = 0; i < n; ++i) at[size_t(i)] = scene.bodies[size_t(scene.runners[size_t(i)])].position;
     projectCounts.clear();
+    queryCounts.clear();
     bulletCounts.clear();
     bulletHits.clear();
 
     const auto p0 = Clock::now();
     project.Move(scene);
+    for (size_t k = 0; k < kQuestions.size(); ++k)
+      answered[k] = crowds[k]->Ask(tv::PhysicsWorld::Get(), at, kQuestions[k].radius, 1 << kQuestions[k].layer,
+                                   tv::QueryTriggerInteraction::Collide);
+    const auto p1 = Clock::now();
+    for (int i = 0; i < n; ++i)
+      for (size_t k = 0; k < kQuestions.size(); ++k)
+        projectCounts.push_back(answered[k] ? crowds[k]->HitCount(size_t(i)) : -1);
+    // The one-query path, on the same poses (nothing moved since).
+    const auto q0 = Clock::now();
     for (int i = 0; i < n; ++i)
       for (const Question& q : kQuestions)
-        projectCounts.push_back(
+        queryCounts.push_back(
             tv::Physics::OverlapSphereNonAlloc(at[size_t(i)], q.radius, buffer, tv::LayerMask(1 << q.layer)));
-    const auto p1 = Clock::now();
+    const auto q1 = Clock::now();
     state.PauseTiming();
     for (size_t i = 0; i < project.colliders.size(); ++i) bullet.shapes[i] = project.colliders[i]->ComputeWorldShape();
     state.ResumeTiming();
@@ -258,12 +276,13 @@ void BM_ContactsSideBySide(benchmark::State& state) {
     const auto b1 = Clock::now();
 
     projectNs += std::chrono::duration<double, std::nano>(p1 - p0).count();
+    queryNs += std::chrono::duration<double, std::nano>(q1 - q0).count();
     bulletNs += std::chrono::duration<double, std::nano>(b1 - b0).count();
     ++frames;
     hits += int64_t(bulletHits.size());
 
     state.PauseTiming();
-    bool same = projectCounts == bulletCounts;
+    bool same = projectCounts == bulletCounts && queryCounts == bulletCounts;
     if (!same && std::getenv("BULLET_BENCH_DEBUG"))
       for (size_t j = 0; j < projectCounts.size(); ++j)
         if (projectCounts[j] != bulletCounts[j]) {
@@ -273,16 +292,20 @@ void BM_ContactsSideBySide(benchmark::State& state) {
         }
     size_t bi = 0;
     for (int i = 0; i < n && same; ++i)
-      for (const Question& q : kQuestions) {
+      for (size_t qi = 0; qi < kQuestions.size(); ++qi) {
+        const Question& q = kQuestions[qi];
         const int k = tv::Physics::OverlapSphereNonAlloc(at[size_t(i)], q.radius, buffer, tv::LayerMask(1 << q.layer));
         a.clear();
         b.clear();
+        c.clear();
         for (int j = 0; j < k; ++j) a.push_back(idOf.at(buffer[size_t(j)].get()));
+        crowds[qi]->ForEachHit(size_t(i), [&](int j) { c.push_back(idOf.at(crowds[qi]->candidate(j).get())); });
         b.assign(bulletHits.begin() + long(bi), bulletHits.begin() + long(bi) + k);
         bi += size_t(k);
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
-        if (a != b) {
+        std::sort(c.begin(), c.end());
+        if (a != b || c != b) {
           if (std::getenv("BULLET_BENCH_DEBUG")) {
             std::fprintf(stderr, "frame %lld runner %d layer %d r %g: project", (long long)frames, i, q.layer, q.radius);
             for (int x : a) std::fprintf(stderr, " %d", x);
@@ -303,7 +326,9 @@ void BM_ContactsSideBySide(benchmark::State& state) {
   state.counters["hits"] = double(hits) / f;
   state.counters["project_us"] = projectNs / 1000.0 / f;
   state.counters["bullet_us"] = bulletNs / 1000.0 / f;
+  state.counters["project_query_us"] = queryNs / 1000.0 / f;
   state.counters["bullet_over_project"] = bulletNs / std::max(projectNs, 1.0);
+  state.counters["bullet_over_query"] = bulletNs / std::max(queryNs, 1.0);
   state.counters["mismatches"] = double(mismatches);
 }
 BENCHMARK(BM_ContactsSideBySide)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -19,7 +19,9 @@ shot() {  # name frames script [more play options]
   bash "$root/scripts/with_xvfb.sh" "$bin" play --mute --msaa 4 --script "$script" --frames "$frames" \
     --screenshot "$out/$name.png" "$@" >/dev/null 2>"$tmp/$name.log" || { cat "$tmp/$name.log" >&2; exit 1; }
   echo "$name.png"
+  drawn+=" $name"
 }
+drawn=""
 
 # A run of the given level started from the menu and played straight down the middle.
 straight() {  # level -> script path
@@ -97,3 +99,6 @@ shot exit_native_ad 82 "$root/examples/back_key_exit_native_ad.json"
 shot band_woods 300 "$(straight 2)"
 shot band_autumn 300 "$(straight 17)"
 shot band_snow 300 "$(straight 35)"
+for name in "${@:2}"; do
+  [[ "$drawn " == *" $name "* ]] || { echo "screenshots: no picture is named $name" >&2; exit 2; }
+done

@@ -12,7 +12,7 @@
 #include "game/squad/squad_media.h"
 #include "platform/engine/random.h"
 #include "platform/engine/time.h"
-#include "platform/physics/geometry.h"
+#include "platform/physics/crowd_overlap.h"
 #include "platform/physics/physics_world.h"
 
 using Corvane::UIManager;
@@ -85,42 +85,14 @@ struct Runner::Crowd {
   float reach = 0;
   std::array<bool, 4> probeEmpty{};
 
+  // The enemy scan for every member at once (slot order), valid when answered.
   bool enemiesValid = false;
-  int candidates = 0;
-  std::array<tv::Ref<tv::Collider>, kCandidates> colliders{};
-  std::array<tv::WorldShape, kCandidates> shapes{};
-  std::array<tv::geometry::PreparedShape, kCandidates> prepared{};
-  // Each candidate keeps one bit of the rows for as long as the table lasts, wherever it sits in
-  // the list: a runner's row is the set of enemies it finds, comparable from frame to frame while
-  // enemies come into and go out of the crowd's reach. A full table starts afresh (new version).
-  std::vector<int16_t> bitOf;  // by handle index: the bit, or -1
-  std::array<tv::Handle, kCandidates> bitHandle{};
-  int nextBit = 0;
-  std::array<uint16_t, kCandidates> bitOfCandidate{};
-  uint64_t version = 0;  // of the bit table
-  int words = 0;
-  std::array<uint64_t, kRowWords> allMask{};  // candidates every runner reaches
-  std::vector<uint64_t> rows;                 // per slot: the edge candidates the runner reaches
-  // The same two in candidate order (bit i: candidate i), which is the order the hits are written in.
-  std::array<uint64_t, kRowWords> allInOrder{};
-  std::vector<uint64_t> rowsInOrder;
-
-  // The crowd cut into square tiles on the ground, each with the sphere around its runners: an edge
-  // enemy clearly in or out of reach of a whole tile is decided for all of its runners at once.
-  static constexpr float kTile = 2.0f;
-  struct Tile {
-    tv::Vec3 centre{0};
-    float radius = 0;
-    uint32_t begin = 0, end = 0;  // its runners' slots in tileSlots
-  };
-  std::vector<Tile> tiles;
-  std::vector<uint32_t> tileSlots;
+  tv::CrowdOverlap enemies;
 };
 Runner::Crowd Runner::crowd_;
 
 namespace {
 uint64_t g_nextCrowdId = 0;
-uint64_t g_nextCandidateVersion = 0;
 }  // namespace
 
 void Runner::ResetCrowd() {
@@ -132,40 +104,7 @@ void Runner::ResetCrowd() {
   c.world = nullptr;
   c.members.clear();
   c.positions.clear();
-  c.candidates = 0;
-  c.colliders.fill(nullptr);
-  ClearBits(c);
-}
-
-void Runner::ClearBits(Crowd& c) {
-  for (int b = 0; b < c.nextBit; ++b)
-    if (c.bitHandle[size_t(b)].index < c.bitOf.size()) c.bitOf[c.bitHandle[size_t(b)].index] = -1;
-  c.nextBit = 0;
-  c.version = ++g_nextCandidateVersion;
-}
-
-void Runner::AssignBits(Crowd& c, int n) {
-  if (c.bitOf.capacity() < (size_t(1) << 16)) c.bitOf.reserve(size_t(1) << 16);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    bool full = false;
-    for (int i = 0; i < n && !full; ++i) {
-      const tv::Handle h = c.colliders[size_t(i)].handle();
-      if (h.index >= c.bitOf.size()) c.bitOf.resize(size_t(h.index) + 1, -1);
-      int b = c.bitOf[h.index];
-      if (b < 0 || !(c.bitHandle[size_t(b)] == h)) {
-        if (c.nextBit == Crowd::kCandidates) {
-          full = true;
-          break;
-        }
-        b = c.nextBit++;
-        c.bitHandle[size_t(b)] = h;
-        c.bitOf[h.index] = int16_t(b);
-      }
-      c.bitOfCandidate[size_t(i)] = uint16_t(b);
-    }
-    if (!full) return;
-    ClearBits(c);
-  }
+  c.enemiesValid = false;
 }
 
 void Runner::BuildCrowd(Runner& first) {
@@ -214,109 +153,13 @@ void Runner::BuildCrowd(Runner& first) {
     c.probeEmpty[k] =
         tv::Physics::OverlapSphereNonAlloc(c.centre, reach + Crowd::kProbeRadius[k] + margin, one, c.masks[k]) == 0;
 
-  const int n = world->OverlapSphere(c.centre, Crowd::kScan + reach + margin, c.masks[4],
-                                     tv::QueryTriggerInteraction::UseGlobal, c.colliders, c.shapes);
-  c.enemiesValid = n < Crowd::kCandidates;
-  c.candidates = n;
-  if (c.enemiesValid) AssignBits(c, n);
-  c.words = (c.nextBit + 63) / 64;
-  c.allMask.fill(0);
-  const size_t members = c.members.size(), words = size_t(c.words);
-  if (c.rows.capacity() < members * kRowWords) c.rows.reserve(std::max<size_t>(members, 1024) * kRowWords);
-  c.rows.assign(members * words, 0);
-  const size_t orderWords = size_t(n + 63) / 64;
-  if (c.rowsInOrder.capacity() < members * kRowWords) c.rowsInOrder.reserve(std::max<size_t>(members, 1024) * kRowWords);
-  c.rowsInOrder.assign(members * orderWords, 0);
-  c.allInOrder.fill(0);
-  const float inner = Crowd::kScan - reach - margin, outer = Crowd::kScan + reach + margin;
-  BinCrowd(c);
-  for (int i = 0; i < n && c.enemiesValid; ++i) {
-    const tv::geometry::PreparedShape& s = c.prepared[size_t(i)] = tv::geometry::Prepare(c.shapes[size_t(i)]);
-    const int b = c.bitOfCandidate[size_t(i)];
-    const uint64_t bit = uint64_t(1) << unsigned(b % 64);
-    const size_t w = size_t(b / 64);
-    const uint64_t orderBit = uint64_t(1) << unsigned(i % 64);
-    const size_t ow = size_t(i / 64);
-    if (inner >= 0 && tv::geometry::SphereOverlaps(c.centre, inner, s)) {
-      c.allMask[w] |= bit;  // within reach of every runner, with room to spare
-      c.allInOrder[ow] |= orderBit;
-      continue;
-    }
-    if (!tv::geometry::SphereOverlaps(c.centre, outer, s)) continue;  // out of everyone's reach
-    // Near the edge: decided tile by tile where a whole tile is clearly in or out, otherwise by each
-    // runner's own test, bounds first, as a query tests it.
-    for (const Crowd::Tile& t : c.tiles) {
-      const float tileInner = Crowd::kScan - t.radius - margin;
-      const bool allIn = tileInner >= 0 && tv::geometry::SphereOverlaps(t.centre, tileInner, s);
-      if (!allIn && !tv::geometry::SphereOverlaps(t.centre, Crowd::kScan + t.radius + margin, s)) continue;
-      for (uint32_t j = t.begin; j < t.end; ++j) {
-        const uint32_t k = c.tileSlots[j];
-        const tv::Vec3& p = c.positions[k];
-        const tv::Bounds area{p - tv::Vec3(Crowd::kScan), p + tv::Vec3(Crowd::kScan)};
-        if (allIn || (s.bounds.Intersects(area) && tv::geometry::SphereOverlaps(p, Crowd::kScan, s))) {
-          c.rows[size_t(k) * words + w] |= bit;
-          c.rowsInOrder[size_t(k) * orderWords + ow] |= orderBit;
-        }
-      }
-    }
-  }
+  c.enemiesValid = c.enemies.Ask(*world, c.positions, Crowd::kScan, c.masks[4], tv::QueryTriggerInteraction::Collide);
   c.moveEpoch = tv::Transform::MoveEpoch();
   c.stateEpoch = tv::GameObject::StateEpoch();
   c.fieldEpoch = tv::Watched<int>::Epoch();
   c.worldRevision = world->revision();
   c.hitTriggers = tv::Physics::queriesHitTriggers;
   c.valid = true;
-}
-
-void Runner::BinCrowd(Crowd& c) {
-  const size_t members = c.members.size();
-  if (c.tileSlots.capacity() < members) {
-    const size_t cap = std::max<size_t>(members, 1024);
-    c.tileSlots.reserve(cap);
-    c.tiles.reserve(cap);
-  }
-  // Tiles on a grid of kTile around the crowd's lowest corner; the crowd is a few tiles across.
-  tv::Vec3 lo = c.positions[0], hi = c.positions[0];
-  for (const tv::Vec3& p : c.positions) {
-    lo = glm::min(lo, p);
-    hi = glm::max(hi, p);
-  }
-  const int nx = std::min(64, int((hi.x - lo.x) / Crowd::kTile) + 1);
-  const int nz = std::min(64, int((hi.z - lo.z) / Crowd::kTile) + 1);
-  auto cell = [&](const tv::Vec3& p) {
-    const int x = std::clamp(int((p.x - lo.x) / Crowd::kTile), 0, nx - 1);
-    const int z = std::clamp(int((p.z - lo.z) / Crowd::kTile), 0, nz - 1);
-    return uint32_t(z * nx + x);
-  };
-  // Counting sort of the slots by cell, then the non-empty cells become tiles.
-  // Only the cells of this crowd are cleared: a small squad uses a handful.
-  static std::array<uint32_t, 64 * 64 + 1> start;
-  static std::array<uint32_t, 64 * 64> fill;
-  const size_t cells = size_t(nx * nz);
-  std::fill(start.begin(), start.begin() + long(cells) + 1, 0u);
-  std::fill(fill.begin(), fill.begin() + long(cells), 0u);
-  for (size_t k = 0; k < members; ++k) ++start[cell(c.positions[k]) + 1];
-  for (size_t i = 1; i <= cells; ++i) start[i] += start[i - 1];
-  c.tileSlots.resize(members);
-  for (size_t k = 0; k < members; ++k) {
-    const uint32_t q = cell(c.positions[k]);
-    c.tileSlots[start[q] + fill[q]++] = uint32_t(k);
-  }
-  c.tiles.clear();
-  for (uint32_t q = 0; q < uint32_t(nx * nz); ++q) {
-    if (start[q] == start[q + 1]) continue;
-    Crowd::Tile t;
-    t.begin = start[q];
-    t.end = start[q + 1];
-    tv::Vec3 tlo = c.positions[c.tileSlots[t.begin]], thi = tlo;
-    for (uint32_t j = t.begin; j < t.end; ++j) {
-      tlo = glm::min(tlo, c.positions[c.tileSlots[j]]);
-      thi = glm::max(thi, c.positions[c.tileSlots[j]]);
-    }
-    t.centre = (tlo + thi) * 0.5f;
-    for (uint32_t j = t.begin; j < t.end; ++j) t.radius = std::max(t.radius, tv::Distance(c.positions[c.tileSlots[j]], t.centre));
-    c.tiles.push_back(t);
-  }
 }
 
 bool Runner::InCrowd(const Crowd& c) const {
@@ -453,31 +296,42 @@ int Runner::ScanEnemies(const tv::Vec3& pos) {
 // same set of enemies and writes the same slots: the buffer already holds them. Otherwise the slots are written, and the ones whose
 // collider changed are marked for listing.
 bool Runner::ScanEnemiesFromCrowd(const Crowd& c, SlotMask& changed) {
-  const size_t words = size_t(c.words);
-  const uint64_t* edge = c.rows.data() + size_t(crowdSlot_) * words;
+  const tv::CrowdOverlap& e = c.enemies;
+  const size_t words = size_t(e.words());
+  const uint64_t* own = e.row(size_t(crowdSlot_));
+  const uint64_t* common = e.common();
   std::array<uint64_t, kRowWords> row{};
-  for (size_t w = 0; w < words; ++w) row[w] = c.allMask[w] | edge[w];
-  const bool same = rowVersion_ == c.version && row == row_;
+  for (size_t w = 0; w < words; ++w) row[w] = common[w] | own[w];
+  const bool same = rowVersion_ == e.listVersion() && row == row_;
   if (same) {
     collidenoEnemy = rowHits_;
     return false;
   }
   constexpr int kSlots = int(std::tuple_size_v<decltype(collidedObjEnemy)>);
+  // Under the same candidate list, the hits before the first bit that differs from the last row
+  // are the same enemies in the same slots: the slots are rewritten from there on.
+  size_t w0 = 0;
+  uint64_t keep = 0;  // bits of word w0 below the first difference
   int n = 0;
-  const size_t orderWords = size_t(c.candidates + 63) / 64;
-  const uint64_t* edgeInOrder = c.rowsInOrder.data() + size_t(crowdSlot_) * orderWords;
-  for (size_t w = 0; w < orderWords && n < kSlots; ++w)
-    for (uint64_t bits = c.allInOrder[w] | edgeInOrder[w]; bits && n < kSlots; bits &= bits - 1) {
-      const tv::Ref<tv::Collider>& hit = c.colliders[w * 64 + size_t(std::countr_zero(bits))];
+  if (rowVersion_ == e.listVersion()) {
+    while (w0 < words && row[w0] == row_[w0]) n += std::popcount(row[w0++]);
+    if (w0 < words) keep = (uint64_t(1) << unsigned(std::countr_zero(row[w0] ^ row_[w0]))) - 1;
+    n += std::popcount(row[w0 < words ? w0 : 0] & keep);
+  }
+  for (size_t w = w0; w < words && n < kSlots; ++w)
+    for (uint64_t bits = w == w0 ? row[w] & ~keep : row[w]; bits && n < kSlots; bits &= bits - 1) {
+      // Candidates are live colliders: the same handle is the same collider.
+      const tv::Ref<tv::Collider>& hit = e.candidate(int(w * 64) + std::countr_zero(bits));
       tv::Ref<tv::Collider>& slot = collidedObjEnemy[size_t(n)];
-      if (!(slot == hit)) {
+      if (slot.handle() != hit.handle()) {
         slot = hit;
         changed[size_t(n) / 64] |= uint64_t(1) << unsigned(n % 64);
       }
       ++n;
     }
+  n = std::min(n, kSlots);
   row_ = row;
-  rowVersion_ = c.version;
+  rowVersion_ = e.listVersion();
   rowHits_ = n;
   collidenoEnemy = n;
   return true;

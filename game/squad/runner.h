@@ -16,7 +16,7 @@
 #include "platform/media/renderer.h"
 #include "platform/physics/physics.h"
 
-class Runner : public tv::Behaviour<Runner> {
+class Runner final : public tv::Behaviour<Runner> {
  public:
   tv::Ref<tv::Animator> animator;
   tv::Ref<tv::Collider> collider;
@@ -93,16 +93,13 @@ class Runner : public tv::Behaviour<Runner> {
   static constexpr int kRowWords = 16;  // one bit per enemy candidate, 1024 candidates
   uint64_t crowdId_ = 0;
   int crowdSlot_ = -1;
-  uint64_t rowVersion_ = 0;  // bit table the row below was taken under; 0: none
+  uint64_t rowVersion_ = 0;  // candidate list the row below was taken under; 0: none
   std::array<uint64_t, kRowWords> row_{};
   int rowHits_ = 0;
   uint64_t listedGeneration_ = 0;  // the target list's generation when this runner last listed its slots
   static Crowd crowd_;
   static void ResetCrowd();
   static void BuildCrowd(Runner& first);
-  static void BinCrowd(Crowd& c);
-  static void ClearBits(Crowd& c);
-  static void AssignBits(Crowd& c, int candidates);
   bool InCrowd(const Crowd& c) const;
   using SlotMask = std::array<uint64_t, 2>;  // one bit per enemy slot
   bool ScanEnemiesFromCrowd(const Crowd& c, SlotMask& changed);  // true when it wrote the slots

@@ -41,6 +41,7 @@ Frontend::Frontend(tv::Engine& engine, FrontendOptions options) : engine_(engine
   font_ = baking.get();
   stats_.startup.font = lap();
   painter_ = std::make_unique<Painter2D>(*font_);
+  painter_->lightPrograms = false;  // until the first picture is shown
   renderer_ = std::make_unique<Renderer3D>();
   if (window_->softwareRenderer()) renderer_->handOverTriangles = kSoftwareHandOverTriangles;
   scene_ = std::make_unique<ScenePainter>(*renderer_, *painter_);
@@ -155,6 +156,7 @@ bool Frontend::RunOnce() {
     if (beforePresent) beforePresent();
     window_->SwapBuffers();
     ++stats_.presented;
+    painter_->lightPrograms = true;
     drewSinceSwap_ = false;
   }
   if (engine_.quitRequested()) return false;

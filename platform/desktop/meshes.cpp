@@ -221,11 +221,13 @@ void LowBar(MeshData& m, Vec3 top, Vec3 size, int sides, float part, bool topCap
 // 172, and one instance. On a software rasteriser every small triangle costs a block of pixels
 // shaded, so the parts are as plain as a figure a few dozen pixels tall allows. The legs' tops lie
 // inside the body and have no cap.
-MeshData Figure() {
+MeshData Figure(bool small = false) {
   MeshData m;
   using R = FigureRig;
-  LowSphere(m, {0, 0.1f, 0}, {0.18f, 0.23f, 0.14f}, 3, 5, float(FigurePart::Torso));
-  LowSphere(m, {0, 0.36f, 0}, Vec3(0.135f), 3, 5, float(FigurePart::Head));
+  // Small on screen, the body and the head are four-sided (44 triangles in all).
+  const int rings = small ? 2 : 3, segments = small ? 4 : 5;
+  LowSphere(m, {0, 0.1f, 0}, {0.18f, 0.23f, 0.14f}, rings, segments, float(FigurePart::Torso));
+  LowSphere(m, {0, 0.36f, 0}, Vec3(0.135f), rings, segments, float(FigurePart::Head));
   for (int side = -1; side <= 1; side += 2) {
     const float s = float(side);
     LowBar(m, {s * R::kHipX, R::kHipY, 0}, {0.17f, 0.4f, 0.17f}, 3,
@@ -257,6 +259,8 @@ MeshData BuildPrimitive(Primitive p) {
   }
   return {};
 }
+
+MeshData BuildSmallFigure() { return Figure(true); }
 
 const char* PrimitiveName(Primitive p) {
   static const char* names[] = {"cube", "sphere", "cylinder", "cone", "plane", "disc", "saw", "torus", "ball", "limb", "figure", "blob"};

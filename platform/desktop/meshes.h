@@ -49,6 +49,8 @@ struct FigureRig {
 };
 
 MeshData BuildPrimitive(Primitive p);
+// The figure with fewer faces and the same parts, for figures a few dozen pixels tall.
+MeshData BuildSmallFigure();
 const char* PrimitiveName(Primitive p);
 
 }  // namespace desktop

@@ -146,8 +146,8 @@ void Painter2D::Flush() {
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), vertices_.data());
   // One draw per run of triangles of one kind, in order.
   for (size_t at = 0; at < vertices_.size();) {
-    const Kind kind = KindOf(vertices_[at]);
-    size_t end = at + 3;
+    const Kind kind = lightPrograms ? KindOf(vertices_[at]) : Kind::Filled;
+    size_t end = lightPrograms ? at + 3 : vertices_.size();
     while (end < vertices_.size() && KindOf(vertices_[end]) == kind) end += 3;
     end = std::min(end, vertices_.size());
     Program& p = Use(kind);
@@ -166,6 +166,7 @@ Painter2D::Kind Painter2D::KindOf(const V& v) {
 }
 
 Painter2D::Program& Painter2D::Use(Kind kind) {
+  if (!lightPrograms) kind = Kind::Filled;
   Program& p = programs_[size_t(kind)];
   if (!p.id) {
     static constexpr const char* kNames[] = {"painter2d plain", "painter2d text", "painter2d filled"};

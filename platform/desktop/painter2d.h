@@ -73,6 +73,10 @@ class Painter2D {
               float outline = 0, const tv::Color& outlineColor = tv::Colors::Black);
 
   FontAtlas& font() { return font_; }
+  // With false, everything is drawn by the one program that draws every kind: a program costs a
+  // software rasteriser a few milliseconds when first drawn, so the first picture is drawn with one
+  // and the lighter ones follow.
+  bool lightPrograms = true;
   size_t vertexCount() const { return vertices_.size(); }
 
  private:

@@ -249,44 +249,45 @@ float SkyBottom(const tv::Mat4& viewProj, const tv::Mat4& inv) {
 Renderer3D::Renderer3D() {
   glGenVertexArrays(1, &skyVao_);
 
-  for (size_t i = 0; i < meshes_.size(); ++i) {
-    MeshData data = BuildPrimitive(Primitive(i));
-    Mesh& m = meshes_[i];
-    glGenVertexArrays(1, &m.vao);
-    glBindVertexArray(m.vao);
-    glGenBuffers(1, &m.vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
-    glGenBuffers(1, &m.ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
-    m.indexCount = GLsizei(data.indices.size());
-    glGenBuffers(1, &m.instanceVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-    for (int a = 0; a < 8; ++a) {
-      GLuint loc = GLuint(3 + a);
-      glEnableVertexAttribArray(loc);
-      glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(sizeof(float) * 4 * size_t(a)));
-      glVertexAttribDivisor(loc, 1);
-    }
-  }
+  for (size_t i = 0; i < meshes_.size(); ++i) MakeMesh(meshes_[i], BuildPrimitive(Primitive(i)));
+  MakeMesh(smallFigure_, BuildSmallFigure());
   glBindVertexArray(0);
 }
 
+void Renderer3D::MakeMesh(Mesh& m, const MeshData& data) {
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(Vertex)), data.vertices.data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+  glGenBuffers(1, &m.ibo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  m.indexCount = GLsizei(data.indices.size());
+  glGenBuffers(1, &m.instanceVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
+  for (int a = 0; a < 8; ++a) {
+    GLuint loc = GLuint(3 + a);
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(sizeof(float) * 4 * size_t(a)));
+    glVertexAttribDivisor(loc, 1);
+  }
+}
+
 Renderer3D::~Renderer3D() {
-  for (Mesh& m : meshes_) {
-    glDeleteBuffers(1, &m.vbo);
-    glDeleteBuffers(1, &m.ibo);
-    glDeleteBuffers(1, &m.instanceVbo);
-    glDeleteVertexArrays(1, &m.vao);
+  for (Mesh* m : AllMeshes()) {
+    glDeleteBuffers(1, &m->vbo);
+    glDeleteBuffers(1, &m->ibo);
+    glDeleteBuffers(1, &m->instanceVbo);
+    glDeleteVertexArrays(1, &m->vao);
   }
   glDeleteVertexArrays(1, &skyVao_);
   for (const SceneProgram& p : programs_)
@@ -303,6 +304,7 @@ void Renderer3D::Begin(const tv::Mat4& view, const tv::Mat4& projection, const t
   light_ = lighting;
   for (auto& l : opaque_) l.clear();
   for (auto& l : blended_) l.clear();
+  smallFigures_.clear();
   instances_ = 0;
   drawCalls_ = 0;
   trianglesHeld_ = 0;
@@ -411,7 +413,7 @@ void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.capacity), nullptr, GL_STREAM_DRAW);
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.data());
-  const bool figure = &m == &meshes_[size_t(Primitive::Figure)];
+  const bool figure = &m == &meshes_[size_t(Primitive::Figure)] || &m == &smallFigure_;
   const size_t perInstance = size_t(std::max(1, m.indexCount / 3));
   auto patternOf = [](const Instance& i) { return int(i.params.x + 0.5f) % 16; };
   size_t pointed = 0;  // where the instance attributes point
@@ -446,6 +448,34 @@ void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list) {
   if (pointed != 0) PointInstances(0);
 }
 
+void Renderer3D::SortNearestFirst(std::vector<Instance>& list) {
+  // A crowd hides most of itself: drawn nearest first, the depth test turns away the hidden parts
+  // of the figures behind before they are shaded.
+  if (list.size() < 2) return;
+  sortKeys_.clear();
+  for (size_t i = 0; i < list.size(); ++i) {
+    const tv::Vec3 d = tv::Vec3(list[i].model[3]) - eye_;
+    sortKeys_.push_back({glm::dot(d, d), uint32_t(i)});
+  }
+  std::sort(sortKeys_.begin(), sortKeys_.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first || (a.first == b.first && a.second < b.second); });
+  sorted_.clear();
+  for (const auto& k : sortKeys_) sorted_.push_back(list[k.second]);
+  list.swap(sorted_);
+}
+
+void Renderer3D::SplitSmallFigures() {
+  auto& figures = opaque_[size_t(Primitive::Figure)];
+  if (smallFigureShare <= 0 || figures.size() < size_t(std::max(0, smallFigureCrowd))) return;
+  auto near = std::partition(figures.begin(), figures.end(), [&](const Instance& i) {
+    // The figure's height (about one unit of its mesh) as a share of the screen's height.
+    const float w = (viewProj_ * i.model[3]).w;
+    return w <= 1e-3f || glm::length(tv::Vec3(i.model[1])) * proj_[1][1] / w * 0.5f >= smallFigureShare;
+  });
+  smallFigures_.assign(near, figures.end());
+  figures.erase(near, figures.end());
+}
+
 void Renderer3D::Flush() {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -457,7 +487,13 @@ void Renderer3D::Flush() {
   glDepthMask(GL_TRUE);
   // Nearest kinds first (the crowd, the pieces), the road and the ground last, so the depth test
   // skips shading the ground and road that the crowd hides.
-  for (Primitive p : kOpaqueOrder) DrawBatch(meshes_[size_t(p)], opaque_[size_t(p)]);
+  SplitSmallFigures();
+  SortNearestFirst(opaque_[size_t(Primitive::Figure)]);
+  SortNearestFirst(smallFigures_);
+  for (Primitive p : kOpaqueOrder) {
+    DrawBatch(meshes_[size_t(p)], opaque_[size_t(p)]);
+    if (p == Primitive::Figure) DrawBatch(smallFigure_, smallFigures_);
+  }
   FlushSky();
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/desktop/gl_api.h"
@@ -82,8 +83,15 @@ class Renderer3D {
   // drawn (a large batch is drawn in pieces to that end), so rasterising overlaps the binning of
   // the rest of the frame. 0 hands over nothing before the swap (a GPU needs no such help).
   int handOverTriangles = 0;
+  // In a crowd of at least smallFigureCrowd figures, a figure shorter than smallFigureShare of the
+  // screen's height is drawn with the figure of fewer faces (BuildSmallFigure): among hundreds, a
+  // figure a few dozen pixels tall shows no facets, and a software rasteriser pays for every
+  // triangle. A squad of tens keeps its round figures. A share of 0 draws every figure in full.
+  float smallFigureShare = 0.045f;
+  int smallFigureCrowd = 150;
 
   size_t instanceCount() const { return instances_; }
+  size_t smallFigureCount() const { return smallFigures_.size(); }  // in the last frame
   size_t drawCalls() const { return drawCalls_; }
   const tv::Mat4& viewProjection() const { return viewProj_; }
 
@@ -93,7 +101,18 @@ class Renderer3D {
     GLsizei indexCount = 0;
     size_t capacity = 0;
   };
+  void MakeMesh(Mesh& mesh, const MeshData& data);
+  std::array<Mesh*, size_t(Primitive::Count) + 1> AllMeshes() {
+    std::array<Mesh*, size_t(Primitive::Count) + 1> all{};
+    for (size_t i = 0; i < meshes_.size(); ++i) all[i] = &meshes_[i];
+    all.back() = &smallFigure_;
+    return all;
+  }
   void DrawBatch(Mesh& mesh, const std::vector<Instance>& list);
+  void SortNearestFirst(std::vector<Instance>& list);
+  void SplitSmallFigures();
+  std::vector<std::pair<float, uint32_t>> sortKeys_;  // reused from frame to frame
+  std::vector<Instance> sorted_;
   void FlushSky();
   bool skyPending_ = false;
 
@@ -112,6 +131,8 @@ class Renderer3D {
   std::array<Mesh, size_t(Primitive::Count)> meshes_{};
   std::array<std::vector<Instance>, size_t(Primitive::Count)> opaque_{};
   std::array<std::vector<Instance>, size_t(Primitive::Count)> blended_{};
+  Mesh smallFigure_;
+  std::vector<Instance> smallFigures_;  // opaque figures small on screen
   tv::Mat4 view_{1}, proj_{1}, viewProj_{1};
   tv::Vec3 eye_{0};
   SceneLighting light_;

@@ -50,15 +50,25 @@ Vec3 Transform::position() const {
   return Vec3(parent_->localToWorldMatrix() * Vec4(localPosition_, 1.0f));
 }
 
+// Both are kept, like the world matrix, until this transform or an ancestor changes; worked out
+// again the same way (the walk up the parents), so a kept answer is the one the walk gives.
 Quat Transform::rotation() const {
+  if (!parent_) return localRotation_;
+  if (rotationAt_ != 0 && !MovedSince(rotationAt_)) return rotation_;
   Quat q = localRotation_;
   for (const Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
+  rotation_ = q;
+  rotationAt_ = g_moveEpoch;
   return q;
 }
 
 Vec3 Transform::lossyScale() const {
+  if (!parent_) return localScale_;
+  if (scaleAt_ != 0 && !MovedSince(scaleAt_)) return scale_;
   Vec3 s = localScale_;
   for (const Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
+  scale_ = s;
+  scaleAt_ = g_moveEpoch;
   return s;
 }
 

@@ -15,10 +15,14 @@
 // it is activated again.
 // Deactivating an object stops the routines of its components; disabling a component does not.
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/math.h"
@@ -137,6 +141,9 @@ class Transform final : public Object {
   uint64_t moveStamp_ = 0;
   mutable Mat4 world_{1.0f};
   mutable uint64_t worldAt_ = 0;  // the move epoch world_ was computed at; 0: never
+  mutable Quat rotation_{1, 0, 0, 0};  // rotation() and lossyScale() as of their epochs; 0: never
+  mutable Vec3 scale_{1};
+  mutable uint64_t rotationAt_ = 0, scaleAt_ = 0;
   void Touch();                   // counts a change made to the fields directly (the engine's copies)
   std::vector<Transform*> children_;
   Vec3 localPosition_{0};
@@ -225,6 +232,34 @@ class Behaviour : public Base {
   }
 };
 
+namespace detail {
+// dynamic_cast<T*> on a component, its answer remembered per class: the cast is worked out once for
+// each class of component it meets (as the offset from the component to its T, or "no T"), and is
+// a comparison and an addition from then on. For one most-derived class that offset never changes.
+// A few dozen classes per T are remembered; past those the cast is made each time.
+template <class T>
+T* ComponentCast(Component* c) {
+  if (!c) return nullptr;
+  const std::type_info* type = &typeid(*c);
+  if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T>) {
+    if (type == &typeid(T)) return static_cast<T*>(c);
+  }
+  struct Seen {
+    const std::type_info* type;
+    ptrdiff_t offset;  // PTRDIFF_MIN: not a T
+  };
+  thread_local std::array<Seen, 48> seen{};
+  thread_local size_t count = 0;
+  for (size_t i = 0; i < count; ++i)
+    if (seen[i].type == type)
+      return seen[i].offset == PTRDIFF_MIN ? nullptr : reinterpret_cast<T*>(reinterpret_cast<char*>(c) + seen[i].offset);
+  T* t = dynamic_cast<T*>(c);
+  if (count < seen.size())
+    seen[count++] = {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : PTRDIFF_MIN};
+  return t;
+}
+}  // namespace detail
+
 class GameObject final : public Object {
  public:
   // A new active object in the running scene (or inside a template when its parent is one).
@@ -260,13 +295,17 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy_) return t;
+      if (auto* t = As<T>(c.get()); t && !c->pendingDestroy_) return t;
     return nullptr;
+  }
+  template <class T>
+  static T* As(Component* c) {
+    return detail::ComponentCast<T>(c);
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->pendingDestroy_) out.push_back(t);
+      if (auto* t = detail::ComponentCast<T>(c.get()); t && !c->pendingDestroy_) out.push_back(t);
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
@@ -362,7 +401,7 @@ T* FindObjectOfType(bool includeInactive) {
   ForEachLiveComponent(
       [&](Component* c) {
         if (!found)
-          if (auto* t = dynamic_cast<T*>(c)) found = t;
+          if (auto* t = detail::ComponentCast<T>(c)) found = t;
       },
       includeInactive);
   return found;
@@ -372,7 +411,7 @@ std::vector<T*> FindObjectsOfType(bool includeInactive) {
   std::vector<T*> out;
   ForEachLiveComponent(
       [&](Component* c) {
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (auto* t = detail::ComponentCast<T>(c)) out.push_back(t);
       },
       includeInactive);
   return out;

@@ -7,6 +7,7 @@
 // registers with the running engine's physics world when it is constructed (a copy registers as a
 // new collider with a later creation index) and leaves it when it is destroyed.
 
+#include <array>
 #include <cstdint>
 
 #include "platform/engine/game_object.h"
@@ -57,6 +58,9 @@ class Collider : public Component {
   int layer() const;
   // The shape in the world, computed now from the transform.
   virtual WorldShape ComputeWorldShape() const = 0;
+  // The local fields the world shape is made from (the centre, then the kind's own: radius; size;
+  // radius, height and direction), compared from sync to sync to tell an edit made with no move.
+  virtual std::array<float, 7> LocalParams() const { return {center.x, center.y, center.z, 0, 0, 0, 0}; }
   // World-space bounding box of ComputeWorldShape().
   Bounds bounds() const { return ComputeWorldShape().bounds(); }
   // The Rigidbody on this collider's object, if any.
@@ -82,6 +86,7 @@ class SphereCollider : public Behaviour<SphereCollider, Collider> {
   // Scaled by the largest axis of the object's lossy scale.
   float radius = 0.5f;
   WorldShape ComputeWorldShape() const override;
+  std::array<float, 7> LocalParams() const override { return {center.x, center.y, center.z, radius, 0, 0, 0}; }
 };
 
 class BoxCollider : public Behaviour<BoxCollider, Collider> {
@@ -91,6 +96,7 @@ class BoxCollider : public Behaviour<BoxCollider, Collider> {
   // Full edge lengths in local space, scaled per axis by the lossy scale.
   Vec3 size{1};
   WorldShape ComputeWorldShape() const override;
+  std::array<float, 7> LocalParams() const override { return {center.x, center.y, center.z, size.x, size.y, size.z, 0}; }
 };
 
 class CapsuleCollider : public Behaviour<CapsuleCollider, Collider> {
@@ -104,6 +110,9 @@ class CapsuleCollider : public Behaviour<CapsuleCollider, Collider> {
   // Axis the capsule runs along in local space: 0 = X, 1 = Y, 2 = Z.
   int direction = 1;
   WorldShape ComputeWorldShape() const override;
+  std::array<float, 7> LocalParams() const override {
+    return {center.x, center.y, center.z, radius, height, float(direction), 0};
+  }
 };
 
 }  // namespace tv

@@ -20,21 +20,7 @@ PhysicsWorld* g_world = nullptr;
 // A collider that would sit in more cells than this is checked by every query instead.
 constexpr int64_t kOversizedCells = 256;
 
-std::array<float, 7> LocalParams(const Collider* c) {
-  std::array<float, 7> p{c->center.x, c->center.y, c->center.z, 0, 0, 0, 0};
-  if (auto* s = dynamic_cast<const SphereCollider*>(c)) {
-    p[3] = s->radius;
-  } else if (auto* b = dynamic_cast<const BoxCollider*>(c)) {
-    p[3] = b->size.x;
-    p[4] = b->size.y;
-    p[5] = b->size.z;
-  } else if (auto* k = dynamic_cast<const CapsuleCollider*>(c)) {
-    p[3] = k->radius;
-    p[4] = k->height;
-    p[5] = float(k->direction);
-  }
-  return p;
-}
+std::array<float, 7> LocalParams(const Collider* c) { return c->LocalParams(); }
 
 // The same answer as "layer in mask" from the cached bit: a layer outside 0..31 has no bit and is
 // found by kAllLayers only.
@@ -280,12 +266,20 @@ void PhysicsWorld::PrepareQuery() {
 
 bool PhysicsWorld::Queryable(const Proxy& p) const {
   if (p.state != State::Placed || !p.binned) return false;
+  // The rest reads only what bumps the state or the hierarchy epoch when it changes (enabled flags,
+  // active flags, destruction marks, parents): the answer is kept while both stay.
+  const uint64_t state = GameObject::StateEpoch(), hierarchy = detail::g_hierarchyEpoch;
+  if (p.queryableState == state && p.queryableHierarchy == hierarchy) return p.queryable;
+  p.queryableState = state;
+  p.queryableHierarchy = hierarchy;
+  p.queryable = false;
   const Collider* c = p.collider;
   if (!c->enabled() || c->pendingDestroy()) return false;
   for (const Transform* t = c->transform(); t; t = t->parent()) {
     const GameObject* go = t->gameObject();
     if (!go->activeSelf() || go->pendingDestroy()) return false;
   }
+  p.queryable = true;
   return true;
 }
 
@@ -335,7 +329,7 @@ void PhysicsWorld::ForEachMatch(const Bounds& area, int layerMask, QueryTriggerI
   });
 }
 
-void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q) {
+void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q, size_t keep) {
   hits_.clear();
   if (!(radius >= 0) || !std::isfinite(radius) || !Finite(center)) return;
   PrepareQuery();
@@ -343,12 +337,23 @@ void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTrigger
   ForEachMatch(
       area, layerMask, q, [&](const Proxy& p) { return geometry::SphereOverlaps(center, radius, p.shape); },
       [&](uint32_t id, const Proxy&) { hits_.push_back(id); });
-  std::sort(hits_.begin(), hits_.end(), [&](uint32_t a, uint32_t b) { return proxies_[a].order < proxies_[b].order; });
+  SortHits(keep);
+}
+
+// Creation order; only the first `keep` places are needed in order (a caller's buffer holds no more).
+void PhysicsWorld::SortHits(size_t keep) {
+  auto byOrder = [&](uint32_t a, uint32_t b) { return proxies_[a].order < proxies_[b].order; };
+  if (keep < hits_.size()) {
+    std::partial_sort(hits_.begin(), hits_.begin() + long(keep), hits_.end(), byOrder);
+    hits_.resize(keep);
+  } else {
+    std::sort(hits_.begin(), hits_.end(), byOrder);
+  }
 }
 
 int PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q,
                                 std::span<Ref<Collider>> out) {
-  Gather(center, radius, layerMask, q);
+  Gather(center, radius, layerMask, q, out.size());
   size_t n = std::min(hits_.size(), out.size());
   for (size_t i = 0; i < n; ++i) out[i] = Ref<Collider>(proxies_[hits_[i]].collider);
   return int(n);
@@ -356,7 +361,7 @@ int PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryT
 
 int PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q,
                                 std::span<Ref<Collider>> out, std::span<WorldShape> shapes) {
-  Gather(center, radius, layerMask, q);
+  Gather(center, radius, layerMask, q, std::min(out.size(), shapes.size()));
   size_t n = std::min({hits_.size(), out.size(), shapes.size()});
   for (size_t i = 0; i < n; ++i) {
     const Proxy& p = proxies_[hits_[i]];

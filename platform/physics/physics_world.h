@@ -79,6 +79,9 @@ class PhysicsWorld final : public EngineModule {
     std::array<float, 7> params{};  // the local shape fields the world shape was computed from
     uint64_t syncedAt = 0;          // Transform::MoveEpoch() when the shape was computed
     Rigidbody* body = nullptr;
+    // Queryable's last answer past the proxy's own state, and the state and hierarchy epochs it holds for.
+    mutable uint64_t queryableState = 0, queryableHierarchy = 0;
+    mutable bool queryable = false;
   };
   // What a query reads of every candidate, kept apart from Proxy so the scan stays in cache.
   // The layer and trigger flag are copies, refreshed whenever any watched field changes, so a
@@ -115,7 +118,9 @@ class PhysicsWorld final : public EngineModule {
   void Bin(uint32_t id, const Grid::CellRange& r, bool over);
   template <class Exact, class F>
   void ForEachMatch(const Bounds& area, int layerMask, QueryTriggerInteraction q, Exact&& exact, F&& fn);
-  void Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q);
+  // The hits in creation order; with `keep` below their number, only the first `keep` of them.
+  void Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q, size_t keep = SIZE_MAX);
+  void SortHits(size_t keep);
   void RefreshBodies();
   void StepBodies(float dt);
   void FindTriggerPairs();

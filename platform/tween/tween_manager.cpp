@@ -29,16 +29,24 @@ Quat QPow(Quat q, int k) {
   return r;
 }
 
-// Rotation from identity towards `delta` by `e` (may lie outside 0..1), the short way round.
-Quat PartialTurn(Quat delta, float e) {
-  if (delta.w < 0) delta = -delta;
-  float w = std::clamp(delta.w, -1.0f, 1.0f);
-  float angle = 2.0f * std::acos(w);
-  Vec3 axis(delta.x, delta.y, delta.z);
+// The turn from `from` to `to` the short way round, and its angle and axis, as the renders below
+// work them out; kept per tween and worked out again only when either end changes.
+using TurnParts = TweenManager::Slot::Turn;
+TurnParts Turn(const Quat& from, const Quat& to) {
+  TurnParts t;
+  t.delta = glm::inverse(from) * to;
+  if (t.delta.w < 0) t.delta = -t.delta;
+  float w = std::clamp(t.delta.w, -1.0f, 1.0f);
+  t.angle = 2.0f * std::acos(w);
+  Vec3 axis(t.delta.x, t.delta.y, t.delta.z);
   float len = glm::length(axis);
-  if (len < 1e-7f || angle < 1e-7f) return QuatIdentity();
-  return glm::angleAxis(angle * e, axis / len);
+  t.none = len < 1e-7f || t.angle < 1e-7f;
+  if (!t.none) t.axis = axis / len;
+  return t;
 }
+// Rotation from identity towards the turn's delta by `e` (may lie outside 0..1), the short way round.
+Quat PartialTurn(const TurnParts& t, float e) { return t.none ? QuatIdentity() : glm::angleAxis(t.angle * e, t.axis); }
+
 
 // Decaying oscillation for punches: `vibrato` swings over 0..1, the first towards the punch,
 // those away from it scaled by elasticity; exactly 0 at both ends.
@@ -536,6 +544,18 @@ bool TweenManager::RenderLoop(uint32_t index, int64_t loop, double t, bool fire)
   return true;
 }
 
+namespace {
+const TurnParts& TurnOf(TweenManager::Slot& s) {
+  if (!s.turnKept || s.turnFrom != s.qFrom || s.turnTo != s.qTo) {
+    s.turn = Turn(s.qFrom, s.qTo);
+    s.turnFrom = s.qFrom;
+    s.turnTo = s.qTo;
+    s.turnKept = true;
+  }
+  return s.turn;
+}
+}  // namespace
+
 bool TweenManager::RenderValue(Slot& s, int64_t k, float e) {
   const float f = float(k) + e;  // progress counting incremental loops
   auto lerp4 = [&] { return s.from + (s.to - s.from) * f; };
@@ -586,9 +606,8 @@ bool TweenManager::RenderValue(Slot& s, int64_t k, float e) {
       Quat q;
       switch (s.rotateMode) {
         case RotateMode::Fast: {
-          Quat delta = glm::inverse(s.qFrom) * s.qTo;
-          if (delta.w < 0) delta = -delta;
-          q = s.qFrom * QPow(delta, int(std::min<int64_t>(k, INT32_MAX))) * PartialTurn(delta, e);
+          const TurnParts& t = TurnOf(s);
+          q = s.qFrom * QPow(t.delta, int(std::min<int64_t>(k, INT32_MAX))) * PartialTurn(t, e);
           break;
         }
         case RotateMode::FastBeyond360: q = EulerToQuat(Vec3(lerp4())); break;
@@ -610,9 +629,8 @@ bool TweenManager::RenderValue(Slot& s, int64_t k, float e) {
     }
     case Kind::Quaternion: {
       if (!tr) return false;
-      Quat delta = glm::inverse(s.qFrom) * s.qTo;
-      if (delta.w < 0) delta = -delta;
-      Quat q = glm::normalize(s.qFrom * QPow(delta, int(std::min<int64_t>(k, INT32_MAX))) * PartialTurn(delta, e));
+      const TurnParts& t = TurnOf(s);
+      Quat q = glm::normalize(s.qFrom * QPow(t.delta, int(std::min<int64_t>(k, INT32_MAX))) * PartialTurn(t, e));
       if (e >= 1.0f && k == 0) q = s.qTo;
       if (s.local) tr->SetLocalRotation(q);
       else tr->SetRotation(q);

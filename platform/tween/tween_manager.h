@@ -110,6 +110,17 @@ class TweenManager final : public EngineModule {
     Vec4 endValue{0};    // as given
     Vec4 from{0}, to{0}; // read at start (to includes relative)
     Quat qFrom{1, 0, 0, 0}, qTo{1, 0, 0, 0}, qEnd{1, 0, 0, 0};
+    // The short turn from qFrom to qTo (delta, angle, unit axis; none: no turn), kept while the two
+    // ends stay what it was worked out from.
+    struct Turn {
+      Quat delta{1, 0, 0, 0};
+      float angle = 0;
+      Vec3 axis{0};
+      bool none = true;
+    };
+    Turn turn;
+    Quat turnFrom{1, 0, 0, 0}, turnTo{1, 0, 0, 0};
+    bool turnKept = false;
     int vibrato = 10;
     float elasticity = 1;
     float jumpPower = 0;

@@ -147,6 +147,36 @@ TEST_F(ScreenshotTest, AFrameHandedToTheRasteriserInPiecesIsTheSamePicture) {
   }
 }
 
+TEST_F(ScreenshotTest, FiguresSmallOnScreenAreDrawnWithFewerFacesAndLookTheSame) {
+  LoadDemo({.runners = 300, .running = true});
+  Frames(3);
+  Renderer3D& r = frontend->renderer();
+  const float share = r.smallFigureShare;
+  r.smallFigureShare = 0;
+  const Picture full = Take();
+  EXPECT_EQ(r.smallFigureCount(), 0u);
+  r.smallFigureShare = 1;
+  Take();
+  const size_t all = r.smallFigureCount();
+  EXPECT_GE(all, 300u) << "every figure is smaller than the screen";
+  EXPECT_LE(all, 400u) << "the crowd and the few others of the demo";
+  r.smallFigureShare = share;
+  const Picture mixed = Take();
+  EXPECT_GT(r.smallFigureCount(), 30u) << "the crowd's far side";
+  EXPECT_LT(r.smallFigureCount(), all) << "the near side keeps its faces";
+  size_t differing = 0;
+  for (size_t i = 0; i < full.px.size(); i += 3)
+    differing += std::abs(int(full.px[i]) - mixed.px[i]) + std::abs(int(full.px[i + 1]) - mixed.px[i + 1]) +
+                     std::abs(int(full.px[i + 2]) - mixed.px[i + 2]) >
+                 48;
+  EXPECT_LT(differing, full.px.size() / 3 / 50) << "a few edge pixels of the small figures, nothing more";
+
+  // Fewer figures than a crowd keep their faces, however small.
+  r.smallFigureCrowd = int(all) + 1;
+  Take();
+  EXPECT_EQ(r.smallFigureCount(), 0u);
+}
+
 TEST_F(ScreenshotTest, AntiAliasedFramesAreResolvedIntoTheWindowWithSoftenedEdges) {
   LoadDemo({.runners = 60});
   Frames(3);

@@ -1,0 +1,285 @@
+#include "platform/physics/crowd_overlap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/physics/physics_world.h"
+
+namespace tv {
+
+namespace {
+uint64_t g_nextListVersion = 0;
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// Squared distance from c to the box, as geometry::SphereOverlaps on the prepared shape works it
+// out (the same operations in the same order, so the comparisons below give its answers).
+inline float SqDistBox(float px, float py, float pz, const geometry::PreparedShape& s) {
+  Vec3 local(px - s.shape.center.x, py - s.shape.center.y, pz - s.shape.center.z);
+  if (!s.unrotated) local = s.inverse * local;
+  const Vec3& h = s.shape.halfExtents;
+  const float ax = (local.x >= 0 ? local.x : -local.x) - h.x;
+  const float ay = (local.y >= 0 ? local.y : -local.y) - h.y;
+  const float az = (local.z >= 0 ? local.z : -local.z) - h.z;
+  const float dx = ax < 0 ? 0.0f : ax, dy = ay < 0 ? 0.0f : ay, dz = az < 0 ? 0.0f : az;
+  return dx * dx + dy * dy + dz * dz;
+}
+
+// Whether the sphere around c meets the shape, as a query tests it: bounds first, then the exact test.
+inline bool QueryHit(float px, float py, float pz, float r, const geometry::PreparedShape& s) {
+  const Bounds& b = s.bounds;
+  if (!(b.min.x <= px + r && b.max.x >= px - r && b.min.y <= py + r && b.max.y >= py - r && b.min.z <= pz + r &&
+        b.max.z >= pz - r))
+    return false;
+  if (s.shape.kind == WorldShape::Kind::Box) return SqDistBox(px, py, pz, s) <= r * r;
+  return geometry::SphereOverlaps(Vec3(px, py, pz), r, s.shape);
+}
+
+// Four lanes of the same box distance: the very operations SqDistBox makes, lane by lane (IEEE
+// single precision, no fused operations), so every lane gives SqDistBox's answer to the last bit.
+// |x| clears the sign bit and max(x, 0) clears negative lanes; they differ from the scalar forms only
+// in the sign of a zero, which squaring removes.
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+
+inline F4 Abs4(F4 v) { return (F4)((I4)v & I4{0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff}); }
+inline F4 Pos4(F4 v) { return (F4)((I4)v & ~(v < F4{0, 0, 0, 0})); }
+inline F4 Splat(float f) { return F4{f, f, f, f}; }
+
+inline F4 SqDistBox4(F4 px, F4 py, F4 pz, const geometry::PreparedShape& s) {
+  F4 lx = px - Splat(s.shape.center.x), ly = py - Splat(s.shape.center.y), lz = pz - Splat(s.shape.center.z);
+  if (!s.unrotated) {
+    // q * v as glm works it out: v + ((uv * w) + uuv) * 2, uv = cross(q.xyz, v), uuv = cross(q.xyz, uv).
+    const F4 qx = Splat(s.inverse.x), qy = Splat(s.inverse.y), qz = Splat(s.inverse.z), qw = Splat(s.inverse.w);
+    const F4 uvx = qy * lz - ly * qz, uvy = qz * lx - lz * qx, uvz = qx * ly - lx * qy;
+    const F4 uuvx = qy * uvz - uvy * qz, uuvy = qz * uvx - uvz * qx, uuvz = qx * uvy - uvx * qy;
+    const F4 two = Splat(2.0f);
+    lx = lx + ((uvx * qw) + uuvx) * two;
+    ly = ly + ((uvy * qw) + uuvy) * two;
+    lz = lz + ((uvz * qw) + uuvz) * two;
+  }
+  const Vec3& h = s.shape.halfExtents;
+  const F4 dx = Pos4(Abs4(lx) - Splat(h.x)), dy = Pos4(Abs4(ly) - Splat(h.y)), dz = Pos4(Abs4(lz) - Splat(h.z));
+  return dx * dx + dy * dy + dz * dz;
+}
+
+// QueryHit for four centres at once (a box): lane i is -1 where centre i is hit.
+inline I4 QueryHit4(F4 px, F4 py, F4 pz, float r, const geometry::PreparedShape& s) {
+  const Bounds& b = s.bounds;
+  const F4 rr = Splat(r);
+  const I4 inBounds = (Splat(b.min.x) <= px + rr) & (Splat(b.max.x) >= px - rr) & (Splat(b.min.y) <= py + rr) &
+                      (Splat(b.max.y) >= py - rr) & (Splat(b.min.z) <= pz + rr) & (Splat(b.max.z) >= pz - rr);
+  return inBounds & (SqDistBox4(px, py, pz, s) <= Splat(r * r));
+}
+}  // namespace
+
+bool CrowdOverlap::Ask(PhysicsWorld& world, std::span<const Vec3> centres, float radius, int layerMask,
+                       QueryTriggerInteraction q) {
+  answered_ = false;
+  centres_ = centres.size();
+  candidates_ = 0;
+  words_ = 0;
+  memberTests_ = 0;
+  if (!(radius >= 0) || !std::isfinite(radius) || centres.empty()) return false;
+  Vec3 lo = centres[0], hi = centres[0];
+  for (const Vec3& p : centres) {
+    if (!Finite(p)) return false;
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  const Vec3 centre = (lo + hi) * 0.5f;
+  float reach = 0;
+  for (const Vec3& p : centres) reach = std::max(reach, Distance(p, centre));
+  const float scale = std::max({std::abs(centre.x), std::abs(centre.y), std::abs(centre.z)});
+  // Far more than float rounding at these distances and sizes, far less than anything a test tells.
+  const float margin = 0.01f + 1e-5f * (scale + reach + radius);
+  const int n = world.OverlapSphere(centre, radius + reach + margin, layerMask, q, colliders_, shapes_);
+  if (n >= kMaxCandidates) return false;
+  candidates_ = n;
+  words_ = (n + 63) / 64;
+  bool sameList = n == lastCandidates_;
+  for (int i = 0; i < n && sameList; ++i) sameList = lastList_[size_t(i)] == colliders_[size_t(i)].handle();
+  if (!sameList) {
+    listVersion_ = ++g_nextListVersion;
+    for (int i = 0; i < n; ++i) lastList_[size_t(i)] = colliders_[size_t(i)].handle();
+    lastCandidates_ = n;
+  }
+  Bin(centres);
+  Decide(radius, margin, centre, reach);
+  answered_ = true;
+  return true;
+}
+
+// The centres sorted into square tiles on the ground (a counting sort by cell), each tile with the
+// sphere around its members.
+void CrowdOverlap::Bin(std::span<const Vec3> centres) {
+  const size_t members = centres.size();
+  if (x_.capacity() < members + 3) {
+    const size_t cap = std::max<size_t>(members, 1024);
+    x_.reserve(cap + 3);
+    y_.reserve(cap + 3);
+    z_.reserve(cap + 3);
+    rowOf_.reserve(cap);
+    tiles_.reserve(cap);
+    for (auto* v : {&tileX_, &tileY_, &tileZ_, &tileIn2_, &tileOut2_}) v->reserve(cap + 4);
+  }
+  Vec3 lo = centres[0], hi = centres[0];
+  for (const Vec3& p : centres) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  const int nx = std::min(64, int((hi.x - lo.x) / kTile) + 1);
+  const int nz = std::min(64, int((hi.z - lo.z) / kTile) + 1);
+  auto cell = [&](const Vec3& p) {
+    const int x = std::clamp(int((p.x - lo.x) / kTile), 0, nx - 1);
+    const int z = std::clamp(int((p.z - lo.z) / kTile), 0, nz - 1);
+    return uint32_t(z * nx + x);
+  };
+  const size_t cells = size_t(nx * nz);
+  if (cellStart_.size() < 64 * 64 + 1) {
+    cellStart_.resize(64 * 64 + 1);
+    cellFill_.resize(64 * 64);
+  }
+  std::fill(cellStart_.begin(), cellStart_.begin() + long(cells) + 1, 0u);
+  std::fill(cellFill_.begin(), cellFill_.begin() + long(cells), 0u);
+  for (const Vec3& p : centres) ++cellStart_[cell(p) + 1];
+  for (size_t i = 1; i <= cells; ++i) cellStart_[i] += cellStart_[i - 1];
+  // Three more than the members: four lanes read from any member stay inside the arrays.
+  x_.assign(members + 3, 0.0f);
+  y_.assign(members + 3, 0.0f);
+  z_.assign(members + 3, 0.0f);
+  rowOf_.resize(members);
+  for (size_t k = 0; k < members; ++k) {
+    const uint32_t q = cell(centres[k]);
+    const uint32_t j = cellStart_[q] + cellFill_[q]++;
+    rowOf_[k] = j;
+    x_[j] = centres[k].x;
+    y_[j] = centres[k].y;
+    z_[j] = centres[k].z;
+  }
+  tiles_.clear();
+  for (uint32_t q = 0; q < uint32_t(cells); ++q) {
+    if (cellStart_[q] == cellStart_[q + 1]) continue;
+    Tile t;
+    t.begin = cellStart_[q];
+    t.end = cellStart_[q + 1];
+    Vec3 tlo(x_[t.begin], y_[t.begin], z_[t.begin]), thi = tlo;
+    for (uint32_t j = t.begin; j < t.end; ++j) {
+      const Vec3 p(x_[j], y_[j], z_[j]);
+      tlo = glm::min(tlo, p);
+      thi = glm::max(thi, p);
+    }
+    t.centre = (tlo + thi) * 0.5f;
+    for (uint32_t j = t.begin; j < t.end; ++j)
+      t.radius = std::max(t.radius, Distance(Vec3(x_[j], y_[j], z_[j]), t.centre));
+    tiles_.push_back(t);
+  }
+}
+
+namespace {
+inline F4 Load4(const float* p) {
+  F4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+}  // namespace
+
+void CrowdOverlap::Decide(float radius, float margin, const Vec3& centre, float reach) {
+  const size_t members = centres_, words = size_t(words_);
+  if (rows_.capacity() < members * kMaxWords) rows_.reserve(std::max<size_t>(members, 1024) * kMaxWords);
+  rows_.assign(members * words, 0);
+  common_.fill(0);
+  const float inner = radius - reach - margin, outer = radius + reach + margin;
+  // Every tile's own thresholds: a candidate within tileIn2 of its centre (squared) reaches all of
+  // its members, one beyond tileOut2 none of them. Padded to whole groups of four with tiles far away.
+  const size_t nt = tiles_.size(), ntPad = (nt + 3) & ~size_t(3);
+  tileX_.resize(ntPad);
+  tileY_.resize(ntPad);
+  tileZ_.resize(ntPad);
+  tileIn2_.resize(ntPad);
+  tileOut2_.resize(ntPad);
+  for (size_t t = 0; t < ntPad; ++t) {
+    if (t >= nt) {
+      tileX_[t] = tileY_[t] = tileZ_[t] = 1e15f;
+      tileIn2_[t] = tileOut2_[t] = -1;
+      continue;
+    }
+    const Tile& tile = tiles_[t];
+    tileX_[t] = tile.centre.x;
+    tileY_[t] = tile.centre.y;
+    tileZ_[t] = tile.centre.z;
+    const float tileInner = radius - tile.radius - margin, tileOuter = radius + tile.radius + margin;
+    tileIn2_[t] = tileInner >= 0 ? tileInner * tileInner : -1.0f;
+    tileOut2_[t] = tileOuter * tileOuter;
+  }
+  const float* xs = x_.data();
+  const float* ys = y_.data();
+  const float* zs = z_.data();
+  uint64_t* rows = rows_.data();
+  for (int i = 0; i < candidates_; ++i) {
+    const geometry::PreparedShape& s = prepared_[size_t(i)] = geometry::Prepare(shapes_[size_t(i)]);
+    const uint64_t bit = uint64_t(1) << unsigned(i % 64);
+    const size_t w = size_t(i / 64);
+    const bool box = s.shape.kind == WorldShape::Kind::Box;
+    // A box's distance is worked out once for both of the crowd's tests.
+    if (box) {
+      const float sq = SqDistBox(centre.x, centre.y, centre.z, s);
+      if (inner >= 0 && sq <= inner * inner) {
+        common_[w] |= bit;  // within reach of every member, with room to spare
+        continue;
+      }
+      if (!(sq <= outer * outer)) continue;  // beyond everyone's reach
+    } else {
+      if (inner >= 0 && geometry::SphereOverlaps(centre, inner, s)) {
+        common_[w] |= bit;
+        continue;
+      }
+      if (!geometry::SphereOverlaps(centre, outer, s)) continue;
+    }
+    // Near the edge: decided tile by tile where a whole tile is clearly in or out, otherwise member
+    // by member.
+    auto allOf = [&](const Tile& t) {
+      for (uint32_t j = t.begin; j < t.end; ++j) rows[size_t(j) * words + w] |= bit;
+    };
+    if (box) {
+      // Four tiles at a time, and a border tile's members four at a time.
+      for (size_t t4 = 0; t4 < ntPad; t4 += 4) {
+        const F4 sq = SqDistBox4(Load4(&tileX_[t4]), Load4(&tileY_[t4]), Load4(&tileZ_[t4]), s);
+        const I4 some = sq <= Load4(&tileOut2_[t4]);
+        if (!(some[0] | some[1] | some[2] | some[3])) continue;
+        const I4 all = sq <= Load4(&tileIn2_[t4]);
+        for (size_t l = 0; l < 4; ++l) {
+          if (!some[l]) continue;
+          const Tile& t = tiles_[t4 + l];
+          if (all[l]) {
+            allOf(t);
+            continue;
+          }
+          memberTests_ += t.end - t.begin;
+          for (uint32_t j = t.begin; j < t.end; j += 4) {
+            const I4 hit = QueryHit4(Load4(xs + j), Load4(ys + j), Load4(zs + j), radius, s);
+            const uint32_t lanes = std::min<uint32_t>(4, t.end - j);
+            for (uint32_t k = 0; k < lanes; ++k)
+              if (hit[k]) rows[size_t(j + k) * words + w] |= bit;
+          }
+        }
+      }
+      continue;
+    }
+    for (const Tile& t : tiles_) {
+      const float tileInner = radius - t.radius - margin, tileOuter = radius + t.radius + margin;
+      const bool allIn = tileInner >= 0 && geometry::SphereOverlaps(t.centre, tileInner, s);
+      if (!allIn && !geometry::SphereOverlaps(t.centre, tileOuter, s)) continue;
+      if (allIn) {
+        allOf(t);
+        continue;
+      }
+      memberTests_ += t.end - t.begin;
+      for (uint32_t j = t.begin; j < t.end; ++j)
+        if (QueryHit(xs[j], ys[j], zs[j], radius, s)) rows[size_t(j) * words + w] |= bit;
+    }
+  }
+}
+
+}  // namespace tv

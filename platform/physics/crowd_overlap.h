@@ -1,0 +1,109 @@
+#pragma once
+// One sphere question asked around many centres at once: a crowd whose members each ask what lies
+// within the same radius on the same layers. The answer for every centre is exactly the hit set
+// OverlapSphere gives for that centre alone (same candidates, same bounds and exact tests, same
+// creation order), worked out for the whole crowd in one pass:
+//   - one query around the crowd's centre, widened by its farthest member, gives the candidates
+//     (every collider any member's own query can find, with the shapes the grid holds for them);
+//   - a candidate well within every member's reach, or beyond all of them, is decided once;
+//   - one near the edge is decided per square tile of the crowd where the whole tile is clearly in
+//     or out, and member by member only in the tiles its edge crosses, with the test a query makes
+//     (bounds first, then the exact sphere test).
+// A member's answer is a row of bits over the candidates (bit i: candidate i, candidates in
+// collider creation order, the order a query writes its hits), the bits every member shares
+// (common()) or'ed with the member's own (row(k)).
+//
+// The answer describes the world as a query at the moment of the call would see it; the caller
+// decides how long it holds (PhysicsWorld::revision, Transform::MoveEpoch, GameObject::StateEpoch,
+// the watched-field epoch). Buffers are kept from call to call: once warm, asking again allocates
+// nothing for crowds up to the largest one asked.
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/engine/math.h"
+#include "platform/engine/object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/geometry.h"
+#include "platform/physics/physics.h"
+
+namespace tv {
+
+class PhysicsWorld;
+
+class CrowdOverlap {
+ public:
+  static constexpr int kMaxCandidates = 1024;
+  static constexpr int kMaxWords = kMaxCandidates / 64;
+
+  // Works the answers out for every centre; false (and no answer) when the question cannot be
+  // answered this way: a radius or centre that is not finite, or more candidates than
+  // kMaxCandidates. The centres' own queries then give the answers.
+  bool Ask(PhysicsWorld& world, std::span<const Vec3> centres, float radius, int layerMask, QueryTriggerInteraction q);
+
+  bool answered() const { return answered_; }
+  size_t centres() const { return centres_; }
+  int candidates() const { return candidates_; }
+  int words() const { return words_; }
+  const Ref<Collider>& candidate(int i) const { return colliders_[size_t(i)]; }
+  const WorldShape& shape(int i) const { return shapes_[size_t(i)]; }
+  // The bits of centre k's hits: common()[w] | row(k)[w] for w < words().
+  const uint64_t* common() const { return common_.data(); }
+  const uint64_t* row(size_t k) const { return rows_.data() + size_t(rowOf_[k]) * size_t(words_); }
+  // Changes whenever the candidate list differs from the one of the last answer: under the same
+  // version, equal rows are equal hit sets.
+  uint64_t listVersion() const { return listVersion_; }
+
+  // Calls fn(candidateIndex) for centre k's hits, in creation order.
+  template <class F>
+  void ForEachHit(size_t k, F&& fn) const {
+    const uint64_t* own = row(k);
+    for (int w = 0; w < words_; ++w)
+      for (uint64_t bits = common_[size_t(w)] | own[w]; bits; bits &= bits - 1)
+        fn(w * 64 + std::countr_zero(bits));
+  }
+  int HitCount(size_t k) const {
+    const uint64_t* own = row(k);
+    int n = 0;
+    for (int w = 0; w < words_; ++w) n += std::popcount(common_[size_t(w)] | own[w]);
+    return n;
+  }
+
+  // Tests and benchmarks: edge tests made member by member in the last answer.
+  size_t memberTests() const { return memberTests_; }
+
+ private:
+  friend class PhysicsWorld;
+  static constexpr float kTile = 2.0f;
+  struct Tile {
+    Vec3 centre{0};
+    float radius = 0;
+    uint32_t begin = 0, end = 0;  // its members' places in the tile order
+  };
+  void Bin(std::span<const Vec3> centres);
+  void Decide(float radius, float margin, const Vec3& centre, float reach);
+
+  bool answered_ = false;
+  size_t centres_ = 0;
+  int candidates_ = 0;
+  int words_ = 0;
+  uint64_t listVersion_ = 0;
+  size_t memberTests_ = 0;
+  std::array<Ref<Collider>, kMaxCandidates> colliders_{};
+  std::array<WorldShape, kMaxCandidates> shapes_{};
+  std::array<geometry::PreparedShape, kMaxCandidates> prepared_{};
+  std::array<Handle, kMaxCandidates> lastList_{};
+  int lastCandidates_ = -1;
+  std::array<uint64_t, kMaxWords> common_{};
+  std::vector<uint64_t> rows_;     // by place in the tile order
+  std::vector<uint32_t> rowOf_;    // centre -> place in the tile order
+  std::vector<float> x_, y_, z_;   // the centres in tile order
+  std::vector<Tile> tiles_;
+  std::vector<uint32_t> cellStart_, cellFill_;
+  std::vector<float> tileX_, tileY_, tileZ_, tileIn2_, tileOut2_;  // the tiles, four lanes at a time
+};
+
+}  // namespace tv
