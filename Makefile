@@ -57,9 +57,8 @@ soak: build
 	@ROUNDS=10 JOBS=$(JOBS) TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/damaged_stores.sh
 	@TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/sim_soak.sh 10000 8 $(JOBS)
 
-# The loaders' libFuzzer targets for a fixed number of inputs each; FUZZ_RUNS=200000 for a longer
-# run. They are built in the sanitizer tree (build/asan, clang), so after `make asan` there is
-# nothing left to build.
+# The loaders' libFuzzer targets (clang, preset fuzz) for a fixed number of inputs each;
+# FUZZ_RUNS=200000 for a longer run.
 FUZZ_RUNS ?= 3000
 fuzz: deps
 	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_RUNS)

@@ -1,27 +1,21 @@
 #!/usr/bin/env bash
-# Runs every loader's libFuzzer target (build preset "fuzz", in the asan tree) for a fixed number of
-# inputs each, seeded with the game's own files, and prints the figures. Any crash, sanitizer report, hang or refusal
+# Runs every loader's libFuzzer target (preset "fuzz") for a fixed number of inputs each, seeded
+# with the game's own files, and prints the figures. Any crash, sanitizer report, hang or refusal
 # that is not a DataError stops the run with the input saved under build/fuzz/findings/.
 #
 #   scripts/fuzz.sh                 # 4000 inputs per target (what CI runs)
 #   scripts/fuzz.sh 200000          # longer, on demand
 #   FUZZ_TARGETS="fuzz_levels" scripts/fuzz.sh 50000
-#   FUZZ_TREE=build/other scripts/fuzz.sh  # targets already built in another clang tree, not rebuilt
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 RUNS="${1:-4000}"
-# The targets are built in the sanitizer tree (preset asan: clang, ASan + UBSan, fuzzer coverage in
-# every library); the corpus, the seeds and any findings go under build/fuzz/.
-TREE="${FUZZ_TREE:-build/asan}"
 BUILD=build/fuzz
 TARGETS="${FUZZ_TARGETS:-fuzz_game_config fuzz_levels fuzz_scenario fuzz_kept_values}"
 JOBS="${JOBS:-$(nproc)}"
 
-if [ -z "${FUZZ_TREE:-}" ]; then
-  cmake --preset asan >/dev/null
-  cmake --build --preset fuzz -j "$JOBS" >/dev/null
-fi
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$JOBS" >/dev/null
 
 seeds() {  # the seed files of a target, one per line
   case "$1" in
@@ -42,7 +36,7 @@ for t in $TARGETS; do
   seeds "$t" | while read -r f; do cp "$f" "$seed_dir/"; done
   start=$(date +%s%N)
   log="$BUILD/findings/$t.log"
-  if "$TREE/fuzz/$t" -runs="$RUNS" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
+  if "$BUILD/fuzz/$t" -runs="$RUNS" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
        -artifact_prefix="$BUILD/findings/$t-" "$corpus" "$seed_dir" >"$log" 2>&1; then
     result="ok"
   else
