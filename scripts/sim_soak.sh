@@ -30,7 +30,8 @@ BOTS=(greedy steady random careless)
 # room for the allocator's own pages, far below what a leak per level would add up to over a lane.
 GROWTH_KB="${GROWTH_KB:-8192}"
 # And the live heap by this much: the sound record of a headless run fills to its cap (about half a
-# MiB) over the first hundred levels or so.
+# MiB) over the first hundred levels or so, and the engine's object handle table keeps a slot for the
+# most objects ever alive at once (a bigger fortress fight grows it once, then it stays).
 HEAP_GROWTH_KB="${HEAP_GROWTH_KB:-2048}"
 # Under AddressSanitizer freed memory waits in its quarantine, so the process grows whatever the
 # game does: there the leak check at each lane's exit speaks for memory instead.

@@ -49,10 +49,9 @@ void SetParticleMaterial(tv::ParticleSystem& p, const std::shared_ptr<tv::Materi
 // squad's runners at once:
 //   - a probe around the squad's centre, widened by the farthest runner: when it finds nothing, no
 //     runner's own probe of that layer can find anything either;
-//   - the enemies a query around the centre widened the same way finds, with the shapes the grid
-//     holds for them; an enemy well inside every runner's reach or well outside it is decided for
-//     the crowd, and only those near the edge are tested per runner, with the very test a query
-//     makes;
+//   - the 40-unit scan of every runner in one tv::CrowdOverlap (the physics layer's crowd query:
+//     each runner's answer is exactly its own query's hit set, as a row of bits over the enemies
+//     the crowd can reach);
 //   - every runner's position, from its parent's matrix.
 // The answers hold while nothing a query reads changes: the frame, every transform (MoveEpoch), the
 // objects and components that exist, are active, enabled or on their way out (StateEpoch), the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
@@ -22,8 +23,14 @@ Window::Window(WindowOptions o) {
   using Clock = std::chrono::steady_clock;
   auto since = [](Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); };
   Clock::time_point t = Clock::now();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    throw std::runtime_error(std::string("SDL: cannot start video: ") + SDL_GetError());
+  // The game reads no typed text, yet opening X's input method parses the locale's whole compose
+  // table (20-45 ms of the start with a UTF-8 locale). While the video starts, X is pointed at an
+  // empty one, unless the person named a compose file of their own; the variable is gone again
+  // right after, so a program the game starts (the browser, for a link) gets the person's setting.
+  const bool emptyCompose = !std::getenv("XCOMPOSEFILE") && setenv("XCOMPOSEFILE", "/dev/null", 0) == 0;
+  const int started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (emptyCompose) unsetenv("XCOMPOSEFILE");
+  if (started != 0) throw std::runtime_error(std::string("SDL: cannot start video: ") + SDL_GetError());
   openTimes_.video = since(t);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -60,6 +60,8 @@ Engine::Engine(EngineConfig config) : config_(config) {
   g_current = this;
   owned_.reserve(1024);
   components_.reserve(4096);
+  updaters_.reserve(1024);
+  lateUpdaters_.reserve(256);
   pendingStart_.reserve(1024);
   deferredAwake_.reserve(1024);
   destroyQueue_.reserve(256);
@@ -85,6 +87,8 @@ Engine::~Engine() {
   Compact();
   for (auto& o : owned_) o->destroyedNow_ = true;
   components_.clear();
+  updaters_.clear();
+  lateUpdaters_.clear();
   pendingStart_.clear();
   deferredAwake_.clear();
   owned_.clear();
@@ -164,11 +168,9 @@ void Engine::Step(float realDelta) {
   }
   std::erase_if(pendingStart_, [](Component* c) { return c->started_ || c->destroyed_; });
   // 5. Update
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if ((c->frameHooks_ & Component::kUpdates) && c->started_ && c->enabled_ && !c->destroyed_ &&
-        c->owner_->activeInHierarchy())
-      c->Update();
+  for (size_t i = 0; i < updaters_.size(); ++i) {
+    Component* c = updaters_[i];
+    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy()) c->Update();
   }
   // 6. routines, delayed destroys
   routines_.ResumeTimed();
@@ -190,11 +192,9 @@ void Engine::Step(float realDelta) {
   // 8. physics
   for (auto& m : moduleList_) m->OnPhysics(clock_.deltaTime);
   // 9. LateUpdate
-  for (size_t i = 0; i < components_.size(); ++i) {
-    Component* c = components_[i];
-    if ((c->frameHooks_ & Component::kLateUpdates) && c->started_ && c->enabled_ && !c->destroyed_ &&
-        c->owner_->activeInHierarchy())
-      c->LateUpdate();
+  for (size_t i = 0; i < lateUpdaters_.size(); ++i) {
+    Component* c = lateUpdaters_[i];
+    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy()) c->LateUpdate();
   }
   // 10. render
   if (renderCallback) renderCallback();
@@ -325,9 +325,15 @@ void Engine::OnObjectCreated(GameObject* go) {
   ++detail::g_stateEpoch;
 }
 
-void Engine::OnComponentAttached(Component* c) {
+void Engine::ListComponent(Component* c) {
   c->frameHooks_ = c->FrameHooks();
   components_.push_back(c);
+  if (c->frameHooks_ & Component::kUpdates) updaters_.push_back(c);
+  if (c->frameHooks_ & Component::kLateUpdates) lateUpdaters_.push_back(c);
+}
+
+void Engine::OnComponentAttached(Component* c) {
+  ListComponent(c);
   pendingStart_.push_back(c);
   if (c->owner_->activeInHierarchy()) {
     if (deferAwake_ > 0) {
@@ -522,6 +528,8 @@ void Engine::FlushDestroys() {
 void Engine::Compact() {
   auto dead = [](Component* c) { return c->destroyed_; };
   std::erase_if(components_, dead);
+  std::erase_if(updaters_, dead);
+  std::erase_if(lateUpdaters_, dead);
   std::erase_if(pendingStart_, dead);
   std::erase_if(deferredAwake_, dead);
   // Components destroyed on their own leave their object now.
@@ -595,8 +603,7 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
   if (worldRotation) root->transform_->SetRotation(*worldRotation);
   if (root->isTemplate()) return root;
   for (Component* c : madeComponents) {
-    c->frameHooks_ = c->FrameHooks();
-    components_.push_back(c);
+    ListComponent(c);
     pendingStart_.push_back(c);
   }
   if (root->activeInHierarchy()) ActivateTree(root);

@@ -168,6 +168,8 @@ class Engine {
 
  private:
   void RunSceneLoad(int index);
+  // Lists a new scene component: every component, and those with an Update or LateUpdate.
+  void ListComponent(Component* c);
   void UnloadScene();
   void ActivateTree(GameObject* go);
   void AwakeAndEnable(Component* c);
@@ -198,6 +200,8 @@ class Engine {
 
   std::vector<std::unique_ptr<GameObject>> owned_;  // every object, scene and template, creation order
   std::vector<Component*> components_;           // live scene components, creation order
+  // The same, only those whose class has an Update (LateUpdate): the frame's passes walk these.
+  std::vector<Component*> updaters_, lateUpdaters_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> deferredAwake_;
   std::vector<Handle> destroyQueue_;           // objects, then their trees

@@ -426,4 +426,28 @@ TEST(Runner, CrowdScanGivesEachRunnerWhatItsOwnQueryWould) {
   EXPECT_EQ(listed, expected);
 }
 
+// A runner's own scan finds trigger enemies whatever the global query setting says (it asks with
+// triggers included); the crowd's answers must find them too.
+TEST(Runner, CrowdScanFindsTriggerEnemiesAsTheRunnersOwnQuery) {
+  RunnerScene s;
+  s.AddRunners(30);
+  s.EnterGame();
+  s.Step(30);
+  Corvane::UIManager::gameState = Corvane::UIManager::GameState::PAUSE;
+  for (int i = 0; i < 20; ++i) {
+    tv::GameObject* e = s.AddSphere("Enemy", kEnemy, {float(i % 5) * 2 - 4, 0.5f, 20.0f + float(i / 5) * 6}, 0.4f);
+    e->GetComponent<tv::Collider>()->isTrigger = true;
+  }
+  tv::Physics::queriesHitTriggers = false;
+  s.Step();
+  for (int i = 0; i < s.RunnerCount(); ++i) {
+    Runner* r = s.RunnerAt(i);
+    std::array<tv::Ref<tv::Collider>, 100> direct{};
+    const int n = tv::Physics::OverlapSphereNonAlloc(r->transform()->position(), 40.0f, direct, Mask(kEnemy));
+    EXPECT_GT(n, 0);
+    EXPECT_EQ(r->collidenoEnemy, n) << "runner " << i;
+  }
+  tv::Physics::ResetSettings();
+}
+
 }  // namespace

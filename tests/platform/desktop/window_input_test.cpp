@@ -2,6 +2,9 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "platform/engine/input.h"
 #include "platform/ui/ui.h"
 #include "tests/platform/desktop/desktop_fixture.h"
@@ -312,6 +315,37 @@ TEST(WindowRepaint, NoBlackFrameAfterARestore) {
   EXPECT_EQ(frontend.stats().frames, steps) << "no step was due in this pass";
   ASSERT_EQ(shown.size(), 1u) << "the restore shows one picture at once";
   EXPECT_LT(shown[0], 0.02f) << "and it is the game, not a black window";
+}
+
+TEST(WindowStartUp, TheEmptyComposeTableIsOnlyForTheWindowsStart) {
+  TV_REQUIRE_DISPLAY();
+  const char* outer = std::getenv("XCOMPOSEFILE");
+  const std::string kept = outer ? outer : "";
+  struct Case {
+    const char* before;  // nullptr: not set
+  };
+  for (const Case c : {Case{nullptr}, Case{"/tmp/tarnvale-own-compose"}}) {
+    if (c.before)
+      setenv("XCOMPOSEFILE", c.before, 1);
+    else
+      unsetenv("XCOMPOSEFILE");
+    {
+      WindowOptions o;
+      o.hidden = true;
+      Window w(o);
+      const char* now = std::getenv("XCOMPOSEFILE");
+      if (c.before) {
+        ASSERT_NE(now, nullptr);
+        EXPECT_STREQ(now, c.before) << "the person's own file stays";
+      } else {
+        EXPECT_EQ(now, nullptr) << "programs the game starts see no trace of it";
+      }
+    }
+  }
+  if (outer)
+    setenv("XCOMPOSEFILE", kept.c_str(), 1);
+  else
+    unsetenv("XCOMPOSEFILE");
 }
 
 }  // namespace
