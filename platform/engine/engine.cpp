@@ -328,6 +328,8 @@ void Engine::OnObjectCreated(GameObject* go) {
 void Engine::ListComponent(Component* c) {
   c->frameHooks_ = c->FrameHooks();
   components_.push_back(c);
+  // A component joining the live list (attached, or copied in by Instantiate) is a state change.
+  ++detail::g_stateEpoch;
   if (c->frameHooks_ & Component::kUpdates) updaters_.push_back(c);
   if (c->frameHooks_ & Component::kLateUpdates) lateUpdaters_.push_back(c);
 }

@@ -133,6 +133,19 @@ void UIModule::OnTweens(float, float) { UpdateLayout(); }
 
 void UIModule::OnSceneUnloaded() { pressed_.Reset(); }
 
+const std::vector<Button*>& UIModule::Buttons() {
+  if (buttonsEpoch_ != GameObject::StateEpoch()) {
+    buttons_.clear();
+    ForEachLiveComponent(
+        [this](Component* c) {
+          if (auto* b = detail::ComponentCast<Button>(c)) buttons_.push_back(b);
+        },
+        true);
+    buttonsEpoch_ = GameObject::StateEpoch();
+  }
+  return buttons_;
+}
+
 void UIModule::Release(const Selectable* s) {
   if (pressed_.get() == s) pressed_.Reset();
 }
@@ -270,10 +283,21 @@ Button* UI::ButtonAt(Vec2 p) {
 }
 
 Button* UI::FindButton(std::string_view name, bool includeInactive) {
-  for (Button* b : FindObjectsOfType<Button>(false))
-    if (b->gameObject()->name == name) return b;
+  UIModule* m = Engine::Get().FindModule<UIModule>();
+  if (!m) {
+    for (Button* b : FindObjectsOfType<Button>(false))
+      if (b->gameObject()->name == name) return b;
+    if (includeInactive)
+      for (Button* b : FindObjectsOfType<Button>(true))
+        if (b->gameObject()->name == name) return b;
+    return nullptr;
+  }
+  // The live list filtered by activeInHierarchy is exactly what the active-only walk yields.
+  const std::vector<Button*>& all = m->Buttons();
+  for (Button* b : all)
+    if (b->gameObject()->activeInHierarchy() && b->gameObject()->name == name) return b;
   if (includeInactive)
-    for (Button* b : FindObjectsOfType<Button>(true))
+    for (Button* b : all)
       if (b->gameObject()->name == name) return b;
   return nullptr;
 }

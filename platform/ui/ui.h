@@ -83,6 +83,11 @@ class UIModule final : public EngineModule {
   void CollectDrawList(std::vector<UIDrawItem>& out);
   // Lays every canvas out and writes positions into the Transforms.
   void UpdateLayout();
+  // Every live button of the scene, active or not (templates aside), in the order the engine lists
+  // its components, the order FindObjectsOfType walks them. Kept while the state epoch holds (it
+  // moves whenever a component joins the list or anything is marked for destruction), so a lookup
+  // by name reads a few dozen buttons instead of walking every component.
+  const std::vector<Button*>& Buttons();
 
  private:
   void PointerDown(Vec2 p);
@@ -104,6 +109,8 @@ class UIModule final : public EngineModule {
   std::vector<Canvas*> canvases_;
   std::vector<Graphic*> graphics_;
   std::vector<Selectable*> selectables_;
+  std::vector<Button*> buttons_;
+  uint64_t buttonsEpoch_ = 0;  // the state epoch buttons_ was gathered at; 0: never
 };
 
 class UI {
@@ -119,7 +126,9 @@ class UI {
   static Button* ButtonAt(Vec2 screenPos);
   // The control (button or toggle) a tap would reach, interactable or not; none when blocked.
   static Selectable* SelectableAt(Vec2 screenPos);
-  // First button whose object has the name: active ones first, then inactive if asked.
+  // First button whose object has the name: active ones first, then inactive if asked; within each,
+  // in component creation order. Names are read at the call, so a renamed object is found by its
+  // new name.
   static Button* FindButton(std::string_view name, bool includeInactive = false);
   // Every visible graphic in draw order.
   static void CollectDrawList(std::vector<UIDrawItem>& out);

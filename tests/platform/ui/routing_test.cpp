@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/platform/ui/ui_fixture.h"
 
@@ -188,6 +191,78 @@ TEST_F(UiTest, FindButtonByName) {
   Button* shown = MakeButton("retry", T(canvas), {0, 0}, {10, 10}, nullptr);
   EXPECT_EQ(UI::FindButton("retry", true), shown) << "active ones first";
   EXPECT_EQ(UI::FindButton("next"), nullptr);
+}
+
+// What the lookup must agree with: the walk over every live component, active ones first.
+Button* WalkForButton(std::string_view name, bool includeInactive) {
+  for (Button* b : FindObjectsOfType<Button>(false))
+    if (b->gameObject()->name == name) return b;
+  if (includeInactive)
+    for (Button* b : FindObjectsOfType<Button>(true))
+      if (b->gameObject()->name == name) return b;
+  return nullptr;
+}
+
+// One scene changed step by step; after every step (each one made after a lookup, so the kept list
+// is one step old) every name finds what the walk finds, active only and with inactive ones.
+TEST_F(UiTest, FindButtonFindsWhatTheWalkFindsAfterEveryChange) {
+  Canvas* canvas = MakeCanvas("c");
+  GameObject* left = CreateUIObject("left", T(canvas));
+  GameObject* right = CreateUIObject("right", T(canvas));
+  Button* first = MakeButton("play", left->transform(), {0, 0}, {10, 10}, nullptr);
+  Button* second = MakeButton("play", right->transform(), {0, 0}, {10, 10}, nullptr);
+  Button* other = MakeButton("next", right->transform(), {0, 0}, {10, 10}, nullptr);
+  GameObject* tpl = GameObject::CreateTemplate("spare");
+  tpl->AddComponent<RectTransform>();
+  tpl->AddComponent<Image>();
+  tpl->AddComponent<Button>();
+  GameObject* copy = nullptr;
+  Button* late = nullptr;
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* play;  // the parent of what the active-only lookup of "play" finds ("" for none)
+  };
+  const std::vector<Step> steps = {
+      {"as built: the first created of two", [] {}, "left"},
+      {"its parent deactivated", [&] { left->SetActive(false); }, "right"},
+      {"renamed while hidden", [&] { first->gameObject()->name = "next"; }, "right"},
+      {"parent active again", [&] { left->SetActive(true); }, "right"},
+      {"renamed back", [&] { first->gameObject()->name = "play"; }, "left"},
+      {"a template copied in", [&] { copy = Instantiate(tpl, right->transform()); }, "left"},
+      {"the copy renamed", [&] { copy->name = "play"; }, "left"},
+      {"the first marked for destruction", [&] { Destroy(first->gameObject()); }, "right"},
+      {"the frame ends and it goes", [&] { engine.Step(); }, "right"},
+      {"the second's button component destroyed", [&] { Destroy(second); engine.Step(); }, "right"},
+      {"a new one under a hidden parent",
+       [&] {
+         left->SetActive(false);
+         late = MakeButton("play", left->transform(), {0, 0}, {10, 10}, nullptr);
+       },
+       "right"},
+      {"moved under a shown parent", [&] { late->transform()->SetParent(right->transform()); }, "right"},
+      {"the copy destroyed right away", [&] { DestroyImmediate(copy); }, "right"},
+      {"the other renamed to play", [&] { other->gameObject()->name = "play"; }, "right"},
+      {"the right side deactivated", [&] { right->SetActive(false); }, ""},
+      {"the button itself hidden, the side shown",
+       [&] {
+         right->SetActive(true);
+         other->gameObject()->SetActive(false);
+       },
+       "right"},
+  };
+  const char* names[] = {"play", "next", "spare", "left", "absent"};
+  for (const Step& step : steps) {
+    for (const char* n : names) (void)UI::FindButton(n, true);  // keep the list current before the change
+    step.change();
+    for (const char* n : names)
+      for (bool inactive : {false, true})
+        EXPECT_EQ(UI::FindButton(n, inactive), WalkForButton(n, inactive))
+            << step.what << ": " << n << (inactive ? " with inactive ones" : "");
+    const Button* found = UI::FindButton("play");
+    EXPECT_EQ(found ? found->transform()->parent()->gameObject()->name : "", step.play) << step.what;
+  }
 }
 
 TEST_F(UiTest, ToggleFlipsAndShowsItsCheckMark) {
