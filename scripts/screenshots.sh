@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Redraws docs/screenshots/ with the program itself: every picture is a scripted run of the game
 # (examples/ or a small script written here) stopped at the frame that shows the scene.
-# Usage: scripts/screenshots.sh [build dir] [name ...]   (needs xvfb-run)
+# Usage: scripts/screenshots.sh [build dir] [name ...]   (needs Xvfb and xauth)
 # With names (menu, hammer, …) only those pictures are redrawn.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -16,7 +16,7 @@ shot() {  # name frames script [more play options]
   local name="$1" frames="$2" script="$3"
   shift 3
   [[ "$only" == "  " || "$only" == *" $name "* ]] || return 0
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$bin" play --mute --msaa 4 --script "$script" --frames "$frames" \
+  bash "$root/scripts/with_xvfb.sh" "$bin" play --mute --msaa 4 --script "$script" --frames "$frames" \
     --screenshot "$out/$name.png" "$@" >/dev/null 2>"$tmp/$name.log" || { cat "$tmp/$name.log" >&2; exit 1; }
   echo "$name.png"
   drawn+=" $name"

@@ -36,8 +36,8 @@ HEAP_GROWTH_KB="${HEAP_GROWTH_KB:-2048}"
 # Under AddressSanitizer freed memory waits in its quarantine, so the process grows whatever the
 # game does: there the leak check at each lane's exit speaks for memory instead.
 CHECK_MEMORY=1
-# (ldd read whole first: under pipefail an early grep -q exit fails the pipe when ldd gets SIGPIPE.)
-case "$(ldd "$BIN" 2>/dev/null)" in *libasan*) CHECK_MEMORY=0 ;; esac
+# The runtime's entry point is named in every ASan build: linked in (clang) or from libasan (gcc).
+if grep -qa __asan_init "$BIN"; then CHECK_MEMORY=0; fi
 
 # The levels of lane `id`: the levels split as evenly as they go, the first lanes one more.
 laneLevels() { echo $(( LEVELS / LANES + ($1 < LEVELS % LANES ? 1 : 0) )); }

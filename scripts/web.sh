@@ -3,8 +3,9 @@
 #
 #   scripts/web.sh build    install what it needs, build build/web/ (html, js, wasm, data), print sizes
 #   scripts/web.sh test     build, then play it in headless Chromium (web/test/browser_test.js)
-#   scripts/web.sh ci       as test, but skipped with a message where emscripten or Chromium
-#                           cannot be installed (CI on a machine without them)
+#   scripts/web.sh ci       as test, but built at -O1 (faster to build; the page players get is
+#                           -O2) and skipped with a message where emscripten or Chromium cannot be
+#                           installed (CI on a machine without them)
 #   scripts/web.sh serve    build, then serve it on HOST:PORT (default 127.0.0.1:8080)
 #
 # JOBS sets the build's parallel jobs (default: all cores).
@@ -27,9 +28,12 @@ sizes() {
   printf 'web: %-22s %9d bytes, %9d gzipped\n' "download" "$total" "$totalGz"
 }
 
+# build [OPT]: the page at -O2 (what players get), or at OPT for CI's browser test only.
 build() {
   bash scripts/install-deps.sh --web
-  cmake --preset web >/dev/null
+  local opt="${1:--O2}"
+  cmake --preset web -DCMAKE_CXX_FLAGS_RELEASE="$opt -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="$opt -DNDEBUG" >/dev/null
+  echo "web: building at $opt"
   local TIMEFORMAT="web: built in %R s (CPU: %U s user, %S s system)"
   time cmake --build --preset web -j "$JOBS"
   sizes
@@ -46,7 +50,9 @@ case "${1:-}" in
       echo "web: SKIPPED: emscripten or Chromium cannot be installed on this machine, so the browser build is not tested"
       exit 0
     fi
-    build
+    # CI checks that the page builds and plays, not how fast it plays: -O1 builds in half the time
+    # of -O2 and passes the same browser test. The page players get (make web) is built at -O2.
+    build -O1
     TIMEFORMAT="web: browser test ran in %R s (CPU of this shell's children: %U s user, %S s system)"
     time node web/test/browser_test.js
     ;;

@@ -10,6 +10,7 @@
 
 #include "platform/desktop/frame_painter.h"
 #include "platform/desktop/gl_api.h"
+#include "platform/desktop/sanitizer_support.h"
 #include "platform/desktop/ui_painter.h"
 #include "platform/engine/log.h"
 #include "platform/engine/event_hub.h"
@@ -28,8 +29,10 @@ Frontend::Frontend(tv::Engine& engine, FrontendOptions options) : engine_(engine
     t = now;
     return ms;
   };
-  // The atlas needs no GL context: it is baked on a thread of its own while the window opens.
-  std::future<std::unique_ptr<FontAtlas>> baking = std::async(std::launch::async, [] {
+  // The atlas needs no GL context: it is baked on a thread of its own while the window opens (under
+  // AddressSanitizer after it has opened, as the window's start may fork).
+  const std::launch bake = AllocatorSafeAcrossFork() ? std::launch::async : std::launch::deferred;
+  std::future<std::unique_ptr<FontAtlas>> baking = std::async(bake, [] {
     return std::make_unique<FontAtlas>(TARNVALE_FONT_PATH, TARNVALE_FONT_BOLD_PATH);
   });
   window_ = std::make_unique<Window>(options.window);

@@ -1,6 +1,16 @@
 #include "platform/desktop/sanitizer_support.h"
 
+// gcc names an AddressSanitizer build with __SANITIZE_ADDRESS__; clang 14 only answers
+// __has_feature(address_sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
+#define TARNVALE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNVALE_ASAN 1
+#endif
+#endif
+
+#if defined(TARNVALE_ASAN)
 #include <dlfcn.h>
 #include <link.h>
 
@@ -11,7 +21,7 @@
 namespace desktop {
 
 void KeepLoadedLibraries() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TARNVALE_ASAN)
   std::vector<std::string> libraries;
   dl_iterate_phdr(
       [](dl_phdr_info* info, size_t, void* out) -> int {
@@ -21,6 +31,14 @@ void KeepLoadedLibraries() {
       &libraries);
   // RTLD_NOLOAD only takes another reference on a library already loaded; RTLD_NODELETE keeps it.
   for (const std::string& lib : libraries) dlopen(lib.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
+bool AllocatorSafeAcrossFork() {
+#if defined(TARNVALE_ASAN)
+  return false;
+#else
+  return true;
 #endif
 }
 

@@ -1,7 +1,7 @@
 // Pictures of the boosters in a window under Xvfb, read back from the program's own screenshot: the
 // colour wheel shows one segment per squad colour where the turning wheel has carried it, the
 // booster shop's packs are drawn in full colour on top of the panel, and the shield's dome rings the
-// whole crowd. Skips when xvfb-run is not installed or the build has no window.
+// whole crowd. Skips when Xvfb is not installed or the build has no window.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ class BoosterPicture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(test::TarnvaleBinary().empty()) << "TARNVALE_BIN is not set";
-    if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!test::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     if (!test::BuildHasWindow()) GTEST_SKIP() << "this build has no window";
   }
 

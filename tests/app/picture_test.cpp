@@ -1,6 +1,6 @@
 // Pictures of the real game in a window under Xvfb, read back from the program's own screenshot and
 // checked with tolerance: the things a player must be able to tell apart stay apart. Skips when
-// xvfb-run is not installed or the build has no window.
+// Xvfb is not installed or the build has no window.
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ class Picture : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(test::TarnvaleBinary().empty()) << "TARNVALE_BIN is not set";
-    if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!test::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     if (!test::BuildHasWindow()) GTEST_SKIP() << "this build has no window";
   }
 

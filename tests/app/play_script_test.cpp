@@ -1,7 +1,7 @@
 // `tarnvale play --script`, run as a program under Xvfb: the window plays each example to the same
 // probe lines as the headless runner, reports failed expectations and bad files with the headless
 // statuses, stops where --frames says, keeps the keys in memory and refuses options the file decides.
-// Skips when xvfb-run is not installed or the build has no window.
+// Skips when Xvfb is not installed or the build has no window.
 
 #include <gtest/gtest.h>
 
@@ -22,23 +22,23 @@ namespace {
 using Outcome = test::ProgramRun;
 using test::TempPath;
 
-std::string Binary() { return test::TarnvaleBinary(); }
+using test::TarnvaleBinary;
 
 Outcome Capture(const std::string& cmd) { return test::RunCommand(cmd); }
 
-Outcome Headless(const std::string& file) { return Capture("'" + Binary() + "' scenario '" + file + "'"); }
+Outcome Headless(const std::string& file) { return Capture("'" + TarnvaleBinary() + "' scenario '" + file + "'"); }
 
 Outcome Window(const std::string& args, const std::string& env = "", const std::string& common = "") {
   return test::RunWindow(args, env, common);
 }
 
-std::string WriteTemp(const std::string& name, const std::string& text) { return test::WriteTempFile(name, text); }
+using test::WriteTempFile;
 
 class PlayScript : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(Binary().empty()) << "TARNVALE_BIN is not set";
-    if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+    ASSERT_FALSE(TarnvaleBinary().empty()) << "TARNVALE_BIN is not set";
+    if (!test::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
     if (!test::BuildHasWindow()) GTEST_SKIP() << "this build has no window";
   }
 };
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(All, PlayScriptExamples, ::testing::ValuesIn(WindowExam
                          [](const auto& info) { return test::ParamNameFromPath(info.param); });
 
 TEST_F(PlayScript, AFailedExpectationExitsThreeAfterTheRunAndItsScreenshot) {
-  const std::string f = WriteTemp("expect.json", R"({"frames": 20, "probes": [
+  const std::string f = WriteTempFile("expect.json", R"({"frames": 20, "probes": [
       {"frame": 3, "fields": ["state"], "expect": {"state": "GAME"}},
       {"frame": 12, "fields": ["state"], "expect": {"state": "MENU"}}]})");
   const fs::path shot = TempPath("expect.png");
@@ -103,7 +103,7 @@ struct BadScript {
 class PlayScriptBadFiles : public PlayScript, public ::testing::WithParamInterface<BadScript> {};
 
 TEST_P(PlayScriptBadFiles, ExitTwoWithTheirPlace) {
-  const std::string f = WriteTemp(std::string(GetParam().name) + ".json", GetParam().text);
+  const std::string f = WriteTempFile(std::string(GetParam().name) + ".json", GetParam().text);
   const Outcome r = Window("--mute --script '" + f + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("tarnvale play: " + f + ": " + GetParam().message), std::string::npos) << r.err;
@@ -131,7 +131,7 @@ TEST_F(PlayScript, PacedToRealTimeItStillStepsOneFixedFramePerPass) {
 }
 
 TEST_F(PlayScript, FramesCutsTheScriptShortAndNamesTheProbesNotRead) {
-  const std::string f = WriteTemp("short.json", R"({"probes": [{"frame": 0}, {"frame": 5, "fields": ["state"]},
+  const std::string f = WriteTempFile("short.json", R"({"probes": [{"frame": 0}, {"frame": 5, "fields": ["state"]},
       {"frame": 40, "fields": ["state"]}, {"frame": 90, "fields": ["state"]}]})");
   const Outcome headless = Headless(f);
   ASSERT_EQ(headless.lines.size(), 4u) << headless.err;
@@ -152,7 +152,7 @@ TEST_F(PlayScript, KeysStayInMemoryUnlessADataDirIsGiven) {
   const fs::path home = TempPath("home");
   fs::create_directories(home);
   const std::string env = "HOME='" + home.string() + "' XDG_DATA_HOME='" + (home / "xdg").string() + "'";
-  const std::string seed = WriteTemp("seed.json", R"({"keys": {"Coin": 777}, "probes": [{"frame": 1, "fields": [],
+  const std::string seed = WriteTempFile("seed.json", R"({"keys": {"Coin": 777}, "probes": [{"frame": 1, "fields": [],
       "keys": ["Coin"], "expect": {"keys": {"Coin": 777}}}]})");
   const Outcome memory = Window("--mute --script '" + seed + "'", env);
   ASSERT_EQ(memory.status, 0) << memory.err;
@@ -163,8 +163,8 @@ TEST_F(PlayScript, KeysStayInMemoryUnlessADataDirIsGiven) {
   const Outcome stored = Window("--mute --script '" + seed + "'", env, "--data-dir '" + data.string() + "'");
   ASSERT_EQ(stored.status, 0) << stored.err;
   EXPECT_TRUE(fs::exists(data / "prefs.db"));
-  const std::string read = WriteTemp("read.json", R"({"probes": [{"frame": 1, "fields": [], "keys": ["Coin"]}]})");
-  const Outcome back = Capture(env + " '" + Binary() + "' scenario '" + read + "' --data-dir '" + data.string() + "'");
+  const std::string read = WriteTempFile("read.json", R"({"probes": [{"frame": 1, "fields": [], "keys": ["Coin"]}]})");
+  const Outcome back = Capture(env + " '" + TarnvaleBinary() + "' scenario '" + read + "' --data-dir '" + data.string() + "'");
   ASSERT_EQ(back.status, 0) << back.err;
   EXPECT_EQ(back.lines, (std::vector<std::string>{R"({"frame":1,"keys":{"Coin":777}})"}));
   fs::remove(read);

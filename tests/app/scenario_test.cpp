@@ -27,11 +27,11 @@ struct RunResult {
   std::string errors;
 };
 
-std::string Binary() { return test::TarnvaleBinary(); }
+using test::TarnvaleBinary;
 
 // `env` and `args` go before and after the command (VAR=value …, --data-dir …).
 RunResult RunScenario(const std::string& file, const std::string& args = "", const std::string& env = "") {
-  const test::ProgramRun run = test::RunCommand(env + " '" + Binary() + "' scenario '" + file + "' " + args);
+  const test::ProgramRun run = test::RunCommand(env + " '" + TarnvaleBinary() + "' scenario '" + file + "' " + args);
   RunResult r;
   r.status = run.status;
   for (const std::string& line : run.lines) r.probes.push_back(nlohmann::json::parse(line));
@@ -39,12 +39,12 @@ RunResult RunScenario(const std::string& file, const std::string& args = "", con
   return r;
 }
 
-std::string WriteTemp(const std::string& name, const std::string& text) { return test::WriteTempFile(name, text); }
+using test::WriteTempFile;
 
 class Examples : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Examples, PlayToTheEndWithTheirExpectations) {
-  ASSERT_FALSE(Binary().empty()) << "TARNVALE_BIN is not set";
+  ASSERT_FALSE(TarnvaleBinary().empty()) << "TARNVALE_BIN is not set";
   const RunResult r = RunScenario(GetParam());
   EXPECT_EQ(r.status, 0) << r.errors;
   nlohmann::json doc = nlohmann::json::parse(std::ifstream(GetParam()));
@@ -67,7 +67,7 @@ TEST(ScenarioRun, DoorSawAndHoleCountsStepByStep) {
 }
 
 TEST(ScenarioRun, AFailedExpectationNamesItsPlaceAndSetsTheStatus) {
-  const std::string f = WriteTemp("expect.json", R"({"probes": [{"frame": 3, "fields": ["state"],
+  const std::string f = WriteTempFile("expect.json", R"({"probes": [{"frame": 3, "fields": ["state"],
       "expect": {"state": "GAME"}}]})");
   const RunResult r = RunScenario(f);
   EXPECT_EQ(r.status, 3);
@@ -79,7 +79,7 @@ TEST(ScenarioRun, AFailedExpectationNamesItsPlaceAndSetsTheStatus) {
 
 TEST(ScenarioRun, ObjectExpectationsSayWhatTheyFoundAndWhatTheyComparedWith) {
   // Level 1: the squad runs 10 units in 50 frames; its label stays "1"; no object is named "Ghost".
-  const std::string f = WriteTemp("objects.json", R"({"level": 0, "inputs": [
+  const std::string f = WriteTempFile("objects.json", R"({"level": 0, "inputs": [
       {"frame": 2, "action": "button", "name": "PlayButton"}, {"frame": 4, "action": "button", "name": "StartButton"}],
     "probes": [
       {"frame": 5, "label": "start", "objects": [{"name": "Squad", "read": ["position"]}]},
@@ -135,7 +135,7 @@ TEST(ScenarioRun, ComparisonsWithAnEarlierProbeHoldOrFailAsTheyShould) {
       {"name": "Squad", "read": ["position", "scale"]}, {"name": "SquadAmountText", "read": ["text"]}]})";
   for (const Case& c : cases)
     probes += std::string(R"(, {"frame": 55, "fields": ["state", "squadX", "squadZ", "sounds"], )") + c.expect + "}";
-  const std::string f = WriteTemp("compare.json", R"({"level": 0, "inputs": [
+  const std::string f = WriteTempFile("compare.json", R"({"level": 0, "inputs": [
       {"frame": 2, "action": "button", "name": "PlayButton"}, {"frame": 4, "action": "button", "name": "StartButton"}],
     "probes": [)" + probes + "]}");
   const RunResult r = RunScenario(f);
@@ -153,9 +153,9 @@ TEST(ScenarioRun, KeysStayInMemoryUnlessADataDirIsGiven) {
   const fs::path data = home / "data";
   fs::create_directories(home);
   const std::string env = "HOME='" + home.string() + "' XDG_DATA_HOME='" + (home / "xdg").string() + "'";
-  const std::string seed = WriteTemp("seed.json", R"({"keys": {"Coin": 777}, "probes": [{"frame": 1, "fields": [],
+  const std::string seed = WriteTempFile("seed.json", R"({"keys": {"Coin": 777}, "probes": [{"frame": 1, "fields": [],
       "keys": ["Coin"], "expect": {"keys": {"Coin": 777}}}]})");
-  const std::string read = WriteTemp("read.json", R"({"probes": [{"frame": 1, "fields": [], "keys": ["Coin", "Keys"]}]})");
+  const std::string read = WriteTempFile("read.json", R"({"probes": [{"frame": 1, "fields": [], "keys": ["Coin", "Keys"]}]})");
   // Without --data-dir nothing is written anywhere, and the next run starts fresh.
   ASSERT_EQ(RunScenario(seed, "", env).status, 0);
   EXPECT_TRUE(fs::is_empty(home));
@@ -200,7 +200,7 @@ TEST(ScenarioRun, ADataFolderIsPlayedOnACopyAndRefusesASecondDataDir) {
   fs::remove_all(tmp);
   EXPECT_EQ(r.probes.at(0)["keys"]["Coin"], 4321);
   // A corrupt saved game is moved aside in the copy, and the run starts from a fresh one.
-  const std::string corrupt = WriteTemp("corrupt.json", R"({"dataDir": ")" + fs::absolute("examples/data/corrupt_store").string() +
+  const std::string corrupt = WriteTempFile("corrupt.json", R"({"dataDir": ")" + fs::absolute("examples/data/corrupt_store").string() +
                                                             R"(", "probes": [{"frame": 2, "fields": [], "keys": ["Coin"],
       "expect": {"keys": {"Coin": 100}}}]})");
   const std::string damaged = test::ReadFile("examples/data/corrupt_store/prefs.db");
@@ -228,7 +228,7 @@ class BadFiles : public ::testing::TestWithParam<BadFile> {};
 
 TEST_P(BadFiles, AreRefusedWithTheirPlace) {
   const BadFile& c = GetParam();
-  const std::string f = WriteTemp(std::string(c.name) + ".json", c.text);
+  const std::string f = WriteTempFile(std::string(c.name) + ".json", c.text);
   const RunResult r = RunScenario(f);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.errors.find(f + ": " + c.message), std::string::npos) << r.errors;

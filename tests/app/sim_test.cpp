@@ -140,7 +140,7 @@ TEST(SimBotRandom, SeededSlidesStayOnTheRoadAndChange) {
   EXPECT_GE(seen.size(), 6u);
 }
 
-std::string Binary() { return test::TarnvaleBinary(); }
+using test::TarnvaleBinary;
 
 struct SimRun : test::ProgramRun {
   std::vector<json> Objects() const {
@@ -156,7 +156,7 @@ using test::TempPath;
 // `env` goes before the command (VAR=value …).
 SimRun Sim(const std::string& args, const std::string& env = "") {
   SimRun r;
-  static_cast<test::ProgramRun&>(r) = test::RunCommand(env + "'" + Binary() + "' sim " + args);
+  static_cast<test::ProgramRun&>(r) = test::RunCommand(env + "'" + TarnvaleBinary() + "' sim " + args);
   return r;
 }
 
@@ -210,7 +210,7 @@ void ExpectJsonRun(const SimRun& r, int levels) {
 class SimBots : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(SimBots, ShortRunGivesOneResultPerLevelAndASummary) {
-  ASSERT_FALSE(Binary().empty()) << "TARNVALE_BIN is not set";
+  ASSERT_FALSE(TarnvaleBinary().empty()) << "TARNVALE_BIN is not set";
   const SimRun r = Sim(std::string("--levels 2 --bot ") + GetParam() + " --seed 3 --memory --json --max-seconds 8");
   ExpectJsonRun(r, 2);
   // Nothing but the report on stdout; no progress bar when stdout is not a terminal.
@@ -427,7 +427,7 @@ TEST(SimProgress, BarIsDrawnOnStderrWhenStdoutIsATerminal) {
   if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1) to give the run a terminal";
   const fs::path err = TempPath("tty_stderr");
   // script(1) runs the command on a pseudo-terminal, so stdout is a terminal; stderr goes to a file.
-  const std::string cmd = "script -qec \"'" + Binary() + "' sim --levels 1 --memory 2>'" +
+  const std::string cmd = "script -qec \"'" + TarnvaleBinary() + "' sim --levels 1 --memory 2>'" +
                           err.string() + "'\" /dev/null >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const std::string text = ReadFile(err);
@@ -443,7 +443,7 @@ TEST(SimProgress, BarIsDrawnOnStderrWhenStdoutIsATerminal) {
 // With --boosters the bot fires a volley at the group of level 9 and a rocket at level 8's wall,
 // and each level's result counts the boosters used; without it none is used.
 TEST(SimBoosters, TheBotUsesBoostersOnlyWhenAskedAndTheReportCountsThem) {
-  ASSERT_FALSE(Binary().empty()) << "TARNVALE_BIN is not set";
+  ASSERT_FALSE(TarnvaleBinary().empty()) << "TARNVALE_BIN is not set";
   auto used = [](const std::string& flags, int level) {
     const SimRun r = Sim("--level " + std::to_string(level) + " --bot greedy --seed 1 --memory --json " + flags);
     EXPECT_TRUE(r.status == 0) << r.err;

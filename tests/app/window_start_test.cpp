@@ -1,6 +1,6 @@
 // The window's start-up as a person sees it in the terminal: on a machine without sound, one line
 // says that sound is off and why, and the sound library's own complaints stay out of the way.
-// Runs the built program under Xvfb; skips when xvfb-run is not installed or the build has no window.
+// Runs the built program under Xvfb; skips when Xvfb is not installed or the build has no window.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST(WindowStart, WithoutSoundOneLineSaysSoundIsOffAndWhy) {
   ASSERT_FALSE(test::TarnvaleBinary().empty()) << "TARNVALE_BIN is not set";
-  if (!test::HaveXvfb()) GTEST_SKIP() << "xvfb-run is not installed";
+  if (!test::HaveXvfb()) GTEST_SKIP() << "Xvfb is not installed";
   if (!test::BuildHasWindow()) GTEST_SKIP() << "this build has no window";
   // A sound card that is not there, through ALSA, so the run is the same on a machine with sound.
   const test::ProgramRun r = test::RunWindow("--frames 5", "SDL_AUDIODRIVER=alsa AUDIODEV=hw:99");

@@ -58,18 +58,14 @@ ProgramRun RunCommand(const std::string& commandLine) {
 }
 
 ProgramRun RunWindow(const std::string& args, const std::string& env, const std::string& common) {
-  ProgramRun r;
-  for (int attempt = 0; attempt < 4; ++attempt) {
-    // llvmpipe starts a render thread per core for every window; the suite opens many windows at
-    // once, so each one gets two.
-    r = RunCommand("LP_NUM_THREADS=2 " + env + " xvfb-run -a -s '-screen 0 1280x1024x24' '" + TarnvaleBinary() + "' " + common + " play " + args);
-    if (r.err.find("Xvfb failed to start") == std::string::npos) break;
-    ::usleep(200000 * (attempt + 1));
-  }
-  return r;
+  // llvmpipe starts a render thread per core for every window; the suite opens many windows at
+  // once, so each one gets two.
+  return RunCommand("LP_NUM_THREADS=2 " + env + " '" + WithXvfb() + "' '" + TarnvaleBinary() + "' " + common + " play " + args);
 }
 
-bool HaveXvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1") == 0; }
+std::string WithXvfb() { return std::string(TARNVALE_SOURCE_DIR) + "/scripts/with_xvfb.sh"; }
+
+bool HaveXvfb() { return std::system("command -v Xvfb >/dev/null 2>&1 && command -v xauth >/dev/null 2>&1") == 0; }
 
 bool BuildHasWindow() {
   static const bool has =

@@ -22,11 +22,12 @@ ProgramRun RunCommand(const std::string& commandLine);
 std::filesystem::path TempPath(const std::string& name);
 std::string WriteTempFile(const std::string& name, const std::string& text);
 std::string ReadFile(const std::filesystem::path& path);
-// `tarnvale <common> play <args>` in a window under its own Xvfb, `env` before the command. Several
-// tests start one at once and `xvfb-run -a` may pick a display another just took, so a server that
-// failed to start is tried again.
+// `tarnvale <common> play <args>` in a window under its own Xvfb (scripts/with_xvfb.sh, safe when
+// many start at once), `env` before the command.
 ProgramRun RunWindow(const std::string& args, const std::string& env = "", const std::string& common = "");
-// xvfb-run is installed, and the built program has a window (a build without SDL has none).
+// The path of scripts/with_xvfb.sh.
+std::string WithXvfb();
+// Xvfb and xauth are installed, and the built program has a window (a build without SDL has none).
 bool HaveXvfb();
 bool BuildHasWindow();
 // examples/*.json, sorted, and a test-name-safe form of a path's stem.

@@ -10,7 +10,7 @@ using squadtest::SquadScene;
 
 namespace {
 
-int State(Runner* r) { return r->animator->GetInteger("State"); }
+int AnimatorState(Runner* r) { return r->animator->GetInteger("State"); }
 
 TEST(SquadFormation, RunnersCloseTenPercentOfTheGapEachFrameOfARun) {
   SquadScene s;
@@ -51,8 +51,8 @@ TEST(SquadFormation, DoorRunnersRunAndAreListedBoughtRunnersStandUnlisted) {
   s.formation->AddRunners(3);
   ASSERT_EQ(s.RunnerCount(), 5);
   EXPECT_EQ(Runner::runnerObjs.size(), 3u);
-  EXPECT_EQ(State(s.RunnerAt(0)), 0);
-  EXPECT_EQ(State(s.RunnerAt(4)), 1);
+  EXPECT_EQ(AnimatorState(s.RunnerAt(0)), 0);
+  EXPECT_EQ(AnimatorState(s.RunnerAt(4)), 1);
   // Names follow the child index at creation.
   EXPECT_EQ(s.RunnerAt(0)->gameObject()->name, "Runner_0");
   EXPECT_EQ(s.RunnerAt(4)->gameObject()->name, "Runner_4");

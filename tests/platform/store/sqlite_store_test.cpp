@@ -27,15 +27,8 @@ std::vector<fs::path> SetAside(const fs::path& dir) {
   return out;
 }
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using tvtest::ReadFile;
+using tvtest::WriteFile;
 
 // A second connection to the same file, as another process would hold it.
 struct OtherConnection {

@@ -21,14 +21,8 @@ namespace {
 
 const tv::SqliteStore::Options kSalvageOrder{.keysFirst = {"LEVEL", "Coin"}};
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void WriteFile(const fs::path& p, const std::string& bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using tvtest::ReadFile;
+using tvtest::WriteFile;
 int Mode(const fs::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
