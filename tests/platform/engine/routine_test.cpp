@@ -143,13 +143,14 @@ TEST(Routine, EndsWithItsOwnerButNotWithADisabledComponent) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // The routine writes to these until the engine frees it, so they outlive the engine.
+    int ticks = 0;
+    bool gone = false;
     Engine e;
     GameObject* parent = GameObject::Create("parent");
     Script* s = AddScript("a", parent->transform());
     Ref<GameObject> obj(s->gameObject());
     Ref<GameObject> parentRef(parent);
-    int ticks = 0;
-    bool gone = false;
     s->StartRoutine(Forever(&ticks, &gone));
     e.Step();
     c.act(s);
@@ -169,11 +170,11 @@ TEST(Routine, EndsWithItsOwnerButNotWithADisabledComponent) {
     }
   }
   // Starting on an inactive object does nothing.
+  int ticks = 0;
+  bool gone = false;
   Engine e;
   Script* s = AddScript("off");
   s->gameObject()->SetActive(false);
-  int ticks = 0;
-  bool gone = false;
   EXPECT_FALSE(s->StartRoutine(Forever(&ticks, &gone)));
   s->gameObject()->SetActive(true);
   e.StepFrames(2);
@@ -233,6 +234,9 @@ TEST(Routine, EndOfFrameResumesAfterRenderOfTheSameFrameWhenAwaitedBeforeIt) {
 }
 
 TEST(Routine, ExceptionEndsOnlyItsRoutineAndSurfacesAfterTheFrame) {
+  // The routine left running writes to these until the engine frees it.
+  int ticks = 0;
+  bool gone = false;
   Engine e;
   Script* s = AddScript("a");
   int lateUpdates = 0;
@@ -243,8 +247,6 @@ TEST(Routine, ExceptionEndsOnlyItsRoutineAndSurfacesAfterTheFrame) {
   };
   EXPECT_THROW(s->StartRoutine(boom(0)), std::runtime_error) << "thrown while starting: the caller sees it";
 
-  int ticks = 0;
-  bool gone = false;
   s->StartRoutine(boom(1));
   s->StartRoutine(Forever(&ticks, &gone));
   EXPECT_THROW(e.Step(), std::runtime_error);
