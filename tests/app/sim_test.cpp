@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -574,6 +576,19 @@ TEST(SimLoop, ShopWheelVideosAndGiftBoxMoveTheHoldingsAsTheyPay) {
   EXPECT_EQ(Sim(args).out, r.out);
 }
 
+namespace {
+// A fresh data folder holding a saved game of these values, for a run to start from.
+bool SaveGameForRun(const fs::path& dir, std::initializer_list<std::pair<const char*, int>> values, std::string* report) {
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::unique_ptr<tv::SqliteStore> store = tv::SqliteStore::Open(dir, report);
+  if (!store) return false;
+  for (const auto& [key, value] : values) store->SetInt(key, value);
+  store->Save();
+  return true;
+}
+}  // namespace
+
 struct KeyBoxCase {
   const char* name;
   const char* videos;
@@ -587,16 +602,8 @@ TEST_P(SimKeyBox, ThreeKeysOpenTheBoxAndVideosBuyTwoMore) {
   // A saved game holding three keys: the key box opens on the menu before the run.
   const KeyBoxCase& c = GetParam();
   const fs::path dir = TempPath(std::string("keys_") + c.name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  {
-    std::string report;
-    std::unique_ptr<tv::SqliteStore> store = tv::SqliteStore::Open(dir, &report);
-    ASSERT_TRUE(store) << report;
-    store->SetInt("Terms", 1);
-    store->SetInt("Keys", 3);
-    store->Save();
-  }
+  std::string report;
+  ASSERT_TRUE(SaveGameForRun(dir, {{"Terms", 1}, {"Keys", 3}}, &report)) << report;
   const SimRun r = Sim(std::string("--levels 1 --bot greedy --seed 2 --json --ads fill=1 --videos ") + c.videos +
                        " --data-dir '" + dir.string() + "'");
   ExpectJsonRun(r, 1);
@@ -627,17 +634,9 @@ TEST(SimKeyBoxOverGiftBox, TheKeyBoxOpenedByTheNextLevelIsServedBeforeTheGiftBox
   // (every fourth level), and the new scene's level start opens the key box over it. The bot
   // empties the key box first, then opens the gift box; the level ends on the menu, not stalled.
   const fs::path dir = TempPath("keys_over_gift");
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  {
-    std::string report;
-    std::unique_ptr<tv::SqliteStore> store = tv::SqliteStore::Open(dir, &report);
-    ASSERT_TRUE(store) << report;
-    store->SetInt("Terms", 1);
-    store->SetInt("Keys", 2);
-    store->SetInt("PlayerCount", 6);  // a squad big enough to win level 12
-    store->Save();
-  }
+  std::string report;
+  // Six runners: a squad big enough to win level 12.
+  ASSERT_TRUE(SaveGameForRun(dir, {{"Terms", 1}, {"Keys", 2}, {"PlayerCount", 6}}, &report)) << report;
   const SimRun r = Sim("--levels 1 --level 12 --bot greedy --seed 26 --json --ads fill=1 --videos 1 --boosters "
                        "--max-seconds 60 --data-dir '" + dir.string() + "'");
   ExpectJsonRun(r, 1);
