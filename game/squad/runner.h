@@ -71,6 +71,7 @@ class Runner final : public tv::Behaviour<Runner> {
     std::array<tv::Ref<tv::Collider>, kSize> held_{};
     uint64_t version_ = 0;  // candidate table of the row; 0: no row, `held_` holds every slot
     int hits_ = 0;          // slots [0, hits_) are the row's hits, in candidate order
+    int words_ = 0;         // of the row, the table's
     std::array<uint64_t, kRowWords> row_{};  // cut after its kSize-th hit
   };
   EnemySlots collidedObjEnemy;
