@@ -11,7 +11,7 @@
 //
 // Project: the objects move by their transforms, and each question is asked for the whole crowd at
 // once (CrowdOverlap: one batched query per question, every runner's answer exactly its own query's
-// hit set). The same questions asked one OverlapSphere query at a time are timed too.
+// hit set; the runners' centres are sorted into tiles once for the five questions). The same questions asked one OverlapSphere query at a time are timed too.
 // Bullet 3.24: one btDbvt tree per layer (the tree btDbvtBroadphase keeps), moved leaves updated
 // with Bullet's fattened bounds, each question one aabbTest on its layer's tree (collideTV) and the
 // exact sphere test on every candidate it returns (the project's own test on the same shapes, so
@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -230,6 +231,7 @@ void BM_ContactsSideBySide(benchmark::State& state) {
   std::vector<int> bulletHits, projectCounts, queryCounts, bulletCounts, a, b, c;
   std::array<std::unique_ptr<tv::CrowdOverlap>, kQuestions.size()> crowds;
   for (auto& crowd : crowds) crowd = std::make_unique<tv::CrowdOverlap>();
+  tv::CrowdTiles tiles;  // the runners' centres, sorted once for the five questions
   std::array<bool, kQuestions.size()> answered{};
   queryCounts.reserve(size_t(n) * kQuestions.size());
   bulletHits.reserve(size_t(n) * 400);
@@ -252,8 +254,9 @@ void BM_ContactsSideBySide(benchmark::State& state) {
     const auto s0 = Clock::now();
     tv::PhysicsWorld::Get().Sync(false);
     const auto s1 = Clock::now();
+    tiles.Bin(at);
     for (size_t k = 0; k < kQuestions.size(); ++k)
-      answered[k] = crowds[k]->Ask(tv::PhysicsWorld::Get(), at, kQuestions[k].radius, 1 << kQuestions[k].layer,
+      answered[k] = crowds[k]->Ask(tv::PhysicsWorld::Get(), tiles, kQuestions[k].radius, 1 << kQuestions[k].layer,
                                    tv::QueryTriggerInteraction::Collide);
     const auto p1 = Clock::now();
     for (int i = 0; i < n; ++i)
@@ -341,5 +344,54 @@ void BM_ContactsSideBySide(benchmark::State& state) {
   state.counters["mismatches"] = double(mismatches);
 }
 BENCHMARK(BM_ContactsSideBySide)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// The project's crowd path alone (the frame's move, the sync of the moved colliders, the five
+// crowd questions), for profiles: nothing else runs between frames. Counters per frame: sync_us,
+// bin_us (the runners' centres sorted into tiles, once for the five questions) and each question's
+// crowd query (q0_us .. q4_us, in the order of kQuestions).
+void BM_CrowdPath(benchmark::State& state) {
+  const int n = int(state.range(0));
+  Scene scene(n);
+  ProjectWorld project(scene);
+  std::array<std::unique_ptr<tv::CrowdOverlap>, kQuestions.size()> crowds;
+  for (auto& crowd : crowds) crowd = std::make_unique<tv::CrowdOverlap>();
+  std::vector<tv::Vec3> at(static_cast<size_t>(n));
+  tv::CrowdTiles tiles;
+  std::array<double, kQuestions.size()> askNs{};
+  double syncNs = 0, binNs = 0;
+  int64_t frames = 0, hits = 0;
+  for (auto _ : state) {
+    scene.Move();
+    for (int i = 0; i < n; ++i) at[size_t(i)] = scene.bodies[size_t(scene.runners[size_t(i)])].position;
+    project.Move(scene);
+    auto t = Clock::now();
+    tv::PhysicsWorld::Get().Sync(false);
+    auto u = Clock::now();
+    syncNs += std::chrono::duration<double, std::nano>(u - t).count();
+    tiles.Bin(at);
+    t = u;
+    u = Clock::now();
+    binNs += std::chrono::duration<double, std::nano>(u - t).count();
+    for (size_t k = 0; k < kQuestions.size(); ++k) {
+      t = u;
+      if (!crowds[k]->Ask(tv::PhysicsWorld::Get(), tiles, kQuestions[k].radius, 1 << kQuestions[k].layer,
+                          tv::QueryTriggerInteraction::Collide))
+        state.SkipWithError("a crowd question was not answered");
+      u = Clock::now();
+      askNs[k] += std::chrono::duration<double, std::nano>(u - t).count();
+    }
+    ++frames;
+    hits += crowds[4]->HitCount(0);
+  }
+  benchmark::DoNotOptimize(hits);
+  const double f = double(std::max<int64_t>(frames, 1));
+  state.counters["q4_candidates"] = crowds[4]->candidates();
+  state.counters["q4_member_tests"] = double(crowds[4]->memberTests());
+  state.counters["sync_us"] = syncNs / 1000.0 / f;
+  state.counters["bin_us"] = binNs / 1000.0 / f;
+  for (size_t k = 0; k < kQuestions.size(); ++k)
+    state.counters["q" + std::to_string(k) + "_us"] = askNs[k] / 1000.0 / f;
+}
+BENCHMARK(BM_CrowdPath)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -40,6 +40,18 @@ void SetParticleMaterial(tv::ParticleSystem& p, const std::shared_ptr<tv::Materi
 }
 }  // namespace
 
+// One candidate list of the enemy scan, by the version the crowd query gave it.
+struct Runner::CandidateTable {
+  static constexpr int kWords = 16;  // EnemySlots::kRowWords
+  uint64_t version = 0;  // 0: none
+  int count = 0;
+  std::array<tv::Ref<tv::Collider>, tv::CrowdOverlap::kMaxCandidates> refs{};
+  // Candidates known to be in the arrow target list in `knownGeneration` (one not marked may be
+  // listed too: it is looked up when met).
+  uint64_t knownGeneration = 0;
+  std::array<uint64_t, kWords> known{};
+};
+
 // ---- the crowd's view of the frame ----
 //
 // Every runner checks five things around itself each frame: four small probes (saws, the key, holes,
@@ -87,8 +99,108 @@ struct Runner::Crowd {
   // The enemy scan for every member at once (slot order), valid when answered.
   bool enemiesValid = false;
   tv::CrowdOverlap enemies;
+
+  // The candidate lists the runners' rows stand for: the last answer's and the one before. A list
+  // is reused only after the rows over it are written into their runners' slots.
+  std::array<CandidateTable, 2> tables;
+  size_t newest = 0;
 };
+
 Runner::Crowd Runner::crowd_;
+
+const Runner::CandidateTable* Runner::TableOf(uint64_t version) {
+  if (version == 0) return nullptr;
+  for (const CandidateTable& t : crowd_.tables)
+    if (t.version == version) return &t;
+  return nullptr;
+}
+
+// The answer's candidate list becomes the newest table; the older one makes room, its runners'
+// rows written into their slots first.
+void Runner::KeepTable(const tv::CrowdOverlap& e) {
+  Crowd& c = crowd_;
+  const uint64_t version = e.listVersion();
+  if (c.tables[c.newest].version == version) return;
+  const size_t reuse = 1 - c.newest;
+  CandidateTable& t = c.tables[reuse];
+  if (t.version != 0)
+    for (Runner* r : c.runners)
+      if (r->collidedObjEnemy.version_ == t.version) r->collidedObjEnemy.Settle();
+  t.version = version;
+  t.count = e.candidates();
+  for (int i = 0; i < t.count; ++i) t.refs[size_t(i)] = e.candidate(i);
+  t.knownGeneration = 0;
+  t.known = {};
+  c.newest = reuse;
+}
+
+// ---- the enemy slots ----
+
+namespace {
+using Row = std::array<uint64_t, 16>;  // EnemySlots::kRowWords
+
+// The lowest k set bits of b (k <= popcount(b)).
+uint64_t LowestBits(uint64_t b, int k) {
+  uint64_t rest = b;
+  for (int i = 0; i < k; ++i) rest &= rest - 1;
+  return b ^ rest;
+}
+
+// Writes the slots [from, to) of a row's hits (the hits in bit order, slot k the k-th) into `out`.
+template <class Refs, class Out>
+void WriteRowSlots(const Refs& refs, const uint64_t* row, int words, size_t from, size_t to, Out& out) {
+  size_t k = 0;
+  for (int w = 0; w < words && k < to; ++w) {
+    uint64_t bits = row[w];
+    const size_t n = size_t(std::popcount(bits));
+    if (k + n <= from) {
+      k += n;
+      continue;
+    }
+    for (; bits && k < to; bits &= bits - 1, ++k)
+      if (k >= from) out[k] = refs[size_t(w * 64 + std::countr_zero(bits))];
+  }
+}
+}  // namespace
+
+Runner::EnemySlots::EnemySlots(const EnemySlots& o) : held_(o.held_) {
+  if (const CandidateTable* t = TableOf(o.version_))
+    WriteRowSlots(t->refs, o.row_.data(), kRowWords, 0, size_t(o.hits_), held_);
+}
+
+Runner::EnemySlots& Runner::EnemySlots::operator=(const EnemySlots& o) {
+  if (this == &o) return *this;
+  std::array<tv::Ref<tv::Collider>, kSize> slots = o.held_;
+  if (const CandidateTable* t = TableOf(o.version_))
+    WriteRowSlots(t->refs, o.row_.data(), kRowWords, 0, size_t(o.hits_), slots);
+  held_ = slots;
+  version_ = 0;
+  hits_ = 0;
+  row_ = {};
+  return *this;
+}
+
+tv::Ref<tv::Collider> Runner::EnemySlots::operator[](size_t k) const {
+  if (k < size_t(hits_))
+    if (const CandidateTable* t = TableOf(version_)) {
+      std::array<tv::Ref<tv::Collider>, kSize> one{};
+      WriteRowSlots(t->refs, row_.data(), kRowWords, k, k + 1, one);
+      return one[k];
+    }
+  return held_[k];
+}
+
+void Runner::EnemySlots::Write(size_t from, size_t to) {
+  if (const CandidateTable* t = TableOf(version_)) WriteRowSlots(t->refs, row_.data(), kRowWords, from, to, held_);
+}
+
+void Runner::EnemySlots::Settle() {
+  if (version_ == 0) return;
+  Write(0, size_t(hits_));
+  version_ = 0;
+  hits_ = 0;
+  row_ = {};
+}
 
 namespace {
 uint64_t g_nextCrowdId = 0;
@@ -96,6 +208,7 @@ uint64_t g_nextCrowdId = 0;
 
 void Runner::ResetCrowd() {
   Crowd& c = crowd_;
+  for (Runner* r : c.runners) r->collidedObjEnemy.Settle();
   c.runners.clear();
   c.valid = false;
   c.frame = UINT64_MAX;
@@ -153,6 +266,7 @@ void Runner::BuildCrowd(Runner& first) {
         tv::Physics::OverlapSphereNonAlloc(c.centre, reach + Crowd::kProbeRadius[k] + margin, one, c.masks[k]) == 0;
 
   c.enemiesValid = c.enemies.Ask(*world, c.positions, Crowd::kScan, c.masks[4], tv::QueryTriggerInteraction::Collide);
+  if (c.enemiesValid) KeepTable(c.enemies);
   c.moveEpoch = tv::Transform::MoveEpoch();
   c.stateEpoch = tv::GameObject::StateEpoch();
   c.fieldEpoch = tv::Watched<int>::Epoch();
@@ -218,6 +332,7 @@ void Runner::Start() {
 }
 
 void Runner::OnDestroy() {
+  collidedObjEnemy.Settle();
   std::erase(crowd_.runners, this);
   tv::GameObject* self = gameObject();
   std::erase_if(runnerObjs, [self](const tv::Ref<tv::GameObject>& r) { return r.get() == self || !r; });
@@ -240,13 +355,21 @@ void Runner::CheckContacts() {
   tv::Collider* col = collider.get();
   if (col && !col->enabled()) return;
   const Crowd& c = crowd_;
-  if (!InCrowd(c)) BuildCrowd(*this);
-  // Each check asks the crowd's answers only while they still hold: an earlier check of this very
-  // runner (an explosion, the key taken) may have changed what a query finds.
-  const tv::Vec3 pos = InCrowd(c) ? c.positions[size_t(crowdSlot_)] : transform()->position();
+  // `live`: the crowd's answers hold. Each check takes them only while they still do: an earlier
+  // check of this very runner (an explosion, the key taken) may have changed what a query finds.
+  // A check the crowd answers with "nothing" runs no code, so `live` is asked again only after a
+  // query of the runner's own or a hit.
+  bool live = InCrowd(c);
+  if (!live) {
+    BuildCrowd(*this);
+    live = InCrowd(c);
+  }
+  const tv::Vec3 pos = live ? c.positions[size_t(crowdSlot_)] : transform()->position();
   auto probe = [&](size_t k, float radius, auto& out, tv::LayerMask mask) {
-    if (c.probeEmpty[k] && InCrowd(c)) return 0;
-    return tv::Physics::OverlapSphereNonAlloc(pos, radius, out, mask);
+    if (live && c.probeEmpty[k]) return 0;
+    const int n = tv::Physics::OverlapSphereNonAlloc(pos, radius, out, mask);
+    live = InCrowd(c);
+    return n;
   };
 
   collideno = probe(0, 0.1f, collidedObject, obstaclesLayer);
@@ -254,6 +377,7 @@ void Runner::CheckContacts() {
     isRunnerDestroyed = true;
     PlayRunnerDeadSound();
     Explode(false);
+    live = InCrowd(c);
   }
 
   collidenoKey = probe(1, 1.5f, collidedObjectkey, keyRewardLayer);
@@ -261,100 +385,108 @@ void Runner::CheckContacts() {
     isKeyCollected = true;
     tv::Raise(KeyCollected{});
     if (tv::Collider* key = collidedObjectkey[0].get()) tv::Destroy(key->gameObject());
+    live = InCrowd(c);
   }
 
   collideno = probe(2, 0.1f, collidedObject, pathHoleLayer);
   if (collideno > 0 && !isShieldOn && !isDead) {
     isRunnerDestroyed = true;
     RunnerDestroy();
+    live = InCrowd(c);
   }
 
   collideno = probe(3, 0.1f, collidedObject, doorOpenLayer);
-  if (collideno > 0 && !isShieldOn) tv::Raise(OpenFortressGates{});
+  if (collideno > 0 && !isShieldOn) {
+    tv::Raise(OpenFortressGates{});
+    live = InCrowd(c);
+  }
 
-  SlotMask changed{};
-  const bool fromCrowd = c.enemiesValid && InCrowd(c);
+  const bool fromCrowd = c.enemiesValid && live;
   if (fromCrowd) {
-    ScanEnemiesFromCrowd(c, changed);
+    ScanEnemiesFromCrowd(c);
   } else {
     collidenoEnemy = ScanEnemies(pos);
   }
   // The buffer is never cleared: slots past this scan's hits still hold earlier finds.
-  if (collidenoEnemy >= 1) ListSlots(fromCrowd ? &changed : nullptr);
+  if (collidenoEnemy >= 1) ListSlots(fromCrowd);
 }
 
 int Runner::ScanEnemies(const tv::Vec3& pos) {
-  // The buffer no longer holds what the crowd's row says, and holds finds not listed yet.
-  rowVersion_ = 0;
+  // The query writes the slots itself: the row's slots go into the buffer first, and the buffer
+  // holds finds not listed yet.
+  collidedObjEnemy.Settle();
   listedGeneration_ = 0;
-  return tv::Physics::OverlapSphereNonAlloc(pos, Crowd::kScan, collidedObjEnemy, enemylayer);
+  return tv::Physics::OverlapSphereNonAlloc(pos, Crowd::kScan, collidedObjEnemy.held_, enemylayer);
 }
 
 // The hits are the candidates whose bits the runner's row holds, in candidate (creation) order, as
-// many as the buffer holds. A row equal to the one last written under the same bit table is the
-// same set of enemies and writes the same slots: the buffer already holds them. Otherwise the slots are written, and the ones whose
-// collider changed are marked for listing.
-bool Runner::ScanEnemiesFromCrowd(const Crowd& c, SlotMask& changed) {
+// many as the buffer holds: the row, cut after that many hits, stands for slots [0, hits). The
+// slots past them keep what they held, so when the new row has fewer hits than the last one, the
+// last row's slots past the new hits are written into the buffer first.
+void Runner::ScanEnemiesFromCrowd(const Crowd& c) {
+  static_assert(std::tuple_size_v<Row> == EnemySlots::kRowWords && CandidateTable::kWords == EnemySlots::kRowWords &&
+                CandidateTable::kWords * 64 >= tv::CrowdOverlap::kMaxCandidates);
   const tv::CrowdOverlap& e = c.enemies;
-  const size_t words = size_t(e.words());
+  const int words = e.words();
   const uint64_t* own = e.row(size_t(crowdSlot_));
   const uint64_t* common = e.common();
-  std::array<uint64_t, kRowWords> row{};
-  for (size_t w = 0; w < words; ++w) row[w] = common[w] | own[w];
-  const bool same = rowVersion_ == e.listVersion() && row == row_;
-  if (same) {
-    collidenoEnemy = rowHits_;
-    return false;
-  }
-  constexpr int kSlots = int(std::tuple_size_v<decltype(collidedObjEnemy)>);
-  // Under the same candidate list, the hits before the first bit that differs from the last row
-  // are the same enemies in the same slots: the slots are rewritten from there on.
-  size_t w0 = 0;
-  uint64_t keep = 0;  // bits of word w0 below the first difference
+  constexpr int kSlots = int(EnemySlots::kSize);
+  Row row{};
   int n = 0;
-  if (rowVersion_ == e.listVersion()) {
-    while (w0 < words && row[w0] == row_[w0]) n += std::popcount(row[w0++]);
-    if (w0 < words) keep = (uint64_t(1) << unsigned(std::countr_zero(row[w0] ^ row_[w0]))) - 1;
-    n += std::popcount(row[w0 < words ? w0 : 0] & keep);
-  }
-  for (size_t w = w0; w < words && n < kSlots; ++w)
-    for (uint64_t bits = w == w0 ? row[w] & ~keep : row[w]; bits && n < kSlots; bits &= bits - 1) {
-      // Candidates are live colliders: the same handle is the same collider.
-      const tv::Ref<tv::Collider>& hit = e.candidate(int(w * 64) + std::countr_zero(bits));
-      tv::Ref<tv::Collider>& slot = collidedObjEnemy[size_t(n)];
-      if (slot.handle() != hit.handle()) {
-        slot = hit;
-        changed[size_t(n) / 64] |= uint64_t(1) << unsigned(n % 64);
-      }
-      ++n;
+  for (int w = 0; w < words; ++w) {
+    uint64_t bits = common[w] | own[w];
+    const int count = std::popcount(bits);
+    if (n + count >= kSlots) {
+      row[size_t(w)] = LowestBits(bits, kSlots - n);
+      n = kSlots;
+      break;
     }
-  n = std::min(n, kSlots);
-  row_ = row;
-  rowVersion_ = e.listVersion();
-  rowHits_ = n;
+    row[size_t(w)] = bits;
+    n += count;
+  }
+  EnemySlots& slots = collidedObjEnemy;
+  const uint64_t version = e.listVersion();
+  if (slots.version_ == version && std::equal(row.begin(), row.begin() + words, slots.row_.begin())) {
+    collidenoEnemy = slots.hits_;
+    return;
+  }
+  if (slots.version_ != 0 && slots.hits_ > n) slots.Write(size_t(n), size_t(slots.hits_));
+  slots.row_ = row;
+  slots.version_ = version;
+  slots.hits_ = n;
   collidenoEnemy = n;
-  return true;
 }
 
 // Every filled slot goes to the arrow target list unless listed. With the list only grown since this
-// runner last listed its slots, the slots it has not rewritten since hold listed (or gone) enemies:
-// only the rewritten ones are looked at, in slot order, which adds exactly what the whole pass adds.
-void Runner::ListSlots(const SlotMask* changed) {
+// runner last listed its slots, the slots it has not rewritten since hold listed (or gone) enemies,
+// and the rewritten ones are among its row's hits: only those not known to be listed are looked up,
+// in slot order, which adds exactly what the whole pass adds.
+void Runner::ListSlots(bool rowOnly) {
   SyncListedTargets();
-  const bool sameGeneration = listedGeneration_ == listedTargets_.generation;
-  if (changed && sameGeneration) {
-    for (size_t w = 0; w < changed->size(); ++w)
-      for (uint64_t bits = (*changed)[w]; bits; bits &= bits - 1) {
-        const tv::Ref<tv::Collider>& slot = collidedObjEnemy[w * 64 + size_t(std::countr_zero(bits))];
-        if (slot.get() && ListTarget(slot)) SquadShared::splashParticlesPlayed = false;
+  const uint64_t generation = listedTargets_.generation;
+  EnemySlots& slots = collidedObjEnemy;
+  if (rowOnly && listedGeneration_ == generation && slots.version_ != 0) {
+    auto* t = const_cast<CandidateTable*>(TableOf(slots.version_));
+    if (t) {
+      if (t->knownGeneration != generation) {
+        t->known = {};
+        t->knownGeneration = generation;
       }
-    return;
+      for (size_t w = 0; w < t->known.size(); ++w)
+        for (uint64_t bits = slots.row_[w] & ~t->known[w]; bits; bits &= bits - 1) {
+          const int i = int(w * 64) + std::countr_zero(bits);
+          if (ListTarget(t->refs[size_t(i)])) SquadShared::splashParticlesPlayed = false;
+          t->known[w] |= bits & -bits;
+        }
+      return;
+    }
   }
-  for (const tv::Ref<tv::Collider>& slot : collidedObjEnemy) {
+  slots.Settle();
+  for (const tv::Ref<tv::Collider>& slot : slots.held_) {
     if (!slot.get()) continue;
     if (ListTarget(slot)) SquadShared::splashParticlesPlayed = false;
   }
-  listedGeneration_ = listedTargets_.generation;
+  listedGeneration_ = generation;
 }
 
 Runner::ListedTargets Runner::listedTargets_;

@@ -16,6 +16,10 @@
 #include "platform/media/renderer.h"
 #include "platform/physics/physics.h"
 
+namespace tv {
+class CrowdOverlap;
+}
+
 class Runner final : public tv::Behaviour<Runner> {
  public:
   tv::Ref<tv::Animator> animator;
@@ -42,7 +46,34 @@ class Runner final : public tv::Behaviour<Runner> {
   int collidenoKey = 0;
   std::array<tv::Ref<tv::Collider>, 2> collidedObjectkey{};
   int collidenoEnemy = 0;
-  std::array<tv::Ref<tv::Collider>, 100> collidedObjEnemy{};
+
+  // The enemy scan's result buffer of 100 slots, never cleared: slots past a scan's hits keep the
+  // finds of earlier scans. Reading a slot gives the collider it holds. A scan answered from the
+  // crowd's candidate table keeps only its row of bits over that table (its hits, in slot order);
+  // the slots the row stands for are written into the buffer when a later scan, a copy or the
+  // table's reuse needs them, so a frame's scan costs the row, not a hundred slot writes.
+  class EnemySlots {
+   public:
+    static constexpr size_t kSize = 100;
+    EnemySlots() = default;
+    EnemySlots(const EnemySlots& o);  // holds what `o` holds
+    EnemySlots& operator=(const EnemySlots& o);
+    tv::Ref<tv::Collider> operator[](size_t k) const;
+    static constexpr size_t size() { return kSize; }
+
+   private:
+    friend class Runner;
+    static constexpr int kRowWords = 16;  // one bit per enemy candidate, 1024 candidates
+    // Writes the row's slots into `held_` and lets the row go.
+    void Settle();
+    // Writes the row's slots [from, to) into `held_` (the row stays).
+    void Write(size_t from, size_t to);
+    std::array<tv::Ref<tv::Collider>, kSize> held_{};
+    uint64_t version_ = 0;  // candidate table of the row; 0: no row, `held_` holds every slot
+    int hits_ = 0;          // slots [0, hits_) are the row's hits, in candidate order
+    std::array<uint64_t, kRowWords> row_{};  // cut after its kSize-th hit
+  };
+  EnemySlots collidedObjEnemy;
   bool isRunnerDeadSound = false;
 
   // Shared by every runner; cleared at level start by the squad's components.
@@ -90,22 +121,20 @@ class Runner final : public tv::Behaviour<Runner> {
   // valid while nothing a query reads has changed. The runner's place in it and what the enemy
   // scan last wrote from it.
   struct Crowd;
-  static constexpr int kRowWords = 16;  // one bit per enemy candidate, 1024 candidates
+  struct CandidateTable;
   uint64_t crowdId_ = 0;
   int crowdSlot_ = -1;
-  uint64_t rowVersion_ = 0;  // candidate list the row below was taken under; 0: none
-  std::array<uint64_t, kRowWords> row_{};
-  int rowHits_ = 0;
   uint64_t listedGeneration_ = 0;  // the target list's generation when this runner last listed its slots
   static Crowd crowd_;
   static void ResetCrowd();
   static void BuildCrowd(Runner& first);
+  static const CandidateTable* TableOf(uint64_t version);
+  static void KeepTable(const tv::CrowdOverlap& e);
   bool InCrowd(const Crowd& c) const;
-  using SlotMask = std::array<uint64_t, 2>;  // one bit per enemy slot
-  bool ScanEnemiesFromCrowd(const Crowd& c, SlotMask& changed);  // true when it wrote the slots
-  // Lists the filled slots; `changed`, when given, marks the only slots rewritten since the last
-  // listing.
-  void ListSlots(const SlotMask* changed);
+  void ScanEnemiesFromCrowd(const Crowd& c);
+  // Lists the filled slots. `rowOnly`: the slots changed since the last listing are all among the
+  // crowd row's hits.
+  void ListSlots(bool rowOnly);
 
   // The arrow target list's handles, sorted, so a scan tells a listed enemy in log time; rebuilt
   // whenever the list was changed elsewhere (the arrow clean-up clears it), which starts a new

@@ -76,21 +76,20 @@ inline I4 QueryHit4(F4 px, F4 py, F4 pz, float r, const geometry::PreparedShape&
 
 bool CrowdOverlap::Ask(PhysicsWorld& world, std::span<const Vec3> centres, float radius, int layerMask,
                        QueryTriggerInteraction q) {
+  own_.Bin(centres);
+  return Ask(world, own_, radius, layerMask, q);
+}
+
+bool CrowdOverlap::Ask(PhysicsWorld& world, const CrowdTiles& tiles, float radius, int layerMask,
+                       QueryTriggerInteraction q) {
   answered_ = false;
-  centres_ = centres.size();
+  centres_ = tiles.size();
   candidates_ = 0;
   words_ = 0;
   memberTests_ = 0;
-  if (!(radius >= 0) || !std::isfinite(radius) || centres.empty()) return false;
-  Vec3 lo = centres[0], hi = centres[0];
-  for (const Vec3& p : centres) {
-    if (!Finite(p)) return false;
-    lo = glm::min(lo, p);
-    hi = glm::max(hi, p);
-  }
-  const Vec3 centre = (lo + hi) * 0.5f;
-  float reach = 0;
-  for (const Vec3& p : centres) reach = std::max(reach, Distance(p, centre));
+  if (!(radius >= 0) || !std::isfinite(radius) || !tiles.binned()) return false;
+  const Vec3 centre = tiles.centre_;
+  const float reach = tiles.reach_;
   const float scale = std::max({std::abs(centre.x), std::abs(centre.y), std::abs(centre.z)});
   // Far more than float rounding at these distances and sizes, far less than anything a test tells.
   const float margin = 0.01f + 1e-5f * (scale + reach + radius);
@@ -105,37 +104,45 @@ bool CrowdOverlap::Ask(PhysicsWorld& world, std::span<const Vec3> centres, float
     for (int i = 0; i < n; ++i) lastList_[size_t(i)] = colliders_[size_t(i)].handle();
     lastCandidates_ = n;
   }
-  Bin(centres);
-  Decide(radius, margin, centre, reach);
+  if (rowOf_.capacity() < centres_) rowOf_.reserve(std::max<size_t>(centres_, 1024));
+  rowOf_.assign(tiles.rowOf_.begin(), tiles.rowOf_.end());
+  Decide(tiles, radius, margin);
   answered_ = true;
   return true;
 }
 
-// The centres sorted into square tiles on the ground (a counting sort by cell), each tile with the
-// sphere around its members.
-void CrowdOverlap::Bin(std::span<const Vec3> centres) {
+// A counting sort by cell; each tile with the sphere around its members.
+bool CrowdTiles::Bin(std::span<const Vec3> centres) {
+  binned_ = false;
+  rowOf_.clear();
+  tiles_.clear();
   const size_t members = centres.size();
+  if (members == 0) return false;
   if (x_.capacity() < members + 3) {
     const size_t cap = std::max<size_t>(members, 1024);
     x_.reserve(cap + 3);
     y_.reserve(cap + 3);
     z_.reserve(cap + 3);
     rowOf_.reserve(cap);
+    cellOf_.reserve(cap);
     tiles_.reserve(cap);
-    for (auto* v : {&tileX_, &tileY_, &tileZ_, &tileIn2_, &tileOut2_}) v->reserve(cap + 4);
   }
   Vec3 lo = centres[0], hi = centres[0];
   for (const Vec3& p : centres) {
+    if (!Finite(p)) return false;
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
   }
+  centre_ = (lo + hi) * 0.5f;
+  // Distances compared squared: the root is monotonic, so the largest root is the root of the largest.
+  float reach2 = 0;
+  for (const Vec3& p : centres) {
+    const Vec3 d = p - centre_;
+    reach2 = std::max(reach2, glm::dot(d, d));
+  }
+  reach_ = std::sqrt(reach2);
   const int nx = std::min(64, int((hi.x - lo.x) / kTile) + 1);
   const int nz = std::min(64, int((hi.z - lo.z) / kTile) + 1);
-  auto cell = [&](const Vec3& p) {
-    const int x = std::clamp(int((p.x - lo.x) / kTile), 0, nx - 1);
-    const int z = std::clamp(int((p.z - lo.z) / kTile), 0, nz - 1);
-    return uint32_t(z * nx + x);
-  };
   const size_t cells = size_t(nx * nz);
   if (cellStart_.size() < 64 * 64 + 1) {
     cellStart_.resize(64 * 64 + 1);
@@ -143,7 +150,15 @@ void CrowdOverlap::Bin(std::span<const Vec3> centres) {
   }
   std::fill(cellStart_.begin(), cellStart_.begin() + long(cells) + 1, 0u);
   std::fill(cellFill_.begin(), cellFill_.begin() + long(cells), 0u);
-  for (const Vec3& p : centres) ++cellStart_[cell(p) + 1];
+  cellOf_.resize(members);
+  for (size_t k = 0; k < members; ++k) {
+    const Vec3& p = centres[k];
+    const int x = std::clamp(int((p.x - lo.x) / kTile), 0, nx - 1);
+    const int z = std::clamp(int((p.z - lo.z) / kTile), 0, nz - 1);
+    const uint32_t q = uint32_t(z * nx + x);
+    cellOf_[k] = q;
+    ++cellStart_[q + 1];
+  }
   for (size_t i = 1; i <= cells; ++i) cellStart_[i] += cellStart_[i - 1];
   // Three more than the members: four lanes read from any member stay inside the arrays.
   x_.assign(members + 3, 0.0f);
@@ -151,14 +166,13 @@ void CrowdOverlap::Bin(std::span<const Vec3> centres) {
   z_.assign(members + 3, 0.0f);
   rowOf_.resize(members);
   for (size_t k = 0; k < members; ++k) {
-    const uint32_t q = cell(centres[k]);
+    const uint32_t q = cellOf_[k];
     const uint32_t j = cellStart_[q] + cellFill_[q]++;
     rowOf_[k] = j;
     x_[j] = centres[k].x;
     y_[j] = centres[k].y;
     z_[j] = centres[k].z;
   }
-  tiles_.clear();
   for (uint32_t q = 0; q < uint32_t(cells); ++q) {
     if (cellStart_[q] == cellStart_[q + 1]) continue;
     Tile t;
@@ -171,10 +185,16 @@ void CrowdOverlap::Bin(std::span<const Vec3> centres) {
       thi = glm::max(thi, p);
     }
     t.centre = (tlo + thi) * 0.5f;
-    for (uint32_t j = t.begin; j < t.end; ++j)
-      t.radius = std::max(t.radius, Distance(Vec3(x_[j], y_[j], z_[j]), t.centre));
+    float r2 = 0;
+    for (uint32_t j = t.begin; j < t.end; ++j) {
+      const Vec3 d = Vec3(x_[j], y_[j], z_[j]) - t.centre;
+      r2 = std::max(r2, glm::dot(d, d));
+    }
+    t.radius = std::sqrt(r2);
     tiles_.push_back(t);
   }
+  binned_ = true;
+  return true;
 }
 
 namespace {
@@ -185,24 +205,35 @@ inline F4 Load4(const float* p) {
 }
 }  // namespace
 
-void CrowdOverlap::Decide(float radius, float margin, const Vec3& centre, float reach) {
+void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin) {
   const size_t members = centres_, words = size_t(words_);
+  const Vec3 centre = crowd.centre_;
+  const float reach = crowd.reach_;
+  const std::vector<Tile>& tiles_ = crowd.tiles_;
   if (rows_.capacity() < members * kMaxWords) rows_.reserve(std::max<size_t>(members, 1024) * kMaxWords);
   rows_.assign(members * words, 0);
   common_.fill(0);
+  // Bits every member of a tile shares go to the tile's row, and reach the members' rows once at
+  // the end (a tile's members sit side by side in the tile order).
+  if (tileRows_.capacity() < tiles_.size() * kMaxWords) tileRows_.reserve(std::max<size_t>(tiles_.size(), 1024) * kMaxWords);
+  tileRows_.assign(tiles_.size() * words, 0);
   const float inner = radius - reach - margin, outer = radius + reach + margin;
   // Every tile's own thresholds: a candidate within tileIn2 of its centre (squared) reaches all of
   // its members, one beyond tileOut2 none of them. Padded to whole groups of four with tiles far away.
   const size_t nt = tiles_.size(), ntPad = (nt + 3) & ~size_t(3);
+  if (tileX_.capacity() < ntPad) {
+    for (auto* v : {&tileX_, &tileY_, &tileZ_, &tileIn2_, &tileOut2_, &tileOuter_}) v->reserve(std::max<size_t>(ntPad, 1028));
+  }
   tileX_.resize(ntPad);
   tileY_.resize(ntPad);
   tileZ_.resize(ntPad);
   tileIn2_.resize(ntPad);
   tileOut2_.resize(ntPad);
+  tileOuter_.resize(ntPad);
   for (size_t t = 0; t < ntPad; ++t) {
     if (t >= nt) {
       tileX_[t] = tileY_[t] = tileZ_[t] = 1e15f;
-      tileIn2_[t] = tileOut2_[t] = -1;
+      tileIn2_[t] = tileOut2_[t] = tileOuter_[t] = -1;
       continue;
     }
     const Tile& tile = tiles_[t];
@@ -212,11 +243,13 @@ void CrowdOverlap::Decide(float radius, float margin, const Vec3& centre, float 
     const float tileInner = radius - tile.radius - margin, tileOuter = radius + tile.radius + margin;
     tileIn2_[t] = tileInner >= 0 ? tileInner * tileInner : -1.0f;
     tileOut2_[t] = tileOuter * tileOuter;
+    tileOuter_[t] = tileOuter;
   }
-  const float* xs = x_.data();
-  const float* ys = y_.data();
-  const float* zs = z_.data();
+  const float* xs = crowd.x_.data();
+  const float* ys = crowd.y_.data();
+  const float* zs = crowd.z_.data();
   uint64_t* rows = rows_.data();
+  uint64_t* tileRows = tileRows_.data();
   for (int i = 0; i < candidates_; ++i) {
     const geometry::PreparedShape& s = prepared_[size_t(i)] = geometry::Prepare(shapes_[size_t(i)]);
     const uint64_t bit = uint64_t(1) << unsigned(i % 64);
@@ -239,46 +272,78 @@ void CrowdOverlap::Decide(float radius, float margin, const Vec3& centre, float 
     }
     // Near the edge: decided tile by tile where a whole tile is clearly in or out, otherwise member
     // by member.
-    auto allOf = [&](const Tile& t) {
-      for (uint32_t j = t.begin; j < t.end; ++j) rows[size_t(j) * words + w] |= bit;
-    };
+    auto allOf = [&](size_t t) { tileRows[t * words + w] |= bit; };
     if (box) {
-      // Four tiles at a time, and a border tile's members four at a time.
+      // Four tiles at a time, and a border tile's members four at a time. The distance from a tile
+      // to the box's centre decides most tiles first: the box's distance to any point lies within
+      // the box's half diagonal below that point's distance to its centre, and not above it (a
+      // rotation that keeps lengths to float rounding, checked in Prepare's terms here). Only the
+      // tiles left over take the box's own distance.
+      const Quat& q = s.inverse;
+      const float norm2 = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+      const bool screen = s.unrotated || std::abs(norm2 - 1.0f) <= 1e-5f;
+      const F4 cx = Splat(s.shape.center.x), cy = Splat(s.shape.center.y), cz = Splat(s.shape.center.z);
+      const F4 diagonal = Splat(screen ? glm::length(s.shape.halfExtents) : 0.0f);
       for (size_t t4 = 0; t4 < ntPad; t4 += 4) {
-        const F4 sq = SqDistBox4(Load4(&tileX_[t4]), Load4(&tileY_[t4]), Load4(&tileZ_[t4]), s);
-        const I4 some = sq <= Load4(&tileOut2_[t4]);
-        if (!(some[0] | some[1] | some[2] | some[3])) continue;
-        const I4 all = sq <= Load4(&tileIn2_[t4]);
+        I4 some, all;
+        if (screen) {
+          const F4 dx = Load4(&tileX_[t4]) - cx, dy = Load4(&tileY_[t4]) - cy, dz = Load4(&tileZ_[t4]) - cz;
+          const F4 d2 = dx * dx + dy * dy + dz * dz;
+          const F4 far = Load4(&tileOuter_[t4]) + diagonal;
+          const I4 maybe = d2 <= far * far;
+          if (!(maybe[0] | maybe[1] | maybe[2] | maybe[3])) continue;
+          const I4 within = d2 <= Load4(&tileIn2_[t4]);
+          if (!((maybe & ~within)[0] | (maybe & ~within)[1] | (maybe & ~within)[2] | (maybe & ~within)[3])) {
+            some = maybe;
+            all = within;
+          } else {
+            const F4 sq = SqDistBox4(Load4(&tileX_[t4]), Load4(&tileY_[t4]), Load4(&tileZ_[t4]), s);
+            some = maybe & (within | (sq <= Load4(&tileOut2_[t4])));
+            all = within | (sq <= Load4(&tileIn2_[t4]));
+          }
+        } else {
+          const F4 sq = SqDistBox4(Load4(&tileX_[t4]), Load4(&tileY_[t4]), Load4(&tileZ_[t4]), s);
+          some = sq <= Load4(&tileOut2_[t4]);
+          if (!(some[0] | some[1] | some[2] | some[3])) continue;
+          all = sq <= Load4(&tileIn2_[t4]);
+        }
         for (size_t l = 0; l < 4; ++l) {
           if (!some[l]) continue;
           const Tile& t = tiles_[t4 + l];
           if (all[l]) {
-            allOf(t);
+            allOf(t4 + l);
             continue;
           }
           memberTests_ += t.end - t.begin;
           for (uint32_t j = t.begin; j < t.end; j += 4) {
             const I4 hit = QueryHit4(Load4(xs + j), Load4(ys + j), Load4(zs + j), radius, s);
             const uint32_t lanes = std::min<uint32_t>(4, t.end - j);
-            for (uint32_t k = 0; k < lanes; ++k)
-              if (hit[k]) rows[size_t(j + k) * words + w] |= bit;
+            uint64_t* row = rows + size_t(j) * words + w;
+            // Every lane written, hit or not (a hit is unpredictable; the or of a zero is not).
+            for (uint32_t k = 0; k < lanes; ++k) row[k * words] |= bit & (uint64_t(0) - uint64_t(hit[k] & 1));
           }
         }
       }
       continue;
     }
-    for (const Tile& t : tiles_) {
+    for (size_t ti = 0; ti < nt; ++ti) {
+      const Tile& t = tiles_[ti];
       const float tileInner = radius - t.radius - margin, tileOuter = radius + t.radius + margin;
       const bool allIn = tileInner >= 0 && geometry::SphereOverlaps(t.centre, tileInner, s);
       if (!allIn && !geometry::SphereOverlaps(t.centre, tileOuter, s)) continue;
       if (allIn) {
-        allOf(t);
+        allOf(ti);
         continue;
       }
       memberTests_ += t.end - t.begin;
       for (uint32_t j = t.begin; j < t.end; ++j)
         if (QueryHit(xs[j], ys[j], zs[j], radius, s)) rows[size_t(j) * words + w] |= bit;
     }
+  }
+  for (size_t t = 0; t < nt; ++t) {
+    const uint64_t* shared = tileRows + t * words;
+    for (uint32_t j = tiles_[t].begin; j < tiles_[t].end; ++j)
+      for (size_t w = 0; w < words; ++w) rows[size_t(j) * words + w] |= shared[w];
   }
 }
 

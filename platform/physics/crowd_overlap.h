@@ -7,8 +7,10 @@
 //     (every collider any member's own query can find, with the shapes the grid holds for them);
 //   - a candidate well within every member's reach, or beyond all of them, is decided once;
 //   - one near the edge is decided per square tile of the crowd where the whole tile is clearly in
-//     or out, and member by member only in the tiles its edge crosses, with the test a query makes
-//     (bounds first, then the exact sphere test).
+//     or out (a box by its distance to the tile's centre: first the distance to the box's centre,
+//     which settles most tiles, then the box's own), and member by member only in the tiles its
+//     edge crosses, with the test a query makes (bounds first, then the exact sphere test).
+// The tiles (CrowdTiles) can be made once and shared by every question asked around the same centres.
 // A member's answer is a row of bits over the candidates (bit i: candidate i, candidates in
 // collider creation order, the order a query writes its hits), the bits every member shares
 // (common()) or'ed with the member's own (row(k)).
@@ -34,6 +36,33 @@ namespace tv {
 
 class PhysicsWorld;
 
+// A crowd's centres sorted into square tiles on the ground, each tile with the sphere around its
+// members: made once, it serves every question the crowd asks around the same centres.
+class CrowdTiles {
+ public:
+  static constexpr float kTile = 2.0f;
+  // Sorts the centres; false (and no tiles) when there are none or one is not finite.
+  bool Bin(std::span<const Vec3> centres);
+  bool binned() const { return binned_; }
+  size_t size() const { return rowOf_.size(); }
+
+ private:
+  friend class CrowdOverlap;
+  struct Tile {
+    Vec3 centre{0};
+    float radius = 0;
+    uint32_t begin = 0, end = 0;  // its members' places in the tile order
+  };
+  bool binned_ = false;
+  Vec3 centre_{0};  // the centre of the crowd's bounds, and the farthest member's distance from it
+  float reach_ = 0;
+  std::vector<uint32_t> rowOf_;    // centre -> place in the tile order
+  std::vector<uint32_t> cellOf_;   // centre -> its tile's cell
+  std::vector<float> x_, y_, z_;   // the centres in tile order
+  std::vector<Tile> tiles_;
+  std::vector<uint32_t> cellStart_, cellFill_;
+};
+
 class CrowdOverlap {
  public:
   static constexpr int kMaxCandidates = 1024;
@@ -43,6 +72,8 @@ class CrowdOverlap {
   // answered this way: a radius or centre that is not finite, or more candidates than
   // kMaxCandidates. The centres' own queries then give the answers.
   bool Ask(PhysicsWorld& world, std::span<const Vec3> centres, float radius, int layerMask, QueryTriggerInteraction q);
+  // The same around centres sorted once for several questions.
+  bool Ask(PhysicsWorld& world, const CrowdTiles& tiles, float radius, int layerMask, QueryTriggerInteraction q);
 
   bool answered() const { return answered_; }
   size_t centres() const { return centres_; }
@@ -77,14 +108,8 @@ class CrowdOverlap {
 
  private:
   friend class PhysicsWorld;
-  static constexpr float kTile = 2.0f;
-  struct Tile {
-    Vec3 centre{0};
-    float radius = 0;
-    uint32_t begin = 0, end = 0;  // its members' places in the tile order
-  };
-  void Bin(std::span<const Vec3> centres);
-  void Decide(float radius, float margin, const Vec3& centre, float reach);
+  using Tile = CrowdTiles::Tile;
+  void Decide(const CrowdTiles& tiles, float radius, float margin);
 
   bool answered_ = false;
   size_t centres_ = 0;
@@ -98,12 +123,11 @@ class CrowdOverlap {
   std::array<Handle, kMaxCandidates> lastList_{};
   int lastCandidates_ = -1;
   std::array<uint64_t, kMaxWords> common_{};
+  CrowdTiles own_;                 // the tiles of a question asked with its centres
+  std::vector<uint32_t> rowOf_;    // centre -> place in the tile order, as of the last answer
   std::vector<uint64_t> rows_;     // by place in the tile order
-  std::vector<uint32_t> rowOf_;    // centre -> place in the tile order
-  std::vector<float> x_, y_, z_;   // the centres in tile order
-  std::vector<Tile> tiles_;
-  std::vector<uint32_t> cellStart_, cellFill_;
-  std::vector<float> tileX_, tileY_, tileZ_, tileIn2_, tileOut2_;  // the tiles, four lanes at a time
+  std::vector<uint64_t> tileRows_;  // the bits all of a tile's members have, by tile
+  std::vector<float> tileX_, tileY_, tileZ_, tileIn2_, tileOut2_, tileOuter_;  // the tiles, four lanes at a time
 };
 
 }  // namespace tv

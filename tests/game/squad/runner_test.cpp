@@ -426,6 +426,68 @@ TEST(Runner, CrowdScanGivesEachRunnerWhatItsOwnQueryWould) {
   EXPECT_EQ(listed, expected);
 }
 
+// Over frames of enemies moving in and out of reach (more than a buffer's worth at times, fewer at
+// others, and some beyond the whole crowd's reach so the candidates change), every slot of every
+// runner's buffer holds what its own queries, frame after frame, would have left there: the hits
+// in the first slots, earlier finds past them; a runner that checked nothing for a while still
+// holds its last finds. The target list grows as the whole pass over those
+// slots grows it, and a runner's copy holds the same slots.
+TEST(Runner, EnemySlotsHoldWhatTheRunnersOwnQueriesLeaveInThem) {
+  RunnerScene s;
+  s.AddRunners(40);
+  s.EnterGame();
+  s.Step(30);
+  UIManager::gameState = UIManager::GameState::PAUSE;  // hold still
+  s.Step();
+  SquadShared::arrowTargets.clear();
+  std::vector<tv::GameObject*> moving;
+  for (int i = 0; i < 60; ++i) s.AddSphere("Near", kEnemy, {float(i % 10) - 5, 0.5f, 10.0f + float(i / 10)}, 0.3f);
+  for (int i = 0; i < 120; ++i) moving.push_back(s.AddSphere("Ring", kEnemy, {0, 0.5f, 200}, 0.3f));
+  const int runners = s.RunnerCount();
+  std::vector<Runner*> rs;
+  for (int i = 0; i < runners; ++i) rs.push_back(s.RunnerAt(i));
+  std::vector<std::array<tv::Ref<tv::Collider>, 100>> expected(static_cast<size_t>(runners));
+  for (int i = 0; i < runners; ++i)
+    for (size_t k = 0; k < 100; ++k) expected[size_t(i)][k] = rs[size_t(i)]->collidedObjEnemy[k];
+  std::vector<tv::Handle> listed;
+  std::set<int> counts;
+  for (int frame = 0; frame < 24; ++frame) {
+    SCOPED_TRACE(frame);
+    for (size_t i = 0; i < moving.size(); ++i) {
+      const float a = float(i) * 0.37f;
+      const float d = 41.0f + 9.0f * std::sin(float(frame) * 0.8f + float(i) * 0.02f) + (frame % 5 == 4 ? 30.0f : 0.0f);
+      moving[i]->transform()->SetPosition({std::cos(a) * d, 0.5f, std::sin(a) * d});
+    }
+    // One runner sits out a few frames (its collider off: it checks nothing) while the candidates
+    // change, and comes back to what its buffer held.
+    rs[5]->collider->SetEnabled(frame < 8 || frame >= 17);
+    s.Step();
+    for (int i = 0; i < runners; ++i) {
+      Runner* r = rs[size_t(i)];
+      auto& want = expected[size_t(i)];
+      if (!r->collider->enabled()) {
+        for (size_t k = 0; k < 100; ++k) ASSERT_EQ(r->collidedObjEnemy[k], want[k]) << "runner " << i << " slot " << k;
+        continue;
+      }
+      const int n = tv::Physics::OverlapSphereNonAlloc(r->transform()->position(), 40.0f, want, Mask(kEnemy));
+      ASSERT_EQ(r->collidenoEnemy, n) << "runner " << i;
+      counts.insert(n);
+      for (size_t k = 0; k < 100; ++k) ASSERT_EQ(r->collidedObjEnemy[k], want[k]) << "runner " << i << " slot " << k;
+      if (n >= 1)
+        for (const tv::Ref<tv::Collider>& slot : want)
+          if (slot && std::find(listed.begin(), listed.end(), slot.handle()) == listed.end())
+            listed.push_back(slot.handle());
+    }
+    std::vector<tv::Handle> got;
+    for (const auto& t : SquadShared::arrowTargets) got.push_back(t.handle());
+    ASSERT_EQ(got, listed);
+  }
+  EXPECT_TRUE(counts.count(100));  // the buffer full
+  EXPECT_LT(*counts.begin(), 90);  // and far from it
+  Runner* copy = tv::Instantiate(rs[7]->gameObject())->GetComponent<Runner>();
+  for (size_t k = 0; k < 100; ++k) EXPECT_EQ(copy->collidedObjEnemy[k], rs[7]->collidedObjEnemy[k]) << k;
+}
+
 // A runner's own scan finds trigger enemies whatever the global query setting says (it asks with
 // triggers included); the crowd's answers must find them too.
 TEST(Runner, CrowdScanFindsTriggerEnemiesAsTheRunnersOwnQuery) {

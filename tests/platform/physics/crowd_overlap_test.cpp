@@ -61,6 +61,17 @@ TEST_F(CrowdOverlapTest, EveryCentreGetsWhatItsOwnQueryFinds) {
     ASSERT_TRUE(crowd->Ask(PhysicsWorld::Get(), centres, radius, 1 << kLayer, QueryTriggerInteraction::Collide));
     ExpectSameAsEachQuery(*crowd, centres, radius, 1 << kLayer);
   }
+  // Every question around centres sorted once, all asked before any answer is read: each answer
+  // is still its own.
+  CrowdTiles tiles;
+  ASSERT_TRUE(tiles.Bin(centres));
+  const std::vector<float> radii = {40.0f, 0.1f, 7.0f, 1.5f, 25.0f};
+  std::vector<std::unique_ptr<CrowdOverlap>> answers;
+  for (float radius : radii) {
+    answers.push_back(std::make_unique<CrowdOverlap>());
+    ASSERT_TRUE(answers.back()->Ask(PhysicsWorld::Get(), tiles, radius, 1 << kLayer, QueryTriggerInteraction::Collide));
+  }
+  for (size_t i = 0; i < radii.size(); ++i) ExpectSameAsEachQuery(*answers[i], centres, radii[i], 1 << kLayer);
   // The same question again keeps the candidate list's version; a moved crowd that reaches other
   // candidates gets a new one.
   const uint64_t version = crowd->listVersion();
@@ -82,7 +93,14 @@ TEST_F(CrowdOverlapTest, AQuestionItCannotAnswerIsLeftToTheCentresOwnQueries) {
   EXPECT_FALSE(crowd->answered());
   EXPECT_FALSE(crowd->Ask(PhysicsWorld::Get(), fine, -1.0f, kAllLayers, QueryTriggerInteraction::Collide));
   EXPECT_FALSE(crowd->Ask(PhysicsWorld::Get(), fine, INFINITY, kAllLayers, QueryTriggerInteraction::Collide));
-  EXPECT_FALSE(crowd->Ask(PhysicsWorld::Get(), {}, 1.0f, kAllLayers, QueryTriggerInteraction::Collide));
+  EXPECT_FALSE(crowd->Ask(PhysicsWorld::Get(), std::vector<Vec3>{}, 1.0f, kAllLayers, QueryTriggerInteraction::Collide));
+  CrowdTiles tiles;
+  EXPECT_FALSE(crowd->Ask(PhysicsWorld::Get(), tiles, 1.0f, kAllLayers, QueryTriggerInteraction::Collide));
+  EXPECT_FALSE(tiles.Bin(notFinite));
+  EXPECT_FALSE(crowd->Ask(PhysicsWorld::Get(), tiles, 1.0f, kAllLayers, QueryTriggerInteraction::Collide));
+  ASSERT_TRUE(tiles.Bin(fine));
+  EXPECT_FALSE(tiles.Bin(std::vector<Vec3>{}));  // sorting nothing leaves no tiles of the last crowd
+  EXPECT_FALSE(crowd->Ask(PhysicsWorld::Get(), tiles, 1.0f, kAllLayers, QueryTriggerInteraction::Collide));
   ASSERT_TRUE(crowd->Ask(PhysicsWorld::Get(), fine, 1.0f, kAllLayers, QueryTriggerInteraction::Collide));
   ExpectSameAsEachQuery(*crowd, fine, 1.0f, kAllLayers);
   // Past the candidates it holds, the crowd gives no answer rather than a short one.
