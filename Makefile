@@ -37,7 +37,13 @@ bench: build
 # under ASan: every authored level or hazard played (SimLevels, AuthoredHazard), every example
 # played again in a window (PlayScriptExamples; the window's other tests and the headless examples
 # run), and the picture checks (Picture, BoosterPicture). Leaks inside third-party libraries that the game cannot
-# free are listed, with their reasons, in scripts/lsan.supp.
+# free are listed, with their reasons, in scripts/lsan.supp. The sanitizer's own record of each
+# thread's dynamic TLS is switched off (intercept_tls_get_addr=0 in the preset): it guesses a
+# block's size from the 16 bytes before it when the block starts 16 bytes into a page, and a
+# small dynamic TLS block of Mesa's driver that malloc happens to place there sends the leak
+# checker scanning from a garbage address ("Tracer caught signal 11" at exit, in 12 of 250 runs
+# of a two-window test under load; 0 in 200 with it off). Static TLS is still scanned, and the dynamic blocks are heap
+# chunks reached through the thread's DTV: the whole suite reports no leak it did not report before.
 asan:
 	@$(MAKE) test PRESET=asan
 
@@ -58,10 +64,12 @@ soak: build
 	@TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/sim_soak.sh 10000 8 $(JOBS)
 
 # The loaders' libFuzzer targets (clang, preset fuzz) for a fixed number of inputs each;
-# FUZZ_RUNS=200000 for a longer run.
+# FUZZ_RUNS=200000 for a longer run. CI builds them at -O0 (FUZZ_PRESET=fuzz-quick): for a few
+# thousand inputs the build is most of the time.
 FUZZ_RUNS ?= 3000
+FUZZ_PRESET ?= fuzz
 fuzz: deps
-	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_RUNS)
+	@JOBS=$(JOBS) FUZZ_PRESET=$(FUZZ_PRESET) bash scripts/fuzz.sh $(FUZZ_RUNS)
 
 # The browser build (emscripten, WebGL2) in build/web/: make web builds it, make web-serve serves it
 # on 127.0.0.1:8080 (HOST=0.0.0.0 for a phone on the same network, PORT=...), make web-test plays

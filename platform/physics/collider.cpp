@@ -69,11 +69,40 @@ bool RootCentre(const Transform& t, const Vec3& center, Vec3* out) {
   return true;
 }
 
+bool Bounded(const Quat& q, const Vec3& scale, const Vec3& position) {
+  return std::abs(q.w) <= 2 && std::abs(q.x) <= 2 && std::abs(q.y) <= 2 && std::abs(q.z) <= 2 &&
+         Within(scale, 1e30f) && Within(position, 3e38f);
+}
+
+// A collider centred on a child object (a runner in its squad): the world centre is the parent's
+// world matrix P times the local position, as the world matrix W = P * L works it out. L's last
+// column is (p + 0, 1) (the translation's product with the rotation), so W's is
+// ((P0 * x + P1 * y) + P2 * z) + P3 in the order of the matrix product, and the signs of zeros in
+// (x, y, z) cannot reach it: they only change zero terms, and the sum ends with P3, which (like the
+// last column of every world matrix: a root's is its p + 0) never holds a -0. The product with
+// (0, 0, 0, 1) then adds to each entry three products of W's other columns with 0, signed zeros that
+// leave an entry other than -0 as it is, as long as those columns are finite: bounded local rotation
+// and scale components, parent entries of at most 10^6 and a finite parent position guarantee that.
+bool ChildCentre(const Transform& t, const Vec3& center, Vec3* out) {
+  const Transform* parent = t.parent();
+  if (!parent || center != Vec3(0)) return false;
+  const Vec3 p = t.localPosition();
+  if (!Bounded(t.localRotation(), t.localScale(), p)) return false;
+  const Mat4 m = parent->localToWorldMatrix();
+  for (int col = 0; col < 3; ++col)
+    if (!Within(Vec3(m[col]), 1e6f)) return false;
+  if (!Within(Vec3(m[3]), 3e38f)) return false;
+  const Vec3 w = ((Vec3(m[0]) * p.x + Vec3(m[1]) * p.y) + Vec3(m[2]) * p.z) + Vec3(m[3]);
+  if (!Within(w, 3.4e38f)) return false;
+  *out = w;
+  return true;
+}
+
 Pose PoseOf(const Collider& c) {
   const Transform* t = c.transform();
   if (!t) return {c.center, QuatIdentity(), Vec3(1)};
   Vec3 origin;
-  if (!RootCentre(*t, c.center, &origin)) origin = t->TransformPoint(c.center);
+  if (!RootCentre(*t, c.center, &origin) && !ChildCentre(*t, c.center, &origin)) origin = t->TransformPoint(c.center);
   return {origin, t->rotation(), glm::abs(t->lossyScale())};
 }
 

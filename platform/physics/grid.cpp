@@ -26,11 +26,15 @@ void Grid::Reset(float cellSize) {
 
 namespace {
 // Cell coordinates are clamped so that far-off or infinite bounds stay representable.
+// floor(v * inv), clamped; no float lies strictly between ±1e9 and the next integer, so testing the
+// product itself against the bounds gives floor's answers, and within them the truncation, one
+// lower for a negative fraction, is the floor.
 int CellCoord(float v, float inv) {
-  float c = std::floor(v * inv);
+  const float c = v * inv;
   if (!(c > -1e9f)) return -1000000000;
   if (c > 1e9f) return 1000000000;
-  return int(c);
+  const int i = int(c);
+  return i - (float(i) > c);
 }
 }  // namespace
 

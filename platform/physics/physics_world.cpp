@@ -181,9 +181,11 @@ void PhysicsWorld::Bin(uint32_t id, const Grid::CellRange& r, bool over) {
   p.binned = true;
 }
 
-void PhysicsWorld::SyncProxy(uint32_t id) {
+void PhysicsWorld::SyncProxy(uint32_t id, bool placed) {
   Proxy& p = proxies_[id];
-  CopyFields(id);
+  // The copies of the layer and trigger flag hold while no watched field changed since they were
+  // made (RefreshFields makes them for every placed collider at each change).
+  if (placed || fieldsEpoch_ != Watched<int>::Epoch()) CopyFields(id);
   p.shape = p.collider->ComputeWorldShape();
   p.syncedAt = Transform::MoveEpoch();
   hot_[id].bounds = p.shape.bounds();
@@ -213,7 +215,7 @@ void PhysicsWorld::ProcessPending() {
     }
     p.state = State::Placed;
     p.body = p.collider->attachedRigidbody();
-    SyncProxy(id);
+    SyncProxy(id, true);
   }
   pendingProxies_.resize(keep);
 }

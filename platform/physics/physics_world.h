@@ -102,7 +102,7 @@ class PhysicsWorld final : public EngineModule {
 
   void SyncAll(bool force, bool checkParams);
   void ProcessPending();
-  void SyncProxy(uint32_t id);
+  void SyncProxy(uint32_t id, bool placed = false);
   void Unbin(uint32_t id);
   bool Queryable(const Proxy& p) const;
   void PrepareQuery();

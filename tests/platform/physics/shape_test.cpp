@@ -211,3 +211,84 @@ TEST_F(PhysicsTest, WorldCentreOnARootObjectIsTheMatrixAnswerToTheBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same for a collider on a child object (a runner in its squad): its centre is worked out from
+// the parent's world matrix and the local position without the child's own matrix, and must be the
+// matrix's answer to the bit, zeros' signs included (a world entry that comes out zero, which takes
+// its sign from the matrix's other columns, must get the matrix's answer too).
+TEST_F(PhysicsTest, WorldCentreOnAChildObjectIsTheMatrixAnswerToTheBit) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  const Pose parents[] = {
+      {{0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{-1, 0.5f, -0.0f}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{3, -2, 40}, glm::normalize(Quat(0.3f, -0.2f, 0.9f, 0.1f)), {1, 1, 1}},
+      {{-0.0f, -0.0f, -0.0f}, {0.5f, -0.5f, 0.5f, -0.5f}, {-2, 0, 3}},
+      {{1e30f, -3e38f, 7}, {-1, 0, 0, 0}, {-1, 1, -0.0f}},
+      {{2, 2, 2}, {1, 0, 0, 0}, {1e6f, 1, 1}},
+      // not vouched for: the matrix decides
+      {{2, 2, 2}, {1, 0, 0, 0}, {1e7f, 1, 1}},
+      {{2, 2, 2}, {1, 0, 0, 0}, {1, -1e20f, 1}},  // with a child's scale of 10^30: an infinite column
+      {{inf, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{nan, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{1, 2, 3}, {1, 0, 0, 0}, {inf, 1, 1}},
+  };
+  const Pose children[] = {
+      {{0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{1, -0.5f, 0.0f}, {1, 0, 0, 0}, {1, 1, 1}},  // zero world entries beside the first two parents
+      {{-0.0f, 0.0f, -0.0f}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{0.37f, 0, -1.25f}, glm::normalize(Quat(0.9f, 0.1f, -0.4f, 0.2f)), {-1, 2, 0.5f}},
+      {{1e-40f, -1e-40f, 5}, {1.9f, -1.7f, 0.4f, 2}, {1e30f, -1e30f, 1e-30f}},
+      {{-3e38f, 1, 1}, {1, 0, 0, 0}, {1, 1, 1}},
+      // not vouched for: the matrix decides
+      {{1, 2, 3}, {1e20f, 0, 0, 0}, {1, 1, 1}},
+      {{1, 2, 3}, {1, 0, 0, 0}, {1e38f, 1, 1}},
+      {{inf, 2, 3}, {1, 0, 0, 0}, {1, 1, 1}},
+  };
+  int shortcuts = 0;
+  for (const Vec3 center : {Vec3(0), Vec3(-0.0f, 0.0f, -0.0f), Vec3(0.25f, 0, -1)})
+    for (const Pose& up : parents)
+      for (const Pose& pose : children)
+        for (bool grandparent : {false, true}) {
+          GameObject* top = GameObject::Create("top");
+          GameObject* parent = GameObject::Create("parent");
+          if (grandparent) {
+            top->transform()->SetLocalPosition({0.5f, -3, 2});
+            top->transform()->SetLocalRotation(glm::normalize(Quat(0.7f, 0.3f, 0.2f, -0.6f)));
+            parent->transform()->SetParent(top->transform(), false);
+          }
+          parent->transform()->SetLocalPosition(up.position);
+          parent->transform()->SetLocalRotation(up.rotation);
+          parent->transform()->SetLocalScale(up.scale);
+          GameObject* go = GameObject::Create("runner");
+          go->transform()->SetParent(parent->transform(), false);
+          go->transform()->SetLocalPosition(pose.position);
+          go->transform()->SetLocalRotation(pose.rotation);
+          go->transform()->SetLocalScale(pose.scale);
+          auto* sphere = go->AddComponent<SphereCollider>();
+          auto* box = go->AddComponent<BoxCollider>();
+          sphere->center = box->center = center;
+          const Vec3 want = Vec3(go->transform()->localToWorldMatrix() * Vec4(center, 1.0f));
+          shortcuts += center == Vec3(0) && std::isfinite(want.x) && want.x != 0 && want.y != 0 && want.z != 0;
+          for (const Collider* c : {static_cast<const Collider*>(sphere), static_cast<const Collider*>(box)}) {
+            const Vec3 got = c->ComputeWorldShape().center;
+            EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+                << "parent at " << up.position.x << " " << up.position.y << " " << up.position.z << ", child at "
+                << pose.position.x << " " << pose.position.y << " " << pose.position.z << ", centre " << center.x
+                << (grandparent ? ", under a grandparent" : "") << ": got " << got.x << " " << got.y << " " << got.z
+                << ", the matrix " << want.x << " " << want.y << " " << want.z;
+          }
+          DestroyImmediate(go);
+          DestroyImmediate(parent);
+          DestroyImmediate(top);
+        }
+  EXPECT_GT(shortcuts, 40);  // most of the table: nonzero finite centres, the ones the shortcut may take
+}
+
+}  // namespace
