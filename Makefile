@@ -64,10 +64,12 @@ soak: build
 	@TARNVALE_BIN=$(BUILD)/tarnvale bash scripts/sim_soak.sh 10000 8 $(JOBS)
 
 # The loaders' libFuzzer targets (clang, preset fuzz) for a fixed number of inputs each;
-# FUZZ_RUNS=200000 for a longer run.
+# FUZZ_RUNS=200000 for a longer run. CI builds them at -O0 (FUZZ_PRESET=fuzz-quick): for a few
+# thousand inputs the build is most of the time.
 FUZZ_RUNS ?= 3000
+FUZZ_PRESET ?= fuzz
 fuzz: deps
-	@JOBS=$(JOBS) bash scripts/fuzz.sh $(FUZZ_RUNS)
+	@JOBS=$(JOBS) FUZZ_PRESET=$(FUZZ_PRESET) bash scripts/fuzz.sh $(FUZZ_RUNS)
 
 # The browser build (emscripten, WebGL2) in build/web/: make web builds it, make web-serve serves it
 # on 127.0.0.1:8080 (HOST=0.0.0.0 for a phone on the same network, PORT=...), make web-test plays

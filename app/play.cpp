@@ -2,7 +2,7 @@
 //
 //   tarnvale play [--fullscreen] [--width W --height H] [--seed S]
 //                 [--screenshot PATH --frames N] [--report-fps]
-//                 [--script FILE] [--remote-config URL] [--ads SETTINGS]
+//                 [--script FILE] [--window-scale F] [--remote-config URL] [--ads SETTINGS]
 //
 // With --screenshot the program steps N frames as fast as it can, writes a PNG of the window and
 // exits, so tests and people can see the game under Xvfb.
@@ -15,6 +15,12 @@
 // unless --data-dir is given, and exits 2 for a bad file and 3 for a failed expectation. Stdout then
 // carries only the probe lines.
 //
+// --window-scale opens the window at F times the screen's size (the script's screen, or --width and
+// --height) and draws the whole screen into it: the game lays out, taps and probes on the screen's
+// pixels as before, only the picture has fewer pixels (the tests replay the examples at half size,
+// where a software rasteriser spends a third of the time). A screenshot is the window's picture, and
+// its note names its size and the screen's when they differ.
+//
 // --remote-config fetches the remote switches from URL (http, https, or file; a bare path names a
 // file in the assets folder) instead of the address in assets/game.json; --ads sets the simulated
 // ad network ("fill=0.8,latency=0.5,fail=interstitial:load"). Test ads show as labelled overlays,
@@ -22,7 +28,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -64,6 +72,7 @@ struct PlayOptions {
   bool reportFps = false;
   bool mute = false;
   int msaa = -1;  // -1: the window's default
+  double windowScale = 1;  // the window's size over the screen's
   std::vector<std::string> taps;  // "FRAME,X,Y" in logical pixels, origin bottom-left
   std::string remoteConfig;
   std::string ads;
@@ -117,12 +126,14 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
   const double beforeFrontend = msSince(kProgramStart);
   tv::Engine engine({.seed = script ? script->seed : o.seed});
   desktop::FrontendOptions fo;
-  fo.window.width = o.width;
-  fo.window.height = o.height;
+  fo.window.screenWidth = o.width;
+  fo.window.screenHeight = o.height;
   if (script) {
-    fo.window.width = script->screenWidth ? script->screenWidth : tv::Screen::width();
-    fo.window.height = script->screenHeight ? script->screenHeight : tv::Screen::height();
+    fo.window.screenWidth = script->screenWidth ? script->screenWidth : tv::Screen::width();
+    fo.window.screenHeight = script->screenHeight ? script->screenHeight : tv::Screen::height();
   }
+  fo.window.width = std::max(1, int(std::lround(fo.window.screenWidth * o.windowScale)));
+  fo.window.height = std::max(1, int(std::lround(fo.window.screenHeight * o.windowScale)));
   fo.window.fullscreen = o.fullscreen;
   if (o.msaa >= 0) {
     fo.window.multisample = o.msaa;
@@ -226,7 +237,13 @@ int Play(const PlayOptions& o, const CommonOptions& common, const CLI::App& cmd)
   }
   if (!o.screenshot.empty()) {
     if (!frontend.SaveScreenshot(o.screenshot)) throw std::runtime_error("cannot write " + o.screenshot);
-    notes << "wrote " << o.screenshot << "\n";
+    notes << "wrote " << o.screenshot;
+    // The picture is the window's drawable; say so where that is not the screen's size.
+    const desktop::Letterbox& box = frontend.window().letterbox();
+    if (box.drawableWidth != box.logicalWidth || box.drawableHeight != box.logicalHeight)
+      notes << " (" << box.drawableWidth << "x" << box.drawableHeight << " pixels, the window's; the screen is "
+            << box.logicalWidth << "x" << box.logicalHeight << ")";
+    notes << "\n";
   }
   return player ? player->status() : 0;
 }
@@ -247,6 +264,14 @@ CLI::App* AddPlayCommand(CLI::App& app, CommonOptions& common) {
   cmd->add_option("--seed", opts->seed, "random seed (default 1)");
   cmd->add_flag("--report-fps", opts->reportFps, "step unpaced and print frames per second at the end");
   cmd->add_flag("--mute", opts->mute, "open no audio device");
+  cmd->add_option("--window-scale", opts->windowScale,
+                  "open the window at F times the screen's size; the game, taps and probes keep the screen's (default 1)")
+      ->check([](const std::string& v) {
+        char* end = nullptr;
+        const double f = std::strtod(v.c_str(), &end);
+        if (end != v.c_str() && *end == '\0' && f >= 0.1 && f <= 4) return std::string();
+        return "wants a scale from 0.1 to 4 (1: the screen's size), not " + v;
+      });
   cmd->add_option("--msaa", opts->msaa, "anti-aliasing samples, also on a software renderer (default: 4 on a GPU, none in software)")
       ->check(CLI::Range(0, 16));
   AddDataDirOption(*cmd, common);

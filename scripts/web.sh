@@ -3,7 +3,7 @@
 #
 #   scripts/web.sh build    install what it needs, build build/web/ (html, js, wasm, data), print sizes
 #   scripts/web.sh test     build, then play it in headless Chromium (web/test/browser_test.js)
-#   scripts/web.sh ci       as test, but built at -O1 (faster to build; the page players get is
+#   scripts/web.sh ci       as test, but built at -O0 (faster to build; the page players get is
 #                           -O2) and skipped with a message where emscripten or Chromium cannot be
 #                           installed (CI on a machine without them)
 #   scripts/web.sh serve    build, then serve it on HOST:PORT (default 127.0.0.1:8080)
@@ -50,9 +50,10 @@ case "${1:-}" in
       echo "web: SKIPPED: emscripten or Chromium cannot be installed on this machine, so the browser build is not tested"
       exit 0
     fi
-    # CI checks that the page builds and plays, not how fast it plays: -O1 builds in half the time
-    # of -O2 and passes the same browser test. The page players get (make web) is built at -O2.
-    build -O1
+    # CI checks that the page builds and plays, not how fast it plays: -O0 builds in a third of the
+    # time of -O2 and passes the same browser test in the same time (the frame's cost is the
+    # software rasteriser's). The page players get (make web) is built at -O2.
+    build -O0
     TIMEFORMAT="web: browser test ran in %R s (CPU of this shell's children: %U s user, %S s system)"
     time node web/test/browser_test.js
     ;;

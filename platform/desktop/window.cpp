@@ -74,12 +74,12 @@ Window::Window(WindowOptions o) {
   }
   KeepLoadedLibraries();
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
-  box_.logicalWidth = o.width;
-  box_.logicalHeight = o.height;
+  box_.logicalWidth = o.screenWidth > 0 ? o.screenWidth : o.width;
+  box_.logicalHeight = o.screenHeight > 0 ? o.screenHeight : o.height;
   RefreshLetterbox();
-  tv::Screen::SetSize(o.width, o.height);
-  tv::Log::Info("desktop: window {}x{} (drawable {}x{}, {} samples), GL {}, {}", o.width, o.height,
-              box_.drawableWidth, box_.drawableHeight, samples_,
+  tv::Screen::SetSize(box_.logicalWidth, box_.logicalHeight);
+  tv::Log::Info("desktop: window {}x{} (drawable {}x{}, screen {}x{}, {} samples), GL {}, {}", o.width, o.height,
+              box_.drawableWidth, box_.drawableHeight, box_.logicalWidth, box_.logicalHeight, samples_,
               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }

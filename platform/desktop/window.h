@@ -24,7 +24,10 @@ namespace desktop {
 
 struct WindowOptions {
   std::string title = "Tarnvale";
-  int width = 540, height = 960;  // also the logical screen size
+  int width = 540, height = 960;
+  // The logical screen the game lays out on (tv::Screen), letterboxed into the window; 0: the
+  // window's own size. A screen larger than the window is drawn smaller, the game unchanged.
+  int screenWidth = 0, screenHeight = 0;
   bool fullscreen = false;
   bool hidden = false;  // tests
   bool vsync = false;   // the front-end paces frames itself

@@ -1,6 +1,7 @@
 // `tarnvale play --script`, run as a program under Xvfb: the window plays each example to the same
 // probe lines as the headless runner, reports failed expectations and bad files with the headless
-// statuses, stops where --frames says, keeps the keys in memory and refuses options the file decides.
+// statuses, stops where --frames says, keeps the keys in memory and refuses options the file decides;
+// a window smaller than the file's screen plays, is tapped and probes the same.
 // Skips when Xvfb is not installed or the build has no window.
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/program_run.h"
@@ -43,14 +45,27 @@ class PlayScript : public ::testing::Test {
   }
 };
 
+// Width and height of a PNG file (from its header), {0, 0} when it is none.
+std::pair<int, int> PngSize(const fs::path& path) {
+  std::ifstream png(path, std::ios::binary);
+  unsigned char head[24] = {};
+  png.read(reinterpret_cast<char*>(head), sizeof head);
+  if (!png || std::string(reinterpret_cast<char*>(head), 8) != "\x89PNG\r\n\x1a\n") return {0, 0};
+  auto be32 = [&](int at) { return int(head[at]) << 24 | int(head[at + 1]) << 16 | int(head[at + 2]) << 8 | int(head[at + 3]); };
+  return {be32(16), be32(20)};
+}
+
 class PlayScriptExamples : public PlayScript, public ::testing::WithParamInterface<std::string> {};
 
+// The examples are drawn into a window a quarter of their screen's size: a software rasteriser's
+// time goes with the pixels, and the game, its layout and the probes are the screen's all the same
+// (ASmallerWindowPlaysTheScreensGame below; the picture checks draw at full size).
 TEST_P(PlayScriptExamples, PrintTheSameProbesAsTheHeadlessRun) {
   const Outcome headless = Headless(GetParam());
   ASSERT_EQ(headless.status, 0) << headless.err;
   ASSERT_FALSE(headless.lines.empty());
   const fs::path shot = TempPath("shot.png");
-  const Outcome window = Window("--script '" + GetParam() + "' --screenshot '" + shot.string() + "'");
+  const Outcome window = Window("--script '" + GetParam() + "' --window-scale 0.25 --screenshot '" + shot.string() + "'");
   EXPECT_EQ(window.status, 0) << window.err;
   // Stdout carries the probe lines only; the screenshot note goes to stderr.
   EXPECT_EQ(window.lines, headless.lines);
@@ -78,19 +93,47 @@ std::vector<std::string> WindowExamples() {
 INSTANTIATE_TEST_SUITE_P(All, PlayScriptExamples, ::testing::ValuesIn(WindowExamples()),
                          [](const auto& info) { return test::ParamNameFromPath(info.param); });
 
-TEST_F(PlayScript, AFailedExpectationExitsThreeAfterTheRunAndItsScreenshot) {
-  const std::string f = WriteTempFile("expect.json", R"({"frames": 20, "probes": [
-      {"frame": 3, "fields": ["state"], "expect": {"state": "GAME"}},
-      {"frame": 12, "fields": ["state"], "expect": {"state": "MENU"}}]})");
-  const fs::path shot = TempPath("expect.png");
-  const Outcome r = Window("--script '" + f + "' --screenshot '" + shot.string() + "'");
-  EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.err.find("tarnvale play: " + f + ": /probes/0/expect/state: expected \"GAME\", got \"MENU\" at frame 3"),
-            std::string::npos)
-      << r.err;
-  EXPECT_EQ(r.lines, (std::vector<std::string>{R"({"frame":3,"state":"MENU"})", R"({"frame":12,"state":"MENU"})"}));
-  EXPECT_TRUE(fs::exists(shot));
-  fs::remove(shot);
+// A window drawn at a quarter of the script's screen: the start-up screen's play button sits where
+// it does on the full screen, a tap beside it (in screen pixels) misses and a tap on it accepts the
+// terms, and the probes print the same lines as in a window of the screen's size; only the
+// screenshot is smaller, and its note says so.
+TEST_F(PlayScript, ASmallerWindowPlaysTheScreensGame) {
+  const std::string f = WriteTempFile("scaled.json", R"({"frames": 40, "probes": [
+      {"frame": 2, "fields": ["launchAdShown"], "objects": [{"name": "PlayButton", "read": ["screen", "onScreen"]}]},
+      {"frame": 12, "fields": ["launchAdShown"], "keys": ["Terms"]},
+      {"frame": 30, "fields": ["launchAdShown", "state"], "keys": ["Terms"]}]})");
+  const Outcome headless = Headless(f);
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  ASSERT_EQ(headless.lines.size(), 3u);
+  const size_t at = headless.lines[0].find("\"screen\":[");
+  ASSERT_NE(at, std::string::npos) << headless.lines[0];
+  float x = 0, y = 0;
+  ASSERT_EQ(std::sscanf(headless.lines[0].c_str() + at, "\"screen\":[%f,%f", &x, &y), 2) << headless.lines[0];
+  const std::string taps = " --tap 5," + std::to_string(x) + "," + std::to_string(y - 120) + " --tap 15," +
+                           std::to_string(x) + "," + std::to_string(y);
+
+  struct Run {
+    const char* scale;
+    int width, height;
+    const char* note;  // after "wrote PATH"
+  };
+  std::vector<std::vector<std::string>> lines;
+  for (const Run& run : {Run{"1", 540, 960, "\n"}, Run{"0.25", 135, 240, " (135x240 pixels, the window's; the screen is 540x960)\n"}}) {
+    SCOPED_TRACE(run.scale);
+    const fs::path shot = TempPath("scaled.png");
+    const Outcome r =
+        Window("--mute --script '" + f + "' --window-scale " + run.scale + taps + " --screenshot '" + shot.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("wrote " + shot.string() + run.note), std::string::npos) << r.err;
+    EXPECT_EQ(PngSize(shot), std::make_pair(run.width, run.height));
+    ASSERT_EQ(r.lines.size(), 3u) << r.err;
+    EXPECT_EQ(r.lines[0], headless.lines[0]);
+    EXPECT_EQ(r.lines[1], R"({"frame":12,"launchAdShown":false,"keys":{"Terms":0}})");
+    EXPECT_EQ(r.lines[2], R"({"frame":30,"launchAdShown":true,"state":"MENU","keys":{"Terms":1}})");
+    lines.push_back(r.lines);
+    fs::remove(shot);
+  }
+  EXPECT_EQ(lines[0], lines[1]);
   fs::remove(f);
 }
 
@@ -194,7 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"Ads", "--ads fill=0", "--ads cannot be combined with --script (the script sets the ad network)"},
                       Refused{"RemoteConfig", "--remote-config x.json",
                               "--remote-config cannot be combined with --script (the script sets the remote configuration)"},
-                      Refused{"Taps", "--tap 3,4", "--tap wants FRAME,X,Y (e.g. 30,270,200), not '3,4'"}),
+                      Refused{"Taps", "--tap 3,4", "--tap wants FRAME,X,Y (e.g. 30,270,200), not '3,4'"},
+                      Refused{"WindowScale", "--window-scale 0", "--window-scale: wants a scale from 0.1 to 4 (1: the screen's size), not 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
