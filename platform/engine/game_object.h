@@ -207,7 +207,9 @@ class Component : public Object {
  private:
   friend class GameObject;
   friend class Engine;
+  friend class RoutineScheduler;
   GameObject* owner_ = nullptr;
+  OwnedRoutines routines_;  // the routines it started that have not been freed yet
   unsigned frameHooks_ = kUpdates | kLateUpdates;  // FrameHooks(), read once the component is attached
   bool enabled_ = true;
   bool awoken_ = false;

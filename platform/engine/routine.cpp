@@ -1,6 +1,8 @@
 #include "platform/engine/routine.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/game_object.h"
@@ -116,21 +118,186 @@ void WaitWhile::await_suspend(Routine::Handle h) {
   s.until = [p = std::move(pred)] { return !p(); };
 }
 
-RoutineScheduler::RoutineScheduler() { states_.reserve(256); }
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+OwnedRoutines::~OwnedRoutines() {
+  for (RoutineState* s = first; s;) {
+    RoutineState* next = s->nextOfOwner;
+    s->ownerComponent = nullptr;
+    s->prevOfOwner = s->nextOfOwner = nullptr;
+    s = next;
+  }
+}
+
+RoutineScheduler::RoutineScheduler() {
+  buckets_.assign(kBuckets, kNone);
+  chunks_.reserve(64);
+  kept_.reserve(256);
+  slots_.reserve(256);
+  freeSlots_.reserve(256);
+  everyFrame_.reserve(256);
+  everyFrameScratch_.reserve(256);
+  sleepers_.reserve(256);
+  due_.reserve(256);
+  candidates_.reserve(256);
+  ended_.reserve(256);
+  sweeping_.reserve(256);
+}
+RoutineScheduler::~RoutineScheduler() {
+  Clear();
+  // Whatever could not be freed (the scheduler went while a routine ran) is cut from its owner.
+  for (auto& s : slots_)
+    if (s->ownerComponent) s->ownerComponent->routines_.first = nullptr;
+}
+
+RoutineState& RoutineScheduler::NewState() {
+  if (freeSlots_.empty()) {
+    slots_.push_back(std::make_unique<RoutineState>());
+    slots_.back()->slot = uint32_t(slots_.size() - 1);
+    return *slots_.back();
+  }
+  const uint32_t slot = freeSlots_.back();
+  freeSlots_.pop_back();
+  return *slots_[slot];
+}
+
+void RoutineScheduler::AddToBucket(int64_t bucket, const Sleeper& z) {
+  uint32_t& head = buckets_[size_t(bucket & (kBuckets - 1))];
+  if (head == kNone || chunks_[head].count == std::size(chunks_[head].entries)) {
+    uint32_t c = freeChunks_;
+    if (c != kNone) {
+      freeChunks_ = chunks_[c].next;
+    } else {
+      c = uint32_t(chunks_.size());
+      chunks_.emplace_back();
+    }
+    chunks_[c].next = head;
+    chunks_[c].count = 0;
+    head = c;
+  }
+  Chunk& k = chunks_[head];
+  k.entries[k.count++] = z;
+}
+
+void RoutineScheduler::TakeBucket(int64_t bucket, double time, bool all) {
+  uint32_t& head = buckets_[size_t(bucket & (kBuckets - 1))];
+  if (head == kNone) return;
+  kept_.clear();
+  uint32_t c = head;
+  head = kNone;
+  while (c != kNone) {
+    Chunk& k = chunks_[c];
+    for (uint32_t i = 0; i < k.count; ++i) {
+      const Sleeper& z = k.entries[i];
+      if (all || z.wakeAt <= time) {
+        due_.push_back({z.id, z.slot});
+      } else {
+        kept_.push_back(z);
+      }
+    }
+    const uint32_t next = k.next;
+    k.next = freeChunks_;
+    freeChunks_ = c;
+    c = next;
+  }
+  for (const Sleeper& z : kept_) AddToBucket(bucket, z);
+}
+
+// Moves the routines whose scaled time is up to due_: every one of them is in a bucket up to the
+// one `time` falls in (the bucket is floor(wakeAt * 64), which grows with wakeAt), or in the heap.
+void RoutineScheduler::TakeDue(double time) {
+  auto later = [](const Sleeper& a, const Sleeper& b) { return a.wakeAt > b.wakeAt; };
+  while (!sleepers_.empty() && sleepers_.front().wakeAt <= time) {
+    std::pop_heap(sleepers_.begin(), sleepers_.end(), later);
+    const Sleeper z = sleepers_.back();
+    sleepers_.pop_back();
+    due_.push_back({z.id, z.slot});
+  }
+  const double scaled = time * kBucketsPerSecond;
+  const int64_t now = scaled < double(INT64_MAX / 2) ? int64_t(std::floor(scaled)) : INT64_MAX / 2;
+  if (now < nextBucket_) {
+    // Earlier than every bucket (only routines filed late sit in the first one).
+    TakeBucket(nextBucket_, time, false);
+    return;
+  }
+  if (now - nextBucket_ >= kBuckets) {
+    for (int64_t b = 0; b < kBuckets; ++b) TakeBucket(b, time, true);
+  } else {
+    for (int64_t b = nextBucket_; b < now; ++b) TakeBucket(b, time, true);
+    TakeBucket(now, time, false);
+  }
+  nextBucket_ = now;
+}
+
+void RoutineScheduler::Free(RoutineState& s) {
+  if (Component* c = s.ownerComponent) {
+    if (s.prevOfOwner) {
+      s.prevOfOwner->nextOfOwner = s.nextOfOwner;
+    } else {
+      c->routines_.first = s.nextOfOwner;
+    }
+    if (s.nextOfOwner) s.nextOfOwner->prevOfOwner = s.prevOfOwner;
+  }
+  const uint32_t slot = s.slot;
+  s = RoutineState{};
+  s.slot = slot;
+  freeSlots_.push_back(slot);
+}
+
+RoutineState* RoutineScheduler::Live(const Entry& e) const {
+  RoutineState* s = slots_[e.slot].get();
+  return s->id == e.id ? s : nullptr;
+}
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine r) {
   if (!r) return {};
-  auto st = std::make_unique<RoutineState>();
-  st->id = ++lastId_;
-  st->root = r.release();
-  st->root.promise().state = st.get();
-  st->leaf = st->root;
-  st->owner = owner ? owner->handle() : Handle{};
-  RoutineState& s = *st;
-  states_.push_back(std::move(st));
+  RoutineState& s = NewState();
+  s.id = ++lastId_;
+  s.root = r.release();
+  s.root.promise().state = &s;
+  s.leaf = s.root;
+  if (owner) {
+    s.owner = owner->handle();
+    s.ownerComponent = owner;
+    s.nextOfOwner = owner->routines_.first;
+    if (s.nextOfOwner) s.nextOfOwner->prevOfOwner = &s;
+    owner->routines_.first = &s;
+  }
+  const uint64_t id = s.id;
   Resume(s);
-  return RoutineHandle{s.id};
+  return RoutineHandle{id};
+}
+
+void RoutineScheduler::MarkEnded(RoutineState& s) {
+  if (s.ended) return;
+  s.ended = true;
+  ended_.push_back({s.id, s.slot});
+}
+
+void RoutineScheduler::File(RoutineState& s) {
+  if (s.done || s.stopped) {
+    MarkEnded(s);
+    return;
+  }
+  switch (s.wait) {
+    case WaitKind::Seconds: {
+      // A wake-up time that never comes (infinite, not a number) waits in no list.
+      if (!(s.wakeAt < std::numeric_limits<double>::infinity())) break;
+      const double scaled = s.wakeAt * kBucketsPerSecond;
+      const int64_t b = scaled < double(nextBucket_) ? nextBucket_ : scaled < double(INT64_MAX / 2) ? int64_t(std::floor(scaled)) : INT64_MAX / 2;
+      if (b - nextBucket_ < kBuckets) {
+        AddToBucket(b, {s.wakeAt, s.id, s.slot});
+      } else {
+        sleepers_.push_back({s.wakeAt, s.id, s.slot});
+        std::push_heap(sleepers_.begin(), sleepers_.end(),
+                       [](const Sleeper& a, const Sleeper& b) { return a.wakeAt > b.wakeAt; });
+      }
+      break;
+    }
+    case WaitKind::NextFrame:
+    case WaitKind::Realtime:
+    case WaitKind::Until: everyFrame_.push_back({s.id, s.slot}); break;
+    case WaitKind::EndOfFrame: endOfFrame_.push_back({s.id, s.slot}); break;
+    case WaitKind::None: break;  // waits on nothing the scheduler wakes: it stays until stopped
+  }
 }
 
 void RoutineScheduler::Resume(RoutineState& s) {
@@ -146,8 +313,10 @@ void RoutineScheduler::Resume(RoutineState& s) {
     std::exception_ptr e = s.error;
     s.error = nullptr;
     s.done = true;
+    MarkEnded(s);
     std::rethrow_exception(e);
   }
+  File(s);
 }
 
 void RoutineScheduler::ResumeCaught(RoutineState& s) {
@@ -165,33 +334,41 @@ std::exception_ptr RoutineScheduler::TakeError() {
 }
 
 void RoutineScheduler::Stop(RoutineHandle h) {
-  for (auto& s : states_)
-    if (s->id == h.id) s->stopped = true;
+  if (!h) return;
+  for (auto& s : slots_)
+    if (s->id == h.id) {
+      s->stopped = true;
+      MarkEnded(*s);
+    }
 }
 
 void RoutineScheduler::Stop(RoutineHandle h, const Component* owner) {
-  if (!owner) return;
-  Handle oh = owner->handle();
-  for (auto& s : states_)
-    if (s->id == h.id && s->owner == oh) s->stopped = true;
+  if (!owner || !h) return;
+  for (RoutineState* s = owner->routines_.first; s; s = s->nextOfOwner)
+    if (s->id == h.id) {
+      s->stopped = true;
+      MarkEnded(*s);
+    }
 }
 
 void RoutineScheduler::StopAllOf(const Component* owner) {
   if (!owner) return;
-  Handle oh = owner->handle();
-  for (auto& s : states_)
-    if (s->owner == oh) s->stopped = true;
+  for (RoutineState* s = owner->routines_.first; s; s = s->nextOfOwner) {
+    s->stopped = true;
+    MarkEnded(*s);
+  }
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle h) const {
-  for (const auto& s : states_)
+  if (!h) return false;
+  for (const auto& s : slots_)
     if (s->id == h.id) return !s->done && !s->stopped;
   return false;
 }
 
 size_t RoutineScheduler::Count() const {
   size_t n = 0;
-  for (const auto& s : states_) n += (!s->done && !s->stopped) ? 1 : 0;
+  for (const auto& s : slots_) n += (s->id != 0 && !s->done && !s->stopped) ? 1 : 0;
   return n;
 }
 
@@ -202,6 +379,8 @@ struct Walk {
   explicit Walk(bool& f) : flag(f) { flag = true; }
   ~Walk() { flag = false; }
 };
+
+bool ById(const auto& a, const auto& b) { return a.id < b.id; }
 }  // namespace
 
 void RoutineScheduler::ResumeTimed() {
@@ -209,27 +388,58 @@ void RoutineScheduler::ResumeTimed() {
   const auto& clock = e.clock();
   {
     Walk walk(walking_);
-    // Routines started during the phase wait for their own first resume, so only the first n run.
-    const size_t n = states_.size();
-    for (size_t i = 0; i < n; ++i) {
-      RoutineState& s = *states_[i];
+    // The routines this phase looks at: those waiting on every frame, and those whose scaled time
+    // is up (the others could not be ready: time stands still within the phase). Routines started
+    // or waiting again during the phase are filed anew and wait for the next one.
+    due_.clear();
+    TakeDue(clock.time);
+    std::sort(due_.begin(), due_.end(), ById<Entry, Entry>);
+    everyFrameScratch_.swap(everyFrame_);
+    everyFrame_.clear();
+    if (!std::is_sorted(everyFrameScratch_.begin(), everyFrameScratch_.end(), ById<Entry, Entry>))
+      std::sort(everyFrameScratch_.begin(), everyFrameScratch_.end(), ById<Entry, Entry>);
+    candidates_.clear();
+    std::merge(everyFrameScratch_.begin(), everyFrameScratch_.end(), due_.begin(), due_.end(),
+               std::back_inserter(candidates_), ById<Entry, Entry>);
+    everyFrameScratch_.clear();
+    // In the order they were started, each decided as it comes: a routine resumed before it may
+    // have stopped it or destroyed its owner.
+    // The states and frames are far apart in memory: they are fetched a few routines ahead.
+    const size_t count = candidates_.size();
+    for (size_t k = 0; k < count; ++k) {
+      if (k + 16 < count) __builtin_prefetch(slots_[candidates_[k + 16].slot].get());
+      if (k + 8 < count) {
+        const RoutineState* ahead = slots_[candidates_[k + 8].slot].get();
+        if (ahead->leaf) __builtin_prefetch(ahead->leaf.address());
+      }
+      const Entry& c = candidates_[k];
+      RoutineState* sp = Live(c);
+      if (!sp) continue;
+      RoutineState& s = *sp;
       if (s.done || s.stopped || s.running) continue;
       if (s.owner && !Object::Resolve(s.owner)) {
         s.stopped = true;
+        MarkEnded(s);
         continue;
       }
-      if (clock.frameCount < s.minFrame) continue;
       bool ready = false;
-      switch (s.wait) {
-        case WaitKind::NextFrame: ready = true; break;
-        case WaitKind::Seconds: ready = clock.time >= s.wakeAt; break;
-        case WaitKind::Realtime: ready = clock.realtime >= s.wakeAt; break;
-        case WaitKind::Until: ready = !s.until || s.until(); break;
-        case WaitKind::None:
-        case WaitKind::EndOfFrame: break;
+      if (clock.frameCount >= s.minFrame) {
+        switch (s.wait) {
+          case WaitKind::NextFrame: ready = true; break;
+          case WaitKind::Seconds: ready = clock.time >= s.wakeAt; break;
+          case WaitKind::Realtime: ready = clock.realtime >= s.wakeAt; break;
+          case WaitKind::Until: ready = !s.until || s.until(); break;
+          case WaitKind::None:
+          case WaitKind::EndOfFrame: break;
+        }
       }
-      if (ready) ResumeCaught(s);
+      if (ready) {
+        ResumeCaught(s);
+      } else {
+        File(s);
+      }
     }
+    candidates_.clear();
   }
   Sweep();
 }
@@ -239,47 +449,58 @@ void RoutineScheduler::ResumeEndOfFrame() {
   {
     Walk walk(walking_);
     Walk eof(inEndOfFrame_);
-    const size_t n = states_.size();
-    for (size_t i = 0; i < n; ++i) {
-      RoutineState& s = *states_[i];
-      if (s.done || s.stopped || s.running || s.wait != WaitKind::EndOfFrame) continue;
-      if (s.owner && !Object::Resolve(s.owner)) {
-        s.stopped = true;
-        continue;
+    if (!endOfFrame_.empty()) {
+      // The routines waiting for the end of a frame, in the order they were started; those that
+      // wait for it again wait for the next frame's.
+      endOfFrameScratch_.swap(endOfFrame_);
+      endOfFrame_.clear();
+      if (!std::is_sorted(endOfFrameScratch_.begin(), endOfFrameScratch_.end(), ById<Entry, Entry>))
+        std::sort(endOfFrameScratch_.begin(), endOfFrameScratch_.end(), ById<Entry, Entry>);
+      for (size_t i = 0; i < endOfFrameScratch_.size(); ++i) {
+        RoutineState* sp = Live(endOfFrameScratch_[i]);
+        if (!sp) continue;
+        RoutineState& s = *sp;
+        if (s.done || s.stopped || s.running) continue;
+        if (s.owner && !Object::Resolve(s.owner)) {
+          s.stopped = true;
+          MarkEnded(s);
+          continue;
+        }
+        if (e.clock().frameCount < s.minFrame) {
+          File(s);
+          continue;
+        }
+        ResumeCaught(s);
       }
-      if (e.clock().frameCount < s.minFrame) continue;
-      ResumeCaught(s);
+      endOfFrameScratch_.clear();
     }
   }
   Sweep();
 }
 
 void RoutineScheduler::Sweep() {
-  if (busy()) return;
-  // One pass moves the ended routines out and closes the gaps, keeping the others in their order
-  // (erasing each in place cost the whole list per ended routine: a fight's thousands of short
-  // routines made that quadratic). Their frames are destroyed after the pass, outside the list, so
-  // a destructor that starts or stops routines is safe; the scratch list keeps its memory.
-  std::vector<std::unique_ptr<RoutineState>> dead = std::move(swept_);
-  size_t kept = 0;
-  for (size_t i = 0; i < states_.size(); ++i) {
-    std::unique_ptr<RoutineState>& s = states_[i];
-    if ((s->done || s->stopped) && !s->running) {
-      dead.push_back(std::move(s));
-    } else {
-      if (kept != i) states_[kept] = std::move(s);
-      ++kept;
-    }
+  if (busy() || ended_.empty()) return;
+  // The ended routines leave in the order they were started. Their frames are destroyed after
+  // they are taken off the list, so a destructor that starts or stops routines is safe (what it
+  // stops waits for the next sweep); the lists keep their memory.
+  sweeping_.swap(ended_);
+  std::sort(sweeping_.begin(), sweeping_.end(), ById<Entry, Entry>);
+  for (const Entry& d : sweeping_) {
+    RoutineState* s = Live(d);
+    if (!s) continue;
+    if (s->root) s->root.destroy();
+    s->root = {};
+    Free(*s);
   }
-  states_.resize(kept);
-  for (std::unique_ptr<RoutineState>& d : dead)
-    if (d->root) d->root.destroy();
-  dead.clear();
-  swept_ = std::move(dead);
+  sweeping_.clear();
 }
 
 void RoutineScheduler::Clear() {
-  for (auto& s : states_) s->stopped = true;
+  for (auto& s : slots_)
+    if (s->id != 0) {
+      s->stopped = true;
+      MarkEnded(*s);
+    }
   Sweep();
 }
 

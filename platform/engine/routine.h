@@ -76,7 +76,7 @@ class Routine {
 enum class WaitKind { None, NextFrame, Seconds, Realtime, EndOfFrame, Until };
 
 struct RoutineState {
-  uint64_t id = 0;
+  uint64_t id = 0;  // 0: a free slot of the scheduler's pool
   Routine::Handle root;
   std::coroutine_handle<> leaf;
   Handle owner;  // the component that started it
@@ -88,6 +88,25 @@ struct RoutineState {
   bool stopped = false;
   bool running = false;
   std::exception_ptr error;
+
+  // The scheduler's bookkeeping: its slot in the pool, whether it waits in the list of ended ones,
+  // and its place in its owner's list (cut when the owner goes first).
+  uint32_t slot = 0;
+  bool ended = false;
+  Component* ownerComponent = nullptr;
+  RoutineState* prevOfOwner = nullptr;
+  RoutineState* nextOfOwner = nullptr;
+};
+
+// A component's routines, for stopping them all without looking at anyone else's. Copies start
+// with none: a copied component owns no routine of its original.
+struct OwnedRoutines {
+  RoutineState* first = nullptr;
+  OwnedRoutines() = default;
+  OwnedRoutines(const OwnedRoutines&) {}
+  OwnedRoutines& operator=(const OwnedRoutines&) { return *this; }
+  // The component goes: its routines (already stopped by then) forget it.
+  ~OwnedRoutines();
 };
 
 struct RoutineHandle {
@@ -161,10 +180,61 @@ class RoutineScheduler {
   std::exception_ptr TakeError();
 
  private:
+  // A routine in one of the wait lists, by slot; the id tells a stale entry (the routine ended and
+  // its slot went to another) from a live one.
+  struct Entry {
+    uint64_t id;
+    uint32_t slot;
+  };
+  struct Sleeper {
+    double wakeAt;
+    uint64_t id;
+    uint32_t slot;
+  };
   void Resume(RoutineState& s);
   void ResumeCaught(RoutineState& s);
-  std::vector<std::unique_ptr<RoutineState>> states_;
-  std::vector<std::unique_ptr<RoutineState>> swept_;  // Sweep's scratch list
+  // Puts a routine that has just waited (or ended) where the phase that wakes it looks.
+  void File(RoutineState& s);
+  void MarkEnded(RoutineState& s);
+  RoutineState* Live(const Entry& e) const;
+  RoutineState& NewState();
+  void Free(RoutineState& s);
+
+  // Every routine, in slots reused once freed; the order of a phase is the order of ids, which is
+  // the order routines were started.
+  std::vector<std::unique_ptr<RoutineState>> slots_;
+  std::vector<uint32_t> freeSlots_;
+  // Waits checked every frame (next frame, a condition, real time), in id order.
+  std::vector<Entry> everyFrame_;
+  std::vector<Entry> everyFrameScratch_;
+  // Waits on scaled time, so a phase looks only at those due: a ring of buckets of 1/64 s for the
+  // next 16 seconds, a heap on the wake-up time beyond. A bucket is a list of chunks from one pool,
+  // which keeps its memory: once the pool has grown to the most routines ever waiting together,
+  // waiting allocates nothing.
+  static constexpr int kBuckets = 1024;
+  static constexpr double kBucketsPerSecond = 64;
+  static constexpr uint32_t kNone = UINT32_MAX;
+  struct Chunk {
+    uint32_t next = kNone;
+    uint32_t count = 0;
+    Sleeper entries[42];
+  };
+  std::vector<Chunk> chunks_;
+  uint32_t freeChunks_ = kNone;
+  std::vector<uint32_t> buckets_;  // first chunk of each bucket
+  std::vector<Sleeper> kept_;      // a bucket's entries not due yet, while it is taken
+  int64_t nextBucket_ = 0;         // every bucket before it is empty
+  std::vector<Sleeper> sleepers_;
+  void AddToBucket(int64_t bucket, const Sleeper& z);
+  void TakeBucket(int64_t bucket, double time, bool all);
+  void TakeDue(double time);
+  std::vector<Entry> due_;
+  std::vector<Entry> candidates_;
+  std::vector<Entry> endOfFrame_;
+  std::vector<Entry> endOfFrameScratch_;
+  // Finished and stopped routines whose frames the next sweep frees.
+  std::vector<Entry> ended_;
+  std::vector<Entry> sweeping_;
   uint64_t lastId_ = 0;
   bool inEndOfFrame_ = false;
   bool walking_ = false;

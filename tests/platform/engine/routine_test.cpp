@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "platform/engine/engine.h"
 #include "platform/engine/time.h"
@@ -256,4 +259,90 @@ TEST(Routine, ExceptionEndsOnlyItsRoutineAndSurfacesAfterTheFrame) {
   EXPECT_NO_THROW(e.StepFrames(2));
   EXPECT_EQ(ticks, 3);
   EXPECT_EQ(e.routines().Count(), 1u);
+}
+
+TEST(Routine, ManyTimedWaitsResumeOnTheirFrameInTheOrderTheyStarted) {
+  // Hundreds of routines waiting at once on scaled time (short and long waits, past and never),
+  // frames and conditions, some stopped, some losing their owner, new ones started into the freed
+  // places: each resumes on the first frame whose time reaches its wake-up time, and the routines
+  // resumed in one frame resume in the order they were started.
+  struct Resumed {
+    int routine, frame;
+  };
+  std::vector<Resumed> log;
+  std::vector<double> timeAt(1, 0.0);  // the scaled time of each frame
+  struct Waited {
+    int frame;
+    double wakeAt;
+  };
+  std::vector<Waited> waited;  // each routine's last wait on scaled time
+  Engine e;
+  Script* clock = AddScript("clock");
+  clock->update = [&](Script&) { timeAt.push_back(Time::time()); };
+  std::vector<Ref<Script>> owners;
+  for (int i = 0; i < 40; ++i) owners.push_back(AddScript("owner" + std::to_string(i)));
+  const float waits[] = {0.0f, -1.0f, 0.004f, 0.016f, 0.017f, 0.25f, 1.0f, 1.5f, 7.9f, 15.99f, 16.0f, 16.02f, 30.0f,
+                         std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
+  auto run = [&](int id, int steps) -> Routine {
+    for (int k = 0; k < steps; ++k) {
+      const int kind = (id * 7 + k * 3) % 20;
+      if (kind < 15) {
+        const float w = waits[kind];
+        waited[size_t(id)] = {int(Time::frameCount()), Time::time() + double(w)};
+        co_await WaitSeconds(w);
+        const Waited& was = waited[size_t(id)];
+        const int f = int(Time::frameCount());
+        EXPECT_TRUE(f > was.frame && timeAt[size_t(f)] >= was.wakeAt && (f == was.frame + 1 || timeAt[size_t(f - 1)] < was.wakeAt))
+            << "routine " << id << " waited at frame " << was.frame << " until " << was.wakeAt << ", resumed at " << f;
+      } else if (kind < 18) {
+        co_await NextFrame();
+      } else {
+        co_await WaitUntil([] { return Time::frameCount() % 7 == 0; });
+      }
+      log.push_back({id, int(Time::frameCount())});
+    }
+  };
+  std::vector<RoutineHandle> handles;
+  auto start = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      const int id = int(waited.size());
+      waited.push_back({});
+      if (Script* owner = owners[size_t(id) % owners.size()].get()) handles.push_back(owner->StartRoutine(run(id, 3)));
+    }
+  };
+  start(600);
+  e.StepFrames(30);
+  for (size_t i = 0; i < handles.size(); i += 9) e.routines().Stop(handles[i]);
+  for (size_t i = 0; i < owners.size(); i += 5) Destroy(owners[i].get()->gameObject());
+  e.Step();
+  start(300);  // into the places the stopped ones left
+  const size_t loggedBeforeStops = log.size();
+  // Frames shorter and longer than the scheduler's buckets; 108 s in all (the longest three waits
+  // take 100 s).
+  for (int i = 0; i < 12000; ++i) e.Step(i % 3 == 0 ? 0.002f : 0.0125f);
+
+  for (size_t i = 1; i < log.size(); ++i) {
+    if (log[i].frame == log[i - 1].frame && log[i].frame != 0) {
+      EXPECT_LT(log[i - 1].routine, log[i].routine) << "frame " << log[i].frame;
+    }
+  }
+  for (size_t i = loggedBeforeStops; i < log.size(); ++i) {
+    const int id = log[i].routine;
+    EXPECT_FALSE(id < 600 && id % 9 == 0) << "stopped routine " << id << " ran";
+    EXPECT_FALSE((id % 40) % 5 == 0) << "routine " << id << " of a destroyed owner ran";
+  }
+  // Only those waiting for a time that never comes are left.
+  size_t never = 0;
+  for (int id = 0; id < int(waited.size()); ++id) {
+    if ((id < 600 && id % 9 == 0) || (id % 40) % 5 == 0) continue;
+    for (int k = 0; k < 3; ++k) {
+      const int kind = (id * 7 + k * 3) % 20;
+      if (kind == 13 || kind == 14) {
+        ++never;
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(e.routines().Count(), never);
+  EXPECT_GT(log.size(), 1500u);
 }
