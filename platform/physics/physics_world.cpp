@@ -197,6 +197,12 @@ void PhysicsWorld::SyncProxy(uint32_t id, bool placed) {
   Grid::CellRange r = grids_[0].RangeOf(hot_[id].bounds);
   bool over = r.count() > kOversizedCells;
   if (p.binned && over == p.oversized && (over || (r == p.cells && GridLayer(hot_[id].layer) == p.gridLayer))) return;
+  if (p.binned && !over && !p.oversized && GridLayer(hot_[id].layer) == p.gridLayer) {
+    // Same grid, other cells: only the cells it leaves and the ones it enters change.
+    grids_[p.gridLayer].Move(id, p.cells, r);
+    p.cells = r;
+    return;
+  }
   Unbin(id);
   Bin(id, r, over);
 }
