@@ -193,7 +193,7 @@ void PhysicsWorld::SyncProxy(uint32_t id, bool placed) {
   if (placed || fieldsEpoch_ != Watched<int>::Epoch()) CopyFields(id);
   // Made in place (no copy through a temporary, whose narrow stores a wide copy would wait on).
   static_assert(std::is_trivially_destructible_v<WorldShape> && std::is_trivially_destructible_v<Bounds>);
-  ::new (static_cast<void*>(&p.shape)) WorldShape(p.collider->ComputeWorldShape());
+  ::new (static_cast<void*>(&p.shape)) WorldShape(p.collider->WorldShapeAt(p.transform));
   p.syncedAt = Transform::MoveEpoch();
   ::new (static_cast<void*>(&hot_[id].bounds)) Bounds(p.shape.bounds());
   ::new (static_cast<void*>(&p.params)) std::array<float, 7>(p.collider->LocalParams());
