@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/physics/geometry.h"
 
@@ -186,13 +188,21 @@ void PhysicsWorld::SyncProxy(uint32_t id, bool placed) {
   // The copies of the layer and trigger flag hold while no watched field changed since they were
   // made (RefreshFields makes them for every placed collider at each change).
   if (placed || fieldsEpoch_ != Watched<int>::Epoch()) CopyFields(id);
-  p.shape = p.collider->ComputeWorldShape();
+  // Made in place (no copy through a temporary, whose narrow stores a wide copy would wait on).
+  static_assert(std::is_trivially_destructible_v<WorldShape> && std::is_trivially_destructible_v<Bounds>);
+  ::new (static_cast<void*>(&p.shape)) WorldShape(p.collider->ComputeWorldShape());
   p.syncedAt = Transform::MoveEpoch();
-  hot_[id].bounds = p.shape.bounds();
-  p.params = LocalParams(p.collider);
+  ::new (static_cast<void*>(&hot_[id].bounds)) Bounds(p.shape.bounds());
+  ::new (static_cast<void*>(&p.params)) std::array<float, 7>(p.collider->LocalParams());
   Grid::CellRange r = grids_[0].RangeOf(hot_[id].bounds);
   bool over = r.count() > kOversizedCells;
   if (p.binned && over == p.oversized && (over || (r == p.cells && GridLayer(hot_[id].layer) == p.gridLayer))) return;
+  if (p.binned && !over && !p.oversized && GridLayer(hot_[id].layer) == p.gridLayer) {
+    // Same grid, other cells: only the cells it leaves and the ones it enters change.
+    grids_[p.gridLayer].Move(id, p.cells, r);
+    p.cells = r;
+    return;
+  }
   Unbin(id);
   Bin(id, r, over);
 }
@@ -455,17 +465,19 @@ void PhysicsWorld::FindTriggerPairs() {
       otherTriggers = otherTriggers || !bit;
     }
   }
+  // Every pair has a trigger and a body in it: without both anywhere, there is none.
+  if ((!bodyLayers && !otherBodies) || (!triggerLayers && !otherTriggers)) return;
   for (uint32_t ia = 0; ia < proxies_.size(); ++ia) {
     Proxy& a = proxies_[ia];
     if (a.state != State::Placed) continue;
     const bool aTrigger = hot_[ia].trigger, aBody = a.body != nullptr;
-    if ((!aTrigger && !aBody) || !Queryable(a)) continue;
+    if (!aTrigger && !aBody) continue;
     const int la = hot_[ia].layer;
-    const GameObject* ga = a.collider->gameObject();
     uint32_t layers = aTrigger && aBody ? ~0u : aTrigger ? bodyLayers : triggerLayers;
     bool others = aTrigger && aBody ? true : aTrigger ? otherBodies : otherTriggers;
     if (la >= 0 && la < kLayerCount) layers &= Physics::collisionRows_[la];
-    if (!layers && !others) continue;
+    if ((!layers && !others) || !Queryable(a)) continue;
+    const GameObject* ga = a.collider->gameObject();
     NextStamp();
     hot_[ia].stamp = stamp_;
     const Bounds area = hot_[ia].bounds;
