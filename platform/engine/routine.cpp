@@ -29,6 +29,77 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+// Routine frames by size, in steps of 32 bytes up to 2 KiB; each list keeps up to kKeep frames
+// and hands the rest back to the heap. The lists go with their thread.
+struct FramePool {
+  static constexpr size_t kStep = 32, kClasses = 64, kKeep = 1024;
+  struct Free {
+    Free* next;
+  };
+  Free* lists[kClasses] = {};
+  size_t counts[kClasses] = {};
+  ~FramePool();
+};
+thread_local FramePool t_framePool;
+thread_local bool t_framePoolGone = false;  // trivially destroyed: readable after the pool went
+
+FramePool::~FramePool() {
+  t_framePoolGone = true;
+  for (Free*& list : lists)
+    while (list) {
+      Free* next = list->next;
+      ::operator delete(static_cast<void*>(list));
+      list = next;
+    }
+}
+
+size_t FrameClass(size_t size) { return (size + FramePool::kStep - 1) / FramePool::kStep; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const size_t c = FrameClass(size);
+  if (!kPoolFrames || c >= FramePool::kClasses || t_framePoolGone) return ::operator new(size);
+  FramePool& pool = t_framePool;
+  if (FramePool::Free* f = pool.lists[c]) {
+    pool.lists[c] = f->next;
+    --pool.counts[c];
+    return f;
+  }
+  return ::operator new(c * FramePool::kStep);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+  const size_t c = FrameClass(size);
+  if (!kPoolFrames || c >= FramePool::kClasses || t_framePoolGone) {
+    ::operator delete(p);
+    return;
+  }
+  FramePool& pool = t_framePool;
+  if (pool.counts[c] >= FramePool::kKeep) {
+    ::operator delete(p);
+    return;
+  }
+  auto* f = static_cast<FramePool::Free*>(p);
+  f->next = pool.lists[c];
+  pool.lists[c] = f;
+  ++pool.counts[c];
+}
+
 Routine& Routine::operator=(Routine&& o) noexcept {
   if (this != &o) {
     if (h_) h_.destroy();

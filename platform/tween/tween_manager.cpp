@@ -62,9 +62,23 @@ float PunchCurve(float t, int vibrato, float elasticity) {
 
 // ---- accessor ----
 
+namespace {
+// The last manager found and its engine (every tween call asks; the engine's module map is a hash
+// lookup). A manager going clears it, so an engine made later at the same address asks again.
+Engine* g_foundEngine = nullptr;
+TweenManager* g_found = nullptr;
+}  // namespace
+
 TweenManager* TweenManager::Find() {
   Engine* e = Engine::Current();
-  return e ? e->FindModule<TweenManager>() : nullptr;
+  if (!e) return nullptr;
+  if (e == g_foundEngine) return g_found;
+  TweenManager* m = e->FindModule<TweenManager>();
+  if (m) {
+    g_foundEngine = e;
+    g_found = m;
+  }
+  return m;
 }
 
 TweenManager& TweenManager::Get() {
@@ -80,7 +94,12 @@ TweenManager::TweenManager() {
   pendingRelease_.reserve(64);
 }
 
-TweenManager::~TweenManager() = default;
+TweenManager::~TweenManager() {
+  if (g_found == this) {
+    g_found = nullptr;
+    g_foundEngine = nullptr;
+  }
+}
 
 // ---- pool ----
 
