@@ -451,7 +451,10 @@ struct Walk {
   ~Walk() { flag = false; }
 };
 
-bool ById(const auto& a, const auto& b) { return a.id < b.id; }
+// A type, not a function, so that the sorts inline it.
+struct ById {
+  bool operator()(const auto& a, const auto& b) const { return a.id < b.id; }
+};
 }  // namespace
 
 void RoutineScheduler::ResumeTimed() {
@@ -464,14 +467,14 @@ void RoutineScheduler::ResumeTimed() {
     // or waiting again during the phase are filed anew and wait for the next one.
     due_.clear();
     TakeDue(clock.time);
-    std::sort(due_.begin(), due_.end(), ById<Entry, Entry>);
+    std::sort(due_.begin(), due_.end(), ById{});
     everyFrameScratch_.swap(everyFrame_);
     everyFrame_.clear();
-    if (!std::is_sorted(everyFrameScratch_.begin(), everyFrameScratch_.end(), ById<Entry, Entry>))
-      std::sort(everyFrameScratch_.begin(), everyFrameScratch_.end(), ById<Entry, Entry>);
+    if (!std::is_sorted(everyFrameScratch_.begin(), everyFrameScratch_.end(), ById{}))
+      std::sort(everyFrameScratch_.begin(), everyFrameScratch_.end(), ById{});
     candidates_.clear();
     std::merge(everyFrameScratch_.begin(), everyFrameScratch_.end(), due_.begin(), due_.end(),
-               std::back_inserter(candidates_), ById<Entry, Entry>);
+               std::back_inserter(candidates_), ById{});
     everyFrameScratch_.clear();
     // In the order they were started, each decided as it comes: a routine resumed before it may
     // have stopped it or destroyed its owner.
@@ -525,8 +528,8 @@ void RoutineScheduler::ResumeEndOfFrame() {
       // wait for it again wait for the next frame's.
       endOfFrameScratch_.swap(endOfFrame_);
       endOfFrame_.clear();
-      if (!std::is_sorted(endOfFrameScratch_.begin(), endOfFrameScratch_.end(), ById<Entry, Entry>))
-        std::sort(endOfFrameScratch_.begin(), endOfFrameScratch_.end(), ById<Entry, Entry>);
+      if (!std::is_sorted(endOfFrameScratch_.begin(), endOfFrameScratch_.end(), ById{}))
+        std::sort(endOfFrameScratch_.begin(), endOfFrameScratch_.end(), ById{});
       for (size_t i = 0; i < endOfFrameScratch_.size(); ++i) {
         RoutineState* sp = Live(endOfFrameScratch_[i]);
         if (!sp) continue;
@@ -555,7 +558,7 @@ void RoutineScheduler::Sweep() {
   // they are taken off the list, so a destructor that starts or stops routines is safe (what it
   // stops waits for the next sweep); the lists keep their memory.
   sweeping_.swap(ended_);
-  std::sort(sweeping_.begin(), sweeping_.end(), ById<Entry, Entry>);
+  std::sort(sweeping_.begin(), sweeping_.end(), ById{});
   for (const Entry& d : sweeping_) {
     RoutineState* s = Live(d);
     if (!s) continue;
