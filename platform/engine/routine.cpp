@@ -307,10 +307,20 @@ void RoutineScheduler::Free(RoutineState& s) {
     }
     if (s.nextOfOwner) s.nextOfOwner->prevOfOwner = s.prevOfOwner;
   }
-  const uint32_t slot = s.slot;
-  s = RoutineState{};
-  s.slot = slot;
-  freeSlots_.push_back(slot);
+  // Back to a fresh state field by field (the slot stays, nothing else does).
+  s.id = 0;
+  s.root = {};
+  s.leaf = {};
+  s.owner = {};
+  s.wait = WaitKind::None;
+  s.wakeAt = 0;
+  s.minFrame = 0;
+  if (s.until) s.until = nullptr;
+  s.done = s.stopped = s.running = s.ended = false;
+  if (s.error) s.error = nullptr;
+  s.ownerComponent = nullptr;
+  s.prevOfOwner = s.nextOfOwner = nullptr;
+  freeSlots_.push_back(s.slot);
 }
 
 RoutineState* RoutineScheduler::Live(const Entry& e) const {
@@ -559,7 +569,14 @@ void RoutineScheduler::Sweep() {
   // stops waits for the next sweep); the lists keep their memory.
   sweeping_.swap(ended_);
   std::sort(sweeping_.begin(), sweeping_.end(), ById{});
-  for (const Entry& d : sweeping_) {
+  const size_t count = sweeping_.size();
+  for (size_t k = 0; k < count; ++k) {
+    if (k + 16 < count) __builtin_prefetch(slots_[sweeping_[k + 16].slot].get());
+    if (k + 8 < count) {
+      const RoutineState* ahead = slots_[sweeping_[k + 8].slot].get();
+      if (ahead->root) __builtin_prefetch(ahead->root.address());
+    }
+    const Entry& d = sweeping_[k];
     RoutineState* s = Live(d);
     if (!s) continue;
     if (s->root) s->root.destroy();
