@@ -139,11 +139,28 @@ void Runner::KeepTable(const tv::CrowdOverlap& e) {
 namespace {
 using Row = std::array<uint64_t, 16>;  // EnemySlots::kRowWords
 
-// The lowest k set bits of b (k <= popcount(b)).
+// Bit counts without a library call (the build targets no particular processor, and the
+// compiler's popcount is a call there).
+constexpr uint64_t ByteCounts(uint64_t b) {
+  uint64_t x = b - ((b >> 1) & 0x5555555555555555u);
+  x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+  return (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+}
+constexpr int Pop(uint64_t b) { return int((ByteCounts(b) * 0x0101010101010101u) >> 56); }
+
+// The lowest k set bits of b (0 <= k <= Pop(b)).
 uint64_t LowestBits(uint64_t b, int k) {
-  uint64_t rest = b;
-  for (int i = 0; i < k; ++i) rest &= rest - 1;
-  return b ^ rest;
+  if (k <= 0) return 0;
+  // Byte i of `upTo`: the set bits in bytes 0..i. The k-th set bit lies in the first byte whose
+  // count reaches k.
+  const uint64_t upTo = ByteCounts(b) * 0x0101010101010101u;
+  int byte = 0;
+  while (byte < 7 && int((upTo >> (8 * byte)) & 0xff) < k) ++byte;
+  int need = k - (byte ? int((upTo >> (8 * (byte - 1))) & 0xff) : 0);
+  uint64_t bits = b >> (8 * byte);
+  for (; need > 1; --need) bits &= bits - 1;
+  const int last = 8 * byte + std::countr_zero(bits);
+  return last == 63 ? b : b & ((uint64_t(2) << last) - 1);
 }
 
 // Writes the slots [from, to) of a row's hits (the hits in bit order, slot k the k-th) into `out`.
@@ -152,7 +169,7 @@ void WriteRowSlots(const Refs& refs, const uint64_t* row, int words, size_t from
   size_t k = 0;
   for (int w = 0; w < words && k < to; ++w) {
     uint64_t bits = row[w];
-    const size_t n = size_t(std::popcount(bits));
+    const size_t n = size_t(Pop(bits));
     if (k + n <= from) {
       k += n;
       continue;
@@ -165,18 +182,18 @@ void WriteRowSlots(const Refs& refs, const uint64_t* row, int words, size_t from
 
 Runner::EnemySlots::EnemySlots(const EnemySlots& o) : held_(o.held_) {
   if (const CandidateTable* t = TableOf(o.version_))
-    WriteRowSlots(t->refs, o.row_.data(), kRowWords, 0, size_t(o.hits_), held_);
+    WriteRowSlots(t->refs, o.row_.data(), o.words_, 0, size_t(o.hits_), held_);
 }
 
 Runner::EnemySlots& Runner::EnemySlots::operator=(const EnemySlots& o) {
   if (this == &o) return *this;
   std::array<tv::Ref<tv::Collider>, kSize> slots = o.held_;
   if (const CandidateTable* t = TableOf(o.version_))
-    WriteRowSlots(t->refs, o.row_.data(), kRowWords, 0, size_t(o.hits_), slots);
+    WriteRowSlots(t->refs, o.row_.data(), o.words_, 0, size_t(o.hits_), slots);
   held_ = slots;
   version_ = 0;
   hits_ = 0;
-  row_ = {};
+  words_ = 0;
   return *this;
 }
 
@@ -184,14 +201,14 @@ tv::Ref<tv::Collider> Runner::EnemySlots::operator[](size_t k) const {
   if (k < size_t(hits_))
     if (const CandidateTable* t = TableOf(version_)) {
       std::array<tv::Ref<tv::Collider>, kSize> one{};
-      WriteRowSlots(t->refs, row_.data(), kRowWords, k, k + 1, one);
+      WriteRowSlots(t->refs, row_.data(), words_, k, k + 1, one);
       return one[k];
     }
   return held_[k];
 }
 
 void Runner::EnemySlots::Write(size_t from, size_t to) {
-  if (const CandidateTable* t = TableOf(version_)) WriteRowSlots(t->refs, row_.data(), kRowWords, from, to, held_);
+  if (const CandidateTable* t = TableOf(version_)) WriteRowSlots(t->refs, row_.data(), words_, from, to, held_);
 }
 
 void Runner::EnemySlots::Settle() {
@@ -199,7 +216,7 @@ void Runner::EnemySlots::Settle() {
   Write(0, size_t(hits_));
   version_ = 0;
   hits_ = 0;
-  row_ = {};
+  words_ = 0;
 }
 
 namespace {
@@ -242,15 +259,20 @@ void Runner::BuildCrowd(Runner& first) {
   }
   c.members.clear();
   c.positions.clear();
-  // A runner's position is its parent's matrix applied to its local position, as position() does.
+  // A runner's position is its parent's matrix applied to its local position, as position() does:
+  // the matrix's product with (x, y, z, 1), column by column and summed in the same order, on the
+  // three lanes that make the position.
   const tv::Mat4 m = parent->localToWorldMatrix();
+  const tv::Vec3 m0(m[0]), m1(m[1]), m2(m[2]), m3(m[3]);
   for (Runner* r : c.runners) {
-    if (r->isDead || r->transform()->parent() != parent) continue;
+    const tv::Transform* t = r->transform();
+    if (r->isDead || t->parent() != parent) continue;
     if (const tv::Collider* col = r->collider.get(); col && !col->enabled()) continue;
     r->crowdId_ = c.id;
     r->crowdSlot_ = int(c.members.size());
     c.members.push_back(r);
-    c.positions.emplace_back(m * tv::Vec4(r->transform()->localPosition(), 1.0f));
+    const tv::Vec3 l = t->localPosition();
+    c.positions.push_back((m0 * l.x + m1 * l.y) + (m2 * l.z + m3 * 1.0f));
   }
   if (c.members.empty()) return;
   c.centre = parent->position();
@@ -431,18 +453,18 @@ void Runner::ScanEnemiesFromCrowd(const Crowd& c) {
   const uint64_t* own = e.row(size_t(crowdSlot_));
   const uint64_t* common = e.common();
   constexpr int kSlots = int(EnemySlots::kSize);
-  Row row{};
+  Row row;
   int n = 0;
   for (int w = 0; w < words; ++w) {
-    uint64_t bits = common[w] | own[w];
-    const int count = std::popcount(bits);
-    if (n + count >= kSlots) {
-      row[size_t(w)] = LowestBits(bits, kSlots - n);
+    uint64_t bits = n < kSlots ? common[w] | own[w] : 0;
+    const int count = Pop(bits);
+    if (n + count > kSlots) {
+      bits = LowestBits(bits, kSlots - n);
       n = kSlots;
-      break;
+    } else {
+      n += count;
     }
     row[size_t(w)] = bits;
-    n += count;
   }
   EnemySlots& slots = collidedObjEnemy;
   const uint64_t version = e.listVersion();
@@ -451,9 +473,10 @@ void Runner::ScanEnemiesFromCrowd(const Crowd& c) {
     return;
   }
   if (slots.version_ != 0 && slots.hits_ > n) slots.Write(size_t(n), size_t(slots.hits_));
-  slots.row_ = row;
+  std::copy(row.begin(), row.begin() + words, slots.row_.begin());
   slots.version_ = version;
   slots.hits_ = n;
+  slots.words_ = words;
   collidenoEnemy = n;
 }
 
@@ -472,7 +495,7 @@ void Runner::ListSlots(bool rowOnly) {
         t->known = {};
         t->knownGeneration = generation;
       }
-      for (size_t w = 0; w < t->known.size(); ++w)
+      for (size_t w = 0; w < size_t(slots.words_); ++w)
         for (uint64_t bits = slots.row_[w] & ~t->known[w]; bits; bits &= bits - 1) {
           const int i = int(w * 64) + std::countr_zero(bits);
           if (ListTarget(t->refs[size_t(i)])) SquadShared::splashParticlesPlayed = false;

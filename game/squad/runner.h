@@ -68,10 +68,12 @@ class Runner final : public tv::Behaviour<Runner> {
     void Settle();
     // Writes the row's slots [from, to) into `held_` (the row stays).
     void Write(size_t from, size_t to);
-    std::array<tv::Ref<tv::Collider>, kSize> held_{};
+    // What a frame's scan reads first, then the slots.
     uint64_t version_ = 0;  // candidate table of the row; 0: no row, `held_` holds every slot
     int hits_ = 0;          // slots [0, hits_) are the row's hits, in candidate order
+    int words_ = 0;         // of the row, the table's
     std::array<uint64_t, kRowWords> row_{};  // cut after its kSize-th hit
+    std::array<tv::Ref<tv::Collider>, kSize> held_{};
   };
   EnemySlots collidedObjEnemy;
   bool isRunnerDeadSound = false;

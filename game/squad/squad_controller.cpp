@@ -1,5 +1,7 @@
 #include "game/squad/squad_controller.h"
 
+#include <cstring>
+
 #include "game/flow/static_state.h"
 #include "game/flow/ui_manager.h"
 #include "game/level/road_manager.h"
@@ -61,6 +63,18 @@ tv::Routine SquadController::SquadRoutine() {
   }
 }
 
+namespace {
+// The transform and every parent above it hold the identity rotation, bit for bit.
+bool ExactlyUnturned(const tv::Transform* t) {
+  const tv::Quat identity = tv::QuatIdentity();
+  for (; t; t = t->parent()) {
+    const tv::Quat q = t->localRotation();
+    if (std::memcmp(&q, &identity, sizeof q) != 0) return false;
+  }
+  return true;
+}
+}  // namespace
+
 void SquadController::MoveForward() {
   tv::Transform* root = transform();
   tv::Transform* runners = RunnersParent();
@@ -70,8 +84,13 @@ void SquadController::MoveForward() {
     root->SetPosition(root->position() + tv::Vec3(0, 0, 1) * (moveSpeed * dt));
     if (!runners) return;
     const tv::Quat identity = tv::QuatIdentity();
+    // A runner's world rotation is its own turned by each parent's. Parents that are exactly
+    // unturned change no component of it (at most the sign of a zero, which the comparison does
+    // not see; a component that is not finite still makes a NaN): then the runner's own rotation
+    // tells whether it is unturned in the world, without the product.
+    const bool parentsUnturned = ExactlyUnturned(runners);
     for (tv::Transform* r : runners->children()) {
-      if (r->rotation() != identity) r->SetRotation(identity);
+      if ((parentsUnturned ? r->localRotation() : r->rotation()) != identity) r->SetRotation(identity);
     }
     return;
   }

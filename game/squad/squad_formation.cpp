@@ -1,6 +1,9 @@
 #include "game/squad/squad_formation.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "game/flow/static_state.h"
@@ -52,9 +55,20 @@ tv::Routine SquadFormation::FormationRoutine() {
 void SquadFormation::SpiralPlacement() {
   tv::Transform* t = transform();
   const int count = t->childCount();
+  // The slots depend only on their number and the two factors: kept until a factor changes.
+  if (std::bit_cast<uint32_t>(radiusFactor) != std::bit_cast<uint32_t>(slotsRadius_) ||
+      std::bit_cast<uint32_t>(angleFactor) != std::bit_cast<uint32_t>(slotsAngle_)) {
+    slots_.clear();
+    slotsRadius_ = radiusFactor;
+    slotsAngle_ = angleFactor;
+  }
+  if (slots_.size() < size_t(count)) {
+    if (slots_.capacity() < size_t(count)) slots_.reserve(std::max<size_t>(size_t(count), 1024));
+    while (slots_.size() < size_t(count)) slots_.push_back(SpiralSlot(int(slots_.size()) + 1, radiusFactor, angleFactor));
+  }
   for (int i = 0; i < count; ++i) {
     tv::Transform* child = t->GetChild(i);
-    const tv::Vec3 target = SpiralSlot(i + 1, radiusFactor, angleFactor);
+    const tv::Vec3 target = slots_[size_t(i)];
     const tv::Vec3 current = child->localPosition();
     child->SetLocalPosition(current + 0.1f * (target - current));
   }

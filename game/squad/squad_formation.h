@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "platform/engine/game_object.h"
 #include "platform/media/text_label_3d.h"
@@ -73,4 +74,7 @@ class SquadFormation : public tv::Behaviour<SquadFormation> {
   Runner* SpawnRunner();
 
   int shownCount_ = -1;
+  // SpiralSlot(i + 1, ...) for the factors below.
+  std::vector<tv::Vec3> slots_;
+  float slotsRadius_ = 0, slotsAngle_ = 0;
 };

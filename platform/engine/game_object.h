@@ -137,8 +137,12 @@ class Transform final : public Object {
   friend class GameObject;
   friend class Engine;
   GameObject* owner_;
+  // What a move writes and the physics sync reads first, side by side.
   Transform* parent_ = nullptr;
   uint64_t moveStamp_ = 0;
+  Vec3 localPosition_{0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1};
   mutable Mat4 world_{1.0f};
   mutable uint64_t worldAt_ = 0;  // the move epoch world_ was computed at; 0: never
   mutable Quat rotation_{1, 0, 0, 0};  // rotation() and lossyScale() as of their epochs; 0: never
@@ -146,9 +150,6 @@ class Transform final : public Object {
   mutable uint64_t rotationAt_ = 0, scaleAt_ = 0;
   void Touch();                   // counts a change made to the fields directly (the engine's copies)
   std::vector<Transform*> children_;
-  Vec3 localPosition_{0};
-  Quat localRotation_{1, 0, 0, 0};
-  Vec3 localScale_{1};
 };
 
 class Component : public Object {

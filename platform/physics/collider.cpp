@@ -103,7 +103,15 @@ Pose PoseOf(const Collider& c) {
   if (!t) return {c.center, QuatIdentity(), Vec3(1)};
   Vec3 origin;
   if (!RootCentre(*t, c.center, &origin) && !ChildCentre(*t, c.center, &origin)) origin = t->TransformPoint(c.center);
-  return {origin, t->rotation(), glm::abs(t->lossyScale())};
+  // rotation() and lossyScale() as their walk up the parents works them out (what they keep is
+  // that walk's answer): a moved collider's kept ones are out of date anyway.
+  Quat rotation = t->localRotation();
+  Vec3 scale = t->localScale();
+  for (const Transform* up = t->parent(); up; up = up->parent()) {
+    rotation = up->localRotation() * rotation;
+    scale *= up->localScale();
+  }
+  return {origin, rotation, glm::abs(scale)};
 }
 
 float MaxComponent(const Vec3& v) { return std::max({v.x, v.y, v.z}); }

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/physics/geometry.h"
 
@@ -186,10 +188,12 @@ void PhysicsWorld::SyncProxy(uint32_t id, bool placed) {
   // The copies of the layer and trigger flag hold while no watched field changed since they were
   // made (RefreshFields makes them for every placed collider at each change).
   if (placed || fieldsEpoch_ != Watched<int>::Epoch()) CopyFields(id);
-  p.shape = p.collider->ComputeWorldShape();
+  // Made in place (no copy through a temporary, whose narrow stores a wide copy would wait on).
+  static_assert(std::is_trivially_destructible_v<WorldShape> && std::is_trivially_destructible_v<Bounds>);
+  ::new (static_cast<void*>(&p.shape)) WorldShape(p.collider->ComputeWorldShape());
   p.syncedAt = Transform::MoveEpoch();
-  hot_[id].bounds = p.shape.bounds();
-  p.params = LocalParams(p.collider);
+  ::new (static_cast<void*>(&hot_[id].bounds)) Bounds(p.shape.bounds());
+  ::new (static_cast<void*>(&p.params)) std::array<float, 7>(p.collider->LocalParams());
   Grid::CellRange r = grids_[0].RangeOf(hot_[id].bounds);
   bool over = r.count() > kOversizedCells;
   if (p.binned && over == p.oversized && (over || (r == p.cells && GridLayer(hot_[id].layer) == p.gridLayer))) return;

@@ -45,6 +45,22 @@ TEST(SquadController, StraightensRunnersWhileRunning) {
   EXPECT_EQ(s.RunnerAt(1)->transform()->rotation(), tv::QuatIdentity());
 }
 
+// Under a turned squad a runner unturned in its own frame is turned in the world: it is
+// straightened too.
+TEST(SquadController, StraightensRunnersUnderATurnedSquad) {
+  SquadScene s;
+  s.AddRunners(2);
+  s.root->transform()->SetEulerAngles({0, 90, 0});
+  ASSERT_EQ(s.RunnerAt(0)->transform()->localRotation(), tv::QuatIdentity());
+  s.EnterGame();
+  s.Step(2);
+  for (int i = 0; i < 2; ++i) {
+    const tv::Quat q = s.RunnerAt(i)->transform()->rotation();
+    EXPECT_NEAR(std::abs(q.w), 1.0f, 1e-5f) << i;
+    EXPECT_NE(s.RunnerAt(i)->transform()->localRotation(), tv::QuatIdentity()) << i;
+  }
+}
+
 TEST(SquadController, SlideBlendsTowardsTheFingerAndStaysOnTheRoad) {
   SquadScene s;
   s.AddRunners(9);  // radius 0.9, limit 5 - 0.9 = 4.1
