@@ -218,6 +218,11 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
   bool destroyed_ = false;      // OnDestroy ran or is scheduled
   bool pendingDestroy_ = false;
+  // The owner's activeInHierarchy() as of hierarchy epoch activeAt_: the frame's passes read it
+  // beside the flags above instead of from the object.
+  mutable bool activeKept_ = false;
+  mutable uint64_t activeAt_ = 0;
+  bool OwnerActive() const;
 };
 
 template <class Derived, class Base = Component>
@@ -360,6 +365,14 @@ template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 
 // ---- template definitions ----
+
+inline bool Component::OwnerActive() const {
+  if (activeAt_ != detail::g_hierarchyEpoch) {
+    activeKept_ = owner_->activeInHierarchy();
+    activeAt_ = detail::g_hierarchyEpoch;
+  }
+  return activeKept_;
+}
 
 template <class T>
 T* Component::GetComponent() const {
