@@ -52,7 +52,15 @@ struct Pose {
   Vec3 scale;  // absolute lossy scale
 };
 
-bool Within(const Vec3& v, float limit) { return std::abs(v.x) <= limit && std::abs(v.y) <= limit && std::abs(v.z) <= limit; }
+// Every test made, without a branch between them (they almost always pass).
+bool Within(const Vec3& v, float limit) {
+  return (std::abs(v.x) <= limit) & (std::abs(v.y) <= limit) & (std::abs(v.z) <= limit);
+}
+
+bool Bounded(const Quat& q, const Vec3& scale, const Vec3& position) {
+  return (std::abs(q.w) <= 2) & (std::abs(q.x) <= 2) & (std::abs(q.y) <= 2) & (std::abs(q.z) <= 2) &
+         Within(scale, 1e30f) & Within(position, 3e38f);
+}
 
 // A collider centred on a root object that moves (a runner, an enemy): the world centre is the
 // object's position, to the bit. The world matrix's product with (0, 0, 0, 1) adds only zeros to
@@ -61,17 +69,10 @@ bool Within(const Vec3& v, float limit) { return std::abs(v.x) <= limit && std::
 // colliders' sync skips building the matrix; anything else takes the matrix.
 bool RootCentre(const Transform& t, const Vec3& center, Vec3* out) {
   if (t.parent() || center != Vec3(0)) return false;
-  const Quat q = t.localRotation();
   const Vec3 p = t.localPosition();
-  if (!(std::abs(q.w) <= 2 && std::abs(q.x) <= 2 && std::abs(q.y) <= 2 && std::abs(q.z) <= 2)) return false;
-  if (!Within(t.localScale(), 1e30f) || !Within(p, 3e38f)) return false;
+  if (!Bounded(t.localRotation(), t.localScale(), p)) return false;
   *out = p + Vec3(0.0f);
   return true;
-}
-
-bool Bounded(const Quat& q, const Vec3& scale, const Vec3& position) {
-  return std::abs(q.w) <= 2 && std::abs(q.x) <= 2 && std::abs(q.y) <= 2 && std::abs(q.z) <= 2 &&
-         Within(scale, 1e30f) && Within(position, 3e38f);
 }
 
 // A collider centred on a child object (a runner in its squad): the world centre is the parent's
@@ -89,9 +90,8 @@ bool ChildCentre(const Transform& t, const Vec3& center, Vec3* out) {
   const Vec3 p = t.localPosition();
   if (!Bounded(t.localRotation(), t.localScale(), p)) return false;
   const Mat4 m = parent->localToWorldMatrix();
-  for (int col = 0; col < 3; ++col)
-    if (!Within(Vec3(m[col]), 1e6f)) return false;
-  if (!Within(Vec3(m[3]), 3e38f)) return false;
+  if (!(Within(Vec3(m[0]), 1e6f) & Within(Vec3(m[1]), 1e6f) & Within(Vec3(m[2]), 1e6f) & Within(Vec3(m[3]), 3e38f)))
+    return false;
   const Vec3 w = ((Vec3(m[0]) * p.x + Vec3(m[1]) * p.y) + Vec3(m[2]) * p.z) + Vec3(m[3]);
   if (!Within(w, 3.4e38f)) return false;
   *out = w;

@@ -197,6 +197,12 @@ void PhysicsWorld::SyncProxy(uint32_t id, bool placed) {
   Grid::CellRange r = grids_[0].RangeOf(hot_[id].bounds);
   bool over = r.count() > kOversizedCells;
   if (p.binned && over == p.oversized && (over || (r == p.cells && GridLayer(hot_[id].layer) == p.gridLayer))) return;
+  if (p.binned && !over && !p.oversized && GridLayer(hot_[id].layer) == p.gridLayer) {
+    // Same grid, other cells: only the cells it leaves and the ones it enters change.
+    grids_[p.gridLayer].Move(id, p.cells, r);
+    p.cells = r;
+    return;
+  }
   Unbin(id);
   Bin(id, r, over);
 }
@@ -467,17 +473,19 @@ void PhysicsWorld::FindTriggerPairs() {
       otherTriggers = otherTriggers || !bit;
     }
   }
+  // Every pair has a trigger and a body in it: without both anywhere, there is none.
+  if ((!bodyLayers && !otherBodies) || (!triggerLayers && !otherTriggers)) return;
   for (uint32_t ia = 0; ia < proxies_.size(); ++ia) {
     Proxy& a = proxies_[ia];
     if (a.state != State::Placed) continue;
     const bool aTrigger = hot_[ia].trigger, aBody = a.body != nullptr;
-    if ((!aTrigger && !aBody) || !Queryable(a)) continue;
+    if (!aTrigger && !aBody) continue;
     const int la = hot_[ia].layer;
-    const GameObject* ga = a.collider->gameObject();
     uint32_t layers = aTrigger && aBody ? ~0u : aTrigger ? bodyLayers : triggerLayers;
     bool others = aTrigger && aBody ? true : aTrigger ? otherBodies : otherTriggers;
     if (la >= 0 && la < kLayerCount) layers &= Physics::collisionRows_[la];
-    if (!layers && !others) continue;
+    if ((!layers && !others) || !Queryable(a)) continue;
+    const GameObject* ga = a.collider->gameObject();
     NextStamp();
     hot_[ia].stamp = stamp_;
     const Bounds area = hot_[ia].bounds;
