@@ -18,6 +18,7 @@
 // is stopped by handle, or when its owner is destroyed or its object deactivated.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -45,6 +46,10 @@ class Routine {
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
+    // Frames come from per-size free lists kept by the thread (a fight starts and ends thousands of
+    // short routines a second); sanitizer builds take them from the heap one by one.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     void return_void() {}
     void unhandled_exception();
   };

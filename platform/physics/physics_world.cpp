@@ -373,13 +373,21 @@ void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTrigger
 
 // Creation order; only the first `keep` places are needed in order (a caller's buffer holds no more).
 void PhysicsWorld::SortHits(size_t keep) {
-  auto byOrder = [&](uint32_t a, uint32_t b) { return proxies_[a].order < proxies_[b].order; };
-  if (keep < hits_.size()) {
-    std::partial_sort(hits_.begin(), hits_.begin() + long(keep), hits_.end(), byOrder);
-    hits_.resize(keep);
-  } else {
-    std::sort(hits_.begin(), hits_.end(), byOrder);
+  // Sorted on the orders read once (no two proxies share one), not on a proxy lookup per compare;
+  // a short buffer over many hits picks its first `keep` before sorting them.
+  hitOrder_.clear();
+  if (hitOrder_.capacity() < hits_.capacity()) hitOrder_.reserve(hits_.capacity());  // grows with hits_
+  for (uint32_t h : hits_) hitOrder_.push_back({proxies_[h].order, h});
+  auto byOrder = [](const std::pair<uint64_t, uint32_t>& a, const std::pair<uint64_t, uint32_t>& b) {
+    return a.first < b.first;
+  };
+  if (keep < hitOrder_.size()) {
+    std::nth_element(hitOrder_.begin(), hitOrder_.begin() + long(keep), hitOrder_.end(), byOrder);
+    hitOrder_.resize(keep);
   }
+  std::sort(hitOrder_.begin(), hitOrder_.end(), byOrder);
+  hits_.resize(hitOrder_.size());
+  for (size_t i = 0; i < hitOrder_.size(); ++i) hits_[i] = hitOrder_[i].second;
 }
 
 int PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q,
