@@ -207,7 +207,9 @@ class RoutineScheduler {
 
   // Every routine, in slots reused once freed; the order of a phase is the order of ids, which is
   // the order routines were started.
-  std::vector<std::unique_ptr<RoutineState>> slots_;
+  static constexpr size_t kStatesPerBlock = 256;
+  std::vector<RoutineState*> slots_;
+  std::vector<std::unique_ptr<RoutineState[]>> blocks_;
   std::vector<uint32_t> freeSlots_;
   // Waits checked every frame (next frame, a condition, real time), in id order.
   std::vector<Entry> everyFrame_;
