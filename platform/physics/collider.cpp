@@ -98,8 +98,7 @@ bool ChildCentre(const Transform& t, const Vec3& center, Vec3* out) {
   return true;
 }
 
-Pose PoseOf(const Collider& c) {
-  const Transform* t = c.transform();
+Pose PoseOf(const Collider& c, const Transform* t) {
   if (!t) return {c.center, QuatIdentity(), Vec3(1)};
   Vec3 origin;
   if (!RootCentre(*t, c.center, &origin) && !ChildCentre(*t, c.center, &origin)) origin = t->TransformPoint(c.center);
@@ -118,8 +117,8 @@ float MaxComponent(const Vec3& v) { return std::max({v.x, v.y, v.z}); }
 
 }  // namespace
 
-WorldShape SphereCollider::ComputeWorldShape() const {
-  Pose p = PoseOf(*this);
+WorldShape SphereCollider::WorldShapeAt(const Transform* t) const {
+  Pose p = PoseOf(*this, t);
   WorldShape s;
   s.kind = WorldShape::Kind::Sphere;
   s.center = p.origin;
@@ -128,8 +127,8 @@ WorldShape SphereCollider::ComputeWorldShape() const {
   return s;
 }
 
-WorldShape BoxCollider::ComputeWorldShape() const {
-  Pose p = PoseOf(*this);
+WorldShape BoxCollider::WorldShapeAt(const Transform* t) const {
+  Pose p = PoseOf(*this, t);
   WorldShape s;
   s.kind = WorldShape::Kind::Box;
   s.center = p.origin;
@@ -138,8 +137,8 @@ WorldShape BoxCollider::ComputeWorldShape() const {
   return s;
 }
 
-WorldShape CapsuleCollider::ComputeWorldShape() const {
-  Pose p = PoseOf(*this);
+WorldShape CapsuleCollider::WorldShapeAt(const Transform* t) const {
+  Pose p = PoseOf(*this, t);
   int axis = std::clamp(direction, 0, 2);
   int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
   WorldShape s;

@@ -19,6 +19,9 @@ const bool g_registered =
 // The running engine's world (one engine runs at a time): queries skip the module lookup.
 PhysicsWorld* g_world = nullptr;
 
+// How many colliders ahead the sync asks for what it will read.
+constexpr uint32_t kSyncAhead = 4;
+
 // A collider that would sit in more cells than this is checked by every query instead.
 constexpr int64_t kOversizedCells = 256;
 
@@ -190,7 +193,7 @@ void PhysicsWorld::SyncProxy(uint32_t id, bool placed) {
   if (placed || fieldsEpoch_ != Watched<int>::Epoch()) CopyFields(id);
   // Made in place (no copy through a temporary, whose narrow stores a wide copy would wait on).
   static_assert(std::is_trivially_destructible_v<WorldShape> && std::is_trivially_destructible_v<Bounds>);
-  ::new (static_cast<void*>(&p.shape)) WorldShape(p.collider->ComputeWorldShape());
+  ::new (static_cast<void*>(&p.shape)) WorldShape(p.collider->WorldShapeAt(p.transform));
   p.syncedAt = Transform::MoveEpoch();
   ::new (static_cast<void*>(&hot_[id].bounds)) Bounds(p.shape.bounds());
   ::new (static_cast<void*>(&p.params)) std::array<float, 7>(p.collider->LocalParams());
@@ -224,6 +227,9 @@ void PhysicsWorld::ProcessPending() {
       continue;
     }
     p.state = State::Placed;
+    // A collider stays on its object, and an object keeps its transform.
+    p.object = go;
+    p.transform = go->transform();
     p.body = p.collider->attachedRigidbody();
     SyncProxy(id, true);
   }
@@ -243,10 +249,23 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
   if (force || epoch != syncedEpoch_) {
     // Only colliders whose transform or an ancestor's changed since their shape was computed, or
     // whose own fields changed, get a new shape: a static collider is never computed again.
-    for (uint32_t id = 0; id < proxies_.size(); ++id) {
+    const uint32_t n = uint32_t(proxies_.size());
+    for (uint32_t id = 0; id < n; ++id) {
+      // What a sync reads of a collider a few places on lies all over the heap: asked for now, it
+      // arrives while the ones before it are worked out.
+      if (id + kSyncAhead < n) {
+        const Proxy& next = proxies_[id + kSyncAhead];
+        if (next.state == State::Placed) {
+          __builtin_prefetch(next.collider);
+          __builtin_prefetch(next.object);
+          __builtin_prefetch(next.transform);
+          __builtin_prefetch(reinterpret_cast<const char*>(next.transform) + 64);
+          __builtin_prefetch(&hot_[id + kSyncAhead]);
+        }
+      }
       Proxy& p = proxies_[id];
       if (p.state != State::Placed) continue;
-      const Transform* t = p.collider->transform();
+      const Transform* t = p.transform;
       if (force || !t || t->MovedSince(p.syncedAt) || LocalParams(p.collider) != p.params) SyncProxy(id);
     }
     syncedEpoch_ = epoch;

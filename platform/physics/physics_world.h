@@ -69,6 +69,8 @@ class PhysicsWorld final : public EngineModule {
   };
   struct Proxy {
     Collider* collider = nullptr;
+    const GameObject* object = nullptr;    // the collider's object and its transform, once placed
+    const Transform* transform = nullptr;
     uint64_t order = 0;
     State state = State::Free;
     bool binned = false;
