@@ -108,9 +108,9 @@ struct Runner::Crowd {
 
 Runner::Crowd Runner::crowd_;
 
-const Runner::CandidateTable* Runner::TableOf(uint64_t version) {
+Runner::CandidateTable* Runner::TableOf(uint64_t version) {
   if (version == 0) return nullptr;
-  for (const CandidateTable& t : crowd_.tables)
+  for (CandidateTable& t : crowd_.tables)
     if (t.version == version) return &t;
   return nullptr;
 }
@@ -491,8 +491,7 @@ void Runner::ListSlots(bool rowOnly) {
   const uint64_t generation = listedTargets_.generation;
   EnemySlots& slots = collidedObjEnemy;
   if (rowOnly && slots.listedGeneration_ == generation && slots.version_ != 0) {
-    auto* t = const_cast<CandidateTable*>(TableOf(slots.version_));
-    if (t) {
+    if (CandidateTable* t = TableOf(slots.version_)) {
       if (t->knownGeneration != generation) {
         t->known = {};
         t->knownGeneration = generation;

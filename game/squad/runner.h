@@ -136,7 +136,7 @@ class Runner final : public tv::Behaviour<Runner> {
   static Crowd crowd_;
   static void ResetCrowd();
   static void BuildCrowd(Runner& first);
-  static const CandidateTable* TableOf(uint64_t version);
+  static CandidateTable* TableOf(uint64_t version);  // the table a row was taken over, if kept
   static void KeepTable(const tv::CrowdOverlap& e);
   bool InCrowd(const Crowd& c) const;
   void ScanEnemiesFromCrowd(const Crowd& c);

@@ -221,9 +221,13 @@ RoutineScheduler::~RoutineScheduler() {
 
 RoutineState& RoutineScheduler::NewState() {
   if (freeSlots_.empty()) {
-    slots_.push_back(std::make_unique<RoutineState>());
-    slots_.back()->slot = uint32_t(slots_.size() - 1);
-    return *slots_.back();
+    // States come in blocks: the routines started together sit together, and a phase or a sweep
+    // walking them in the order they started reads memory in order.
+    if (slots_.size() % kStatesPerBlock == 0) blocks_.push_back(std::make_unique<RoutineState[]>(kStatesPerBlock));
+    RoutineState* fresh = &blocks_.back()[slots_.size() % kStatesPerBlock];
+    fresh->slot = uint32_t(slots_.size());
+    slots_.push_back(fresh);
+    return *fresh;
   }
   const uint32_t slot = freeSlots_.back();
   freeSlots_.pop_back();
@@ -324,7 +328,7 @@ void RoutineScheduler::Free(RoutineState& s) {
 }
 
 RoutineState* RoutineScheduler::Live(const Entry& e) const {
-  RoutineState* s = slots_[e.slot].get();
+  RoutineState* s = slots_[e.slot];
   return s->id == e.id ? s : nullptr;
 }
 
@@ -491,9 +495,9 @@ void RoutineScheduler::ResumeTimed() {
     // The states and frames are far apart in memory: they are fetched a few routines ahead.
     const size_t count = candidates_.size();
     for (size_t k = 0; k < count; ++k) {
-      if (k + 16 < count) __builtin_prefetch(slots_[candidates_[k + 16].slot].get());
+      if (k + 16 < count) __builtin_prefetch(slots_[candidates_[k + 16].slot]);
       if (k + 8 < count) {
-        const RoutineState* ahead = slots_[candidates_[k + 8].slot].get();
+        const RoutineState* ahead = slots_[candidates_[k + 8].slot];
         if (ahead->leaf) __builtin_prefetch(ahead->leaf.address());
       }
       const Entry& c = candidates_[k];
@@ -571,9 +575,9 @@ void RoutineScheduler::Sweep() {
   std::sort(sweeping_.begin(), sweeping_.end(), ById{});
   const size_t count = sweeping_.size();
   for (size_t k = 0; k < count; ++k) {
-    if (k + 16 < count) __builtin_prefetch(slots_[sweeping_[k + 16].slot].get());
+    if (k + 16 < count) __builtin_prefetch(slots_[sweeping_[k + 16].slot]);
     if (k + 8 < count) {
-      const RoutineState* ahead = slots_[sweeping_[k + 8].slot].get();
+      const RoutineState* ahead = slots_[sweeping_[k + 8].slot];
       if (ahead->root) __builtin_prefetch(ahead->root.address());
     }
     const Entry& d = sweeping_[k];
