@@ -108,9 +108,9 @@ struct Runner::Crowd {
 
 Runner::Crowd Runner::crowd_;
 
-const Runner::CandidateTable* Runner::TableOf(uint64_t version) {
+Runner::CandidateTable* Runner::TableOf(uint64_t version) {
   if (version == 0) return nullptr;
-  for (const CandidateTable& t : crowd_.tables)
+  for (CandidateTable& t : crowd_.tables)
     if (t.version == version) return &t;
   return nullptr;
 }
@@ -374,8 +374,6 @@ void Runner::CheckContacts() {
   // still runs the rest of the pass in order, so a saw and the key touched together count the key;
   // it dies only once.
   if (isDead) return;
-  tv::Collider* col = collider.get();
-  if (col && !col->enabled()) return;
   const Crowd& c = crowd_;
   // `live`: the crowd's answers hold. Each check takes them only while they still do: an earlier
   // check of this very runner (an explosion, the key taken) may have changed what a query finds.
@@ -383,9 +381,13 @@ void Runner::CheckContacts() {
   // query of the runner's own or a hit.
   bool live = InCrowd(c);
   if (!live) {
+    tv::Collider* col = collider.get();
+    if (col && !col->enabled()) return;
     BuildCrowd(*this);
     live = InCrowd(c);
   }
+  // (A member of the crowd had its collider enabled, or none, when the crowd was built, and no
+  // component has been enabled, disabled or destroyed since, or the answers would not hold.)
   const tv::Vec3 pos = live ? c.positions[size_t(crowdSlot_)] : transform()->position();
   auto probe = [&](size_t k, float radius, auto& out, tv::LayerMask mask) {
     if (live && c.probeEmpty[k]) return 0;
@@ -437,7 +439,7 @@ int Runner::ScanEnemies(const tv::Vec3& pos) {
   // The query writes the slots itself: the row's slots go into the buffer first, and the buffer
   // holds finds not listed yet.
   collidedObjEnemy.Settle();
-  listedGeneration_ = 0;
+  collidedObjEnemy.listedGeneration_ = 0;
   return tv::Physics::OverlapSphereNonAlloc(pos, Crowd::kScan, collidedObjEnemy.held_, enemylayer);
 }
 
@@ -488,9 +490,8 @@ void Runner::ListSlots(bool rowOnly) {
   SyncListedTargets();
   const uint64_t generation = listedTargets_.generation;
   EnemySlots& slots = collidedObjEnemy;
-  if (rowOnly && listedGeneration_ == generation && slots.version_ != 0) {
-    auto* t = const_cast<CandidateTable*>(TableOf(slots.version_));
-    if (t) {
+  if (rowOnly && slots.listedGeneration_ == generation && slots.version_ != 0) {
+    if (CandidateTable* t = TableOf(slots.version_)) {
       if (t->knownGeneration != generation) {
         t->known = {};
         t->knownGeneration = generation;
@@ -509,7 +510,7 @@ void Runner::ListSlots(bool rowOnly) {
     if (!slot.get()) continue;
     if (ListTarget(slot)) SquadShared::splashParticlesPlayed = false;
   }
-  listedGeneration_ = generation;
+  slots.listedGeneration_ = generation;
 }
 
 Runner::ListedTargets Runner::listedTargets_;

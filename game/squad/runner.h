@@ -35,6 +35,14 @@ class Runner final : public tv::Behaviour<Runner> {
   tv::LayerMask enemylayer;
   tv::LayerMask doorOpenLayer;
   tv::LayerMask keyRewardLayer;
+
+ private:
+  // The runner's place in the crowd's view of the frame (runner.cpp): the build it belongs to and
+  // its slot there. Beside the fields every check reads first.
+  uint64_t crowdId_ = 0;
+  int crowdSlot_ = -1;
+
+ public:
   tv::Ref<tv::Transform> parnet;  // the parent at creation
   tv::Color red;
   std::array<tv::Color, 2> playerColors{};
@@ -69,6 +77,7 @@ class Runner final : public tv::Behaviour<Runner> {
     // Writes the row's slots [from, to) into `held_` (the row stays).
     void Write(size_t from, size_t to);
     // What a frame's scan reads first, then the slots.
+    uint64_t listedGeneration_ = 0;  // the target list's generation when the slots were last listed
     uint64_t version_ = 0;  // candidate table of the row; 0: no row, `held_` holds every slot
     int hits_ = 0;          // slots [0, hits_) are the row's hits, in candidate order
     int words_ = 0;         // of the row, the table's
@@ -124,13 +133,10 @@ class Runner final : public tv::Behaviour<Runner> {
   // scan last wrote from it.
   struct Crowd;
   struct CandidateTable;
-  uint64_t crowdId_ = 0;
-  int crowdSlot_ = -1;
-  uint64_t listedGeneration_ = 0;  // the target list's generation when this runner last listed its slots
   static Crowd crowd_;
   static void ResetCrowd();
   static void BuildCrowd(Runner& first);
-  static const CandidateTable* TableOf(uint64_t version);
+  static CandidateTable* TableOf(uint64_t version);  // the table a row was taken over, if kept
   static void KeepTable(const tv::CrowdOverlap& e);
   bool InCrowd(const Crowd& c) const;
   void ScanEnemiesFromCrowd(const Crowd& c);

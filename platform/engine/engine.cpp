@@ -170,7 +170,7 @@ void Engine::Step(float realDelta) {
   // 5. Update
   for (size_t i = 0; i < updaters_.size(); ++i) {
     Component* c = updaters_[i];
-    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy()) c->Update();
+    if (c->started_ && c->enabled_ && !c->destroyed_ && c->OwnerActive()) c->Update();
   }
   // 6. routines, delayed destroys
   routines_.ResumeTimed();
@@ -194,7 +194,7 @@ void Engine::Step(float realDelta) {
   // 9. LateUpdate
   for (size_t i = 0; i < lateUpdaters_.size(); ++i) {
     Component* c = lateUpdaters_[i];
-    if (c->started_ && c->enabled_ && !c->destroyed_ && c->owner_->activeInHierarchy()) c->LateUpdate();
+    if (c->started_ && c->enabled_ && !c->destroyed_ && c->OwnerActive()) c->LateUpdate();
   }
   // 10. render
   if (renderCallback) renderCallback();

@@ -137,8 +137,12 @@ class Transform final : public Object {
   friend class GameObject;
   friend class Engine;
   GameObject* owner_;
+  // What a move writes and the physics sync reads first, side by side.
   Transform* parent_ = nullptr;
   uint64_t moveStamp_ = 0;
+  Vec3 localPosition_{0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1};
   mutable Mat4 world_{1.0f};
   mutable uint64_t worldAt_ = 0;  // the move epoch world_ was computed at; 0: never
   mutable Quat rotation_{1, 0, 0, 0};  // rotation() and lossyScale() as of their epochs; 0: never
@@ -146,9 +150,6 @@ class Transform final : public Object {
   mutable uint64_t rotationAt_ = 0, scaleAt_ = 0;
   void Touch();                   // counts a change made to the fields directly (the engine's copies)
   std::vector<Transform*> children_;
-  Vec3 localPosition_{0};
-  Quat localRotation_{1, 0, 0, 0};
-  Vec3 localScale_{1};
 };
 
 class Component : public Object {
@@ -217,6 +218,11 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
   bool destroyed_ = false;      // OnDestroy ran or is scheduled
   bool pendingDestroy_ = false;
+  // The owner's activeInHierarchy() as of hierarchy epoch activeAt_: the frame's passes read it
+  // beside the flags above instead of from the object.
+  mutable bool activeKept_ = false;
+  mutable uint64_t activeAt_ = 0;
+  bool OwnerActive() const;
 };
 
 template <class Derived, class Base = Component>
@@ -359,6 +365,14 @@ template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 
 // ---- template definitions ----
+
+inline bool Component::OwnerActive() const {
+  if (activeAt_ != detail::g_hierarchyEpoch) {
+    activeKept_ = owner_->activeInHierarchy();
+    activeAt_ = detail::g_hierarchyEpoch;
+  }
+  return activeKept_;
+}
 
 template <class T>
 T* Component::GetComponent() const {

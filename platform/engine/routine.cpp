@@ -29,6 +29,77 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolFrames = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolFrames = false;
+#else
+constexpr bool kPoolFrames = true;
+#endif
+#else
+constexpr bool kPoolFrames = true;
+#endif
+
+// Routine frames by size, in steps of 32 bytes up to 2 KiB; each list keeps up to kKeep frames
+// and hands the rest back to the heap. The lists go with their thread.
+struct FramePool {
+  static constexpr size_t kStep = 32, kClasses = 64, kKeep = 1024;
+  struct Free {
+    Free* next;
+  };
+  Free* lists[kClasses] = {};
+  size_t counts[kClasses] = {};
+  ~FramePool();
+};
+thread_local FramePool t_framePool;
+thread_local bool t_framePoolGone = false;  // trivially destroyed: readable after the pool went
+
+FramePool::~FramePool() {
+  t_framePoolGone = true;
+  for (Free*& list : lists)
+    while (list) {
+      Free* next = list->next;
+      ::operator delete(static_cast<void*>(list));
+      list = next;
+    }
+}
+
+size_t FrameClass(size_t size) { return (size + FramePool::kStep - 1) / FramePool::kStep; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+  const size_t c = FrameClass(size);
+  if (!kPoolFrames || c >= FramePool::kClasses || t_framePoolGone) return ::operator new(size);
+  FramePool& pool = t_framePool;
+  if (FramePool::Free* f = pool.lists[c]) {
+    pool.lists[c] = f->next;
+    --pool.counts[c];
+    return f;
+  }
+  return ::operator new(c * FramePool::kStep);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+  const size_t c = FrameClass(size);
+  if (!kPoolFrames || c >= FramePool::kClasses || t_framePoolGone) {
+    ::operator delete(p);
+    return;
+  }
+  FramePool& pool = t_framePool;
+  if (pool.counts[c] >= FramePool::kKeep) {
+    ::operator delete(p);
+    return;
+  }
+  auto* f = static_cast<FramePool::Free*>(p);
+  f->next = pool.lists[c];
+  pool.lists[c] = f;
+  ++pool.counts[c];
+}
+
 Routine& Routine::operator=(Routine&& o) noexcept {
   if (this != &o) {
     if (h_) h_.destroy();
@@ -150,9 +221,13 @@ RoutineScheduler::~RoutineScheduler() {
 
 RoutineState& RoutineScheduler::NewState() {
   if (freeSlots_.empty()) {
-    slots_.push_back(std::make_unique<RoutineState>());
-    slots_.back()->slot = uint32_t(slots_.size() - 1);
-    return *slots_.back();
+    // States come in blocks: the routines started together sit together, and a phase or a sweep
+    // walking them in the order they started reads memory in order.
+    if (slots_.size() % kStatesPerBlock == 0) blocks_.push_back(std::make_unique<RoutineState[]>(kStatesPerBlock));
+    RoutineState* fresh = &blocks_.back()[slots_.size() % kStatesPerBlock];
+    fresh->slot = uint32_t(slots_.size());
+    slots_.push_back(fresh);
+    return *fresh;
   }
   const uint32_t slot = freeSlots_.back();
   freeSlots_.pop_back();
@@ -236,14 +311,24 @@ void RoutineScheduler::Free(RoutineState& s) {
     }
     if (s.nextOfOwner) s.nextOfOwner->prevOfOwner = s.prevOfOwner;
   }
-  const uint32_t slot = s.slot;
-  s = RoutineState{};
-  s.slot = slot;
-  freeSlots_.push_back(slot);
+  // Back to a fresh state field by field (the slot stays, nothing else does).
+  s.id = 0;
+  s.root = {};
+  s.leaf = {};
+  s.owner = {};
+  s.wait = WaitKind::None;
+  s.wakeAt = 0;
+  s.minFrame = 0;
+  if (s.until) s.until = nullptr;
+  s.done = s.stopped = s.running = s.ended = false;
+  if (s.error) s.error = nullptr;
+  s.ownerComponent = nullptr;
+  s.prevOfOwner = s.nextOfOwner = nullptr;
+  freeSlots_.push_back(s.slot);
 }
 
 RoutineState* RoutineScheduler::Live(const Entry& e) const {
-  RoutineState* s = slots_[e.slot].get();
+  RoutineState* s = slots_[e.slot];
   return s->id == e.id ? s : nullptr;
 }
 
@@ -380,7 +465,10 @@ struct Walk {
   ~Walk() { flag = false; }
 };
 
-bool ById(const auto& a, const auto& b) { return a.id < b.id; }
+// A type, not a function, so that the sorts inline it.
+struct ById {
+  bool operator()(const auto& a, const auto& b) const { return a.id < b.id; }
+};
 }  // namespace
 
 void RoutineScheduler::ResumeTimed() {
@@ -393,23 +481,23 @@ void RoutineScheduler::ResumeTimed() {
     // or waiting again during the phase are filed anew and wait for the next one.
     due_.clear();
     TakeDue(clock.time);
-    std::sort(due_.begin(), due_.end(), ById<Entry, Entry>);
+    std::sort(due_.begin(), due_.end(), ById{});
     everyFrameScratch_.swap(everyFrame_);
     everyFrame_.clear();
-    if (!std::is_sorted(everyFrameScratch_.begin(), everyFrameScratch_.end(), ById<Entry, Entry>))
-      std::sort(everyFrameScratch_.begin(), everyFrameScratch_.end(), ById<Entry, Entry>);
+    if (!std::is_sorted(everyFrameScratch_.begin(), everyFrameScratch_.end(), ById{}))
+      std::sort(everyFrameScratch_.begin(), everyFrameScratch_.end(), ById{});
     candidates_.clear();
     std::merge(everyFrameScratch_.begin(), everyFrameScratch_.end(), due_.begin(), due_.end(),
-               std::back_inserter(candidates_), ById<Entry, Entry>);
+               std::back_inserter(candidates_), ById{});
     everyFrameScratch_.clear();
     // In the order they were started, each decided as it comes: a routine resumed before it may
     // have stopped it or destroyed its owner.
     // The states and frames are far apart in memory: they are fetched a few routines ahead.
     const size_t count = candidates_.size();
     for (size_t k = 0; k < count; ++k) {
-      if (k + 16 < count) __builtin_prefetch(slots_[candidates_[k + 16].slot].get());
+      if (k + 16 < count) __builtin_prefetch(slots_[candidates_[k + 16].slot]);
       if (k + 8 < count) {
-        const RoutineState* ahead = slots_[candidates_[k + 8].slot].get();
+        const RoutineState* ahead = slots_[candidates_[k + 8].slot];
         if (ahead->leaf) __builtin_prefetch(ahead->leaf.address());
       }
       const Entry& c = candidates_[k];
@@ -454,8 +542,8 @@ void RoutineScheduler::ResumeEndOfFrame() {
       // wait for it again wait for the next frame's.
       endOfFrameScratch_.swap(endOfFrame_);
       endOfFrame_.clear();
-      if (!std::is_sorted(endOfFrameScratch_.begin(), endOfFrameScratch_.end(), ById<Entry, Entry>))
-        std::sort(endOfFrameScratch_.begin(), endOfFrameScratch_.end(), ById<Entry, Entry>);
+      if (!std::is_sorted(endOfFrameScratch_.begin(), endOfFrameScratch_.end(), ById{}))
+        std::sort(endOfFrameScratch_.begin(), endOfFrameScratch_.end(), ById{});
       for (size_t i = 0; i < endOfFrameScratch_.size(); ++i) {
         RoutineState* sp = Live(endOfFrameScratch_[i]);
         if (!sp) continue;
@@ -484,8 +572,15 @@ void RoutineScheduler::Sweep() {
   // they are taken off the list, so a destructor that starts or stops routines is safe (what it
   // stops waits for the next sweep); the lists keep their memory.
   sweeping_.swap(ended_);
-  std::sort(sweeping_.begin(), sweeping_.end(), ById<Entry, Entry>);
-  for (const Entry& d : sweeping_) {
+  std::sort(sweeping_.begin(), sweeping_.end(), ById{});
+  const size_t count = sweeping_.size();
+  for (size_t k = 0; k < count; ++k) {
+    if (k + 16 < count) __builtin_prefetch(slots_[sweeping_[k + 16].slot]);
+    if (k + 8 < count) {
+      const RoutineState* ahead = slots_[sweeping_[k + 8].slot];
+      if (ahead->root) __builtin_prefetch(ahead->root.address());
+    }
+    const Entry& d = sweeping_[k];
     RoutineState* s = Live(d);
     if (!s) continue;
     if (s->root) s->root.destroy();

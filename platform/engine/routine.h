@@ -18,6 +18,7 @@
 // is stopped by handle, or when its owner is destroyed or its object deactivated.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -45,6 +46,10 @@ class Routine {
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
+    // Frames come from per-size free lists kept by the thread (a fight starts and ends thousands of
+    // short routines a second); sanitizer builds take them from the heap one by one.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
     void return_void() {}
     void unhandled_exception();
   };
@@ -73,26 +78,27 @@ class Routine {
   Handle h_;
 };
 
-enum class WaitKind { None, NextFrame, Seconds, Realtime, EndOfFrame, Until };
+enum class WaitKind : uint8_t { None, NextFrame, Seconds, Realtime, EndOfFrame, Until };
 
-struct RoutineState {
+// 128 bytes on two cache lines: what a phase reads of every routine it looks at comes first.
+struct alignas(64) RoutineState {
   uint64_t id = 0;  // 0: a free slot of the scheduler's pool
-  Routine::Handle root;
   std::coroutine_handle<> leaf;
   Handle owner;  // the component that started it
-  WaitKind wait = WaitKind::None;
-  double wakeAt = 0;
   uint64_t minFrame = 0;
-  std::function<bool()> until;
+  double wakeAt = 0;
+  WaitKind wait = WaitKind::None;
+  // The scheduler's bookkeeping: its slot in the pool, whether it waits in the list of ended ones.
+  uint32_t slot = 0;
   bool done = false;
   bool stopped = false;
   bool running = false;
-  std::exception_ptr error;
-
-  // The scheduler's bookkeeping: its slot in the pool, whether it waits in the list of ended ones,
-  // and its place in its owner's list (cut when the owner goes first).
-  uint32_t slot = 0;
   bool ended = false;
+  Routine::Handle root;
+
+  std::function<bool()> until;
+  std::exception_ptr error;
+  // Its place in its owner's list (cut when the owner goes first).
   Component* ownerComponent = nullptr;
   RoutineState* prevOfOwner = nullptr;
   RoutineState* nextOfOwner = nullptr;
@@ -202,7 +208,9 @@ class RoutineScheduler {
 
   // Every routine, in slots reused once freed; the order of a phase is the order of ids, which is
   // the order routines were started.
-  std::vector<std::unique_ptr<RoutineState>> slots_;
+  static constexpr size_t kStatesPerBlock = 256;
+  std::vector<RoutineState*> slots_;
+  std::vector<std::unique_ptr<RoutineState[]>> blocks_;
   std::vector<uint32_t> freeSlots_;
   // Waits checked every frame (next frame, a condition, real time), in id order.
   std::vector<Entry> everyFrame_;

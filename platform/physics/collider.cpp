@@ -52,7 +52,15 @@ struct Pose {
   Vec3 scale;  // absolute lossy scale
 };
 
-bool Within(const Vec3& v, float limit) { return std::abs(v.x) <= limit && std::abs(v.y) <= limit && std::abs(v.z) <= limit; }
+// Every test made, without a branch between them (they almost always pass).
+bool Within(const Vec3& v, float limit) {
+  return (std::abs(v.x) <= limit) & (std::abs(v.y) <= limit) & (std::abs(v.z) <= limit);
+}
+
+bool Bounded(const Quat& q, const Vec3& scale, const Vec3& position) {
+  return (std::abs(q.w) <= 2) & (std::abs(q.x) <= 2) & (std::abs(q.y) <= 2) & (std::abs(q.z) <= 2) &
+         Within(scale, 1e30f) & Within(position, 3e38f);
+}
 
 // A collider centred on a root object that moves (a runner, an enemy): the world centre is the
 // object's position, to the bit. The world matrix's product with (0, 0, 0, 1) adds only zeros to
@@ -61,17 +69,10 @@ bool Within(const Vec3& v, float limit) { return std::abs(v.x) <= limit && std::
 // colliders' sync skips building the matrix; anything else takes the matrix.
 bool RootCentre(const Transform& t, const Vec3& center, Vec3* out) {
   if (t.parent() || center != Vec3(0)) return false;
-  const Quat q = t.localRotation();
   const Vec3 p = t.localPosition();
-  if (!(std::abs(q.w) <= 2 && std::abs(q.x) <= 2 && std::abs(q.y) <= 2 && std::abs(q.z) <= 2)) return false;
-  if (!Within(t.localScale(), 1e30f) || !Within(p, 3e38f)) return false;
+  if (!Bounded(t.localRotation(), t.localScale(), p)) return false;
   *out = p + Vec3(0.0f);
   return true;
-}
-
-bool Bounded(const Quat& q, const Vec3& scale, const Vec3& position) {
-  return std::abs(q.w) <= 2 && std::abs(q.x) <= 2 && std::abs(q.y) <= 2 && std::abs(q.z) <= 2 &&
-         Within(scale, 1e30f) && Within(position, 3e38f);
 }
 
 // A collider centred on a child object (a runner in its squad): the world centre is the parent's
@@ -89,29 +90,35 @@ bool ChildCentre(const Transform& t, const Vec3& center, Vec3* out) {
   const Vec3 p = t.localPosition();
   if (!Bounded(t.localRotation(), t.localScale(), p)) return false;
   const Mat4 m = parent->localToWorldMatrix();
-  for (int col = 0; col < 3; ++col)
-    if (!Within(Vec3(m[col]), 1e6f)) return false;
-  if (!Within(Vec3(m[3]), 3e38f)) return false;
+  if (!(Within(Vec3(m[0]), 1e6f) & Within(Vec3(m[1]), 1e6f) & Within(Vec3(m[2]), 1e6f) & Within(Vec3(m[3]), 3e38f)))
+    return false;
   const Vec3 w = ((Vec3(m[0]) * p.x + Vec3(m[1]) * p.y) + Vec3(m[2]) * p.z) + Vec3(m[3]);
   if (!Within(w, 3.4e38f)) return false;
   *out = w;
   return true;
 }
 
-Pose PoseOf(const Collider& c) {
-  const Transform* t = c.transform();
+Pose PoseOf(const Collider& c, const Transform* t) {
   if (!t) return {c.center, QuatIdentity(), Vec3(1)};
   Vec3 origin;
   if (!RootCentre(*t, c.center, &origin) && !ChildCentre(*t, c.center, &origin)) origin = t->TransformPoint(c.center);
-  return {origin, t->rotation(), glm::abs(t->lossyScale())};
+  // rotation() and lossyScale() as their walk up the parents works them out (what they keep is
+  // that walk's answer): a moved collider's kept ones are out of date anyway.
+  Quat rotation = t->localRotation();
+  Vec3 scale = t->localScale();
+  for (const Transform* up = t->parent(); up; up = up->parent()) {
+    rotation = up->localRotation() * rotation;
+    scale *= up->localScale();
+  }
+  return {origin, rotation, glm::abs(scale)};
 }
 
 float MaxComponent(const Vec3& v) { return std::max({v.x, v.y, v.z}); }
 
 }  // namespace
 
-WorldShape SphereCollider::ComputeWorldShape() const {
-  Pose p = PoseOf(*this);
+WorldShape SphereCollider::WorldShapeAt(const Transform* t) const {
+  Pose p = PoseOf(*this, t);
   WorldShape s;
   s.kind = WorldShape::Kind::Sphere;
   s.center = p.origin;
@@ -120,8 +127,8 @@ WorldShape SphereCollider::ComputeWorldShape() const {
   return s;
 }
 
-WorldShape BoxCollider::ComputeWorldShape() const {
-  Pose p = PoseOf(*this);
+WorldShape BoxCollider::WorldShapeAt(const Transform* t) const {
+  Pose p = PoseOf(*this, t);
   WorldShape s;
   s.kind = WorldShape::Kind::Box;
   s.center = p.origin;
@@ -130,8 +137,8 @@ WorldShape BoxCollider::ComputeWorldShape() const {
   return s;
 }
 
-WorldShape CapsuleCollider::ComputeWorldShape() const {
-  Pose p = PoseOf(*this);
+WorldShape CapsuleCollider::WorldShapeAt(const Transform* t) const {
+  Pose p = PoseOf(*this, t);
   int axis = std::clamp(direction, 0, 2);
   int o1 = (axis + 1) % 3, o2 = (axis + 2) % 3;
   WorldShape s;

@@ -57,7 +57,7 @@ class Collider : public Component {
   // The object's layer.
   int layer() const;
   // The shape in the world, computed now from the transform.
-  virtual WorldShape ComputeWorldShape() const = 0;
+  WorldShape ComputeWorldShape() const { return WorldShapeAt(transform()); }
   // The local fields the world shape is made from (the centre, then the kind's own: radius; size;
   // radius, height and direction), compared from sync to sync to tell an edit made with no move.
   virtual std::array<float, 7> LocalParams() const { return {center.x, center.y, center.z, 0, 0, 0, 0}; }
@@ -71,6 +71,8 @@ class Collider : public Component {
  protected:
   Collider();
   Collider(const Collider& other);
+  // ComputeWorldShape() from the collider's transform t (null when it has no object).
+  virtual WorldShape WorldShapeAt(const Transform* t) const = 0;
 
  private:
   friend class PhysicsWorld;
@@ -85,7 +87,7 @@ class SphereCollider : public Behaviour<SphereCollider, Collider> {
   SphereCollider(const SphereCollider&) = default;
   // Scaled by the largest axis of the object's lossy scale.
   float radius = 0.5f;
-  WorldShape ComputeWorldShape() const override;
+  WorldShape WorldShapeAt(const Transform* t) const override;
   std::array<float, 7> LocalParams() const override { return {center.x, center.y, center.z, radius, 0, 0, 0}; }
 };
 
@@ -95,7 +97,7 @@ class BoxCollider : public Behaviour<BoxCollider, Collider> {
   BoxCollider(const BoxCollider&) = default;
   // Full edge lengths in local space, scaled per axis by the lossy scale.
   Vec3 size{1};
-  WorldShape ComputeWorldShape() const override;
+  WorldShape WorldShapeAt(const Transform* t) const override;
   std::array<float, 7> LocalParams() const override { return {center.x, center.y, center.z, size.x, size.y, size.z, 0}; }
 };
 
@@ -109,7 +111,7 @@ class CapsuleCollider : public Behaviour<CapsuleCollider, Collider> {
   float height = 2.0f;
   // Axis the capsule runs along in local space: 0 = X, 1 = Y, 2 = Z.
   int direction = 1;
-  WorldShape ComputeWorldShape() const override;
+  WorldShape WorldShapeAt(const Transform* t) const override;
   std::array<float, 7> LocalParams() const override {
     return {center.x, center.y, center.z, radius, height, float(direction), 0};
   }

@@ -320,7 +320,14 @@ void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin) {
             const uint32_t lanes = std::min<uint32_t>(4, t.end - j);
             uint64_t* row = rows + size_t(j) * words + w;
             // Every lane written, hit or not (a hit is unpredictable; the or of a zero is not).
-            for (uint32_t k = 0; k < lanes; ++k) row[k * words] |= bit & (uint64_t(0) - uint64_t(hit[k] & 1));
+            if (lanes == 4) {
+              row[0] |= bit & (uint64_t(0) - uint64_t(hit[0] & 1));
+              row[words] |= bit & (uint64_t(0) - uint64_t(hit[1] & 1));
+              row[2 * words] |= bit & (uint64_t(0) - uint64_t(hit[2] & 1));
+              row[3 * words] |= bit & (uint64_t(0) - uint64_t(hit[3] & 1));
+            } else {
+              for (uint32_t k = 0; k < lanes; ++k) row[k * words] |= bit & (uint64_t(0) - uint64_t(hit[k] & 1));
+            }
           }
         }
       }

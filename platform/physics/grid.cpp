@@ -159,3 +159,17 @@ void Grid::Remove(uint32_t id, const CellRange& r) {
 }
 
 }  // namespace tv
+
+namespace tv {
+
+void Grid::Move(uint32_t id, const CellRange& from, const CellRange& to) {
+  auto inside = [](const CellRange& r, int x, int z) { return x >= r.x0 && x <= r.x1 && z >= r.z0 && z <= r.z1; };
+  for (int x = from.x0; x <= from.x1; ++x)
+    for (int z = from.z0; z <= from.z1; ++z)
+      if (!inside(to, x, z)) Remove(id, {x, z, x, z});
+  for (int x = to.x0; x <= to.x1; ++x)
+    for (int z = to.z0; z <= to.z1; ++z)
+      if (!inside(from, x, z)) Insert(id, {x, z, x, z});
+}
+
+}  // namespace tv

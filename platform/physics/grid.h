@@ -31,6 +31,8 @@ class Grid {
   CellRange RangeOf(const Bounds& b) const;
   void Insert(uint32_t id, const CellRange& r);
   void Remove(uint32_t id, const CellRange& r);
+  // Remove(id, from) then Insert(id, to), leaving the cells both hold as they are.
+  void Move(uint32_t id, const CellRange& from, const CellRange& to);
 
   // Calls fn(id) for every item in every occupied cell of r (an item in several cells comes once
   // per cell). Walks the occupied cells instead of r when they are fewer.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <new>
 #include <stdexcept>
+#include <type_traits>
 
 #include "platform/physics/geometry.h"
 
@@ -16,6 +18,9 @@ const bool g_registered =
 
 // The running engine's world (one engine runs at a time): queries skip the module lookup.
 PhysicsWorld* g_world = nullptr;
+
+// How many colliders ahead the sync asks for what it will read.
+constexpr uint32_t kSyncAhead = 4;
 
 // A collider that would sit in more cells than this is checked by every query instead.
 constexpr int64_t kOversizedCells = 256;
@@ -186,13 +191,21 @@ void PhysicsWorld::SyncProxy(uint32_t id, bool placed) {
   // The copies of the layer and trigger flag hold while no watched field changed since they were
   // made (RefreshFields makes them for every placed collider at each change).
   if (placed || fieldsEpoch_ != Watched<int>::Epoch()) CopyFields(id);
-  p.shape = p.collider->ComputeWorldShape();
+  // Made in place (no copy through a temporary, whose narrow stores a wide copy would wait on).
+  static_assert(std::is_trivially_destructible_v<WorldShape> && std::is_trivially_destructible_v<Bounds>);
+  ::new (static_cast<void*>(&p.shape)) WorldShape(p.collider->WorldShapeAt(p.transform));
   p.syncedAt = Transform::MoveEpoch();
-  hot_[id].bounds = p.shape.bounds();
-  p.params = LocalParams(p.collider);
+  ::new (static_cast<void*>(&hot_[id].bounds)) Bounds(p.shape.bounds());
+  ::new (static_cast<void*>(&p.params)) std::array<float, 7>(p.collider->LocalParams());
   Grid::CellRange r = grids_[0].RangeOf(hot_[id].bounds);
   bool over = r.count() > kOversizedCells;
   if (p.binned && over == p.oversized && (over || (r == p.cells && GridLayer(hot_[id].layer) == p.gridLayer))) return;
+  if (p.binned && !over && !p.oversized && GridLayer(hot_[id].layer) == p.gridLayer) {
+    // Same grid, other cells: only the cells it leaves and the ones it enters change.
+    grids_[p.gridLayer].Move(id, p.cells, r);
+    p.cells = r;
+    return;
+  }
   Unbin(id);
   Bin(id, r, over);
 }
@@ -214,6 +227,9 @@ void PhysicsWorld::ProcessPending() {
       continue;
     }
     p.state = State::Placed;
+    // A collider stays on its object, and an object keeps its transform.
+    p.object = go;
+    p.transform = go->transform();
     p.body = p.collider->attachedRigidbody();
     SyncProxy(id, true);
   }
@@ -233,10 +249,23 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
   if (force || epoch != syncedEpoch_) {
     // Only colliders whose transform or an ancestor's changed since their shape was computed, or
     // whose own fields changed, get a new shape: a static collider is never computed again.
-    for (uint32_t id = 0; id < proxies_.size(); ++id) {
+    const uint32_t n = uint32_t(proxies_.size());
+    for (uint32_t id = 0; id < n; ++id) {
+      // What a sync reads of a collider a few places on lies all over the heap: asked for now, it
+      // arrives while the ones before it are worked out.
+      if (id + kSyncAhead < n) {
+        const Proxy& next = proxies_[id + kSyncAhead];
+        if (next.state == State::Placed) {
+          __builtin_prefetch(next.collider);
+          __builtin_prefetch(next.object);
+          __builtin_prefetch(next.transform);
+          __builtin_prefetch(reinterpret_cast<const char*>(next.transform) + 64);
+          __builtin_prefetch(&hot_[id + kSyncAhead]);
+        }
+      }
       Proxy& p = proxies_[id];
       if (p.state != State::Placed) continue;
-      const Transform* t = p.collider->transform();
+      const Transform* t = p.transform;
       if (force || !t || t->MovedSince(p.syncedAt) || LocalParams(p.collider) != p.params) SyncProxy(id);
     }
     syncedEpoch_ = epoch;
@@ -344,13 +373,21 @@ void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTrigger
 
 // Creation order; only the first `keep` places are needed in order (a caller's buffer holds no more).
 void PhysicsWorld::SortHits(size_t keep) {
-  auto byOrder = [&](uint32_t a, uint32_t b) { return proxies_[a].order < proxies_[b].order; };
-  if (keep < hits_.size()) {
-    std::partial_sort(hits_.begin(), hits_.begin() + long(keep), hits_.end(), byOrder);
-    hits_.resize(keep);
-  } else {
-    std::sort(hits_.begin(), hits_.end(), byOrder);
+  // Sorted on the orders read once (no two proxies share one), not on a proxy lookup per compare;
+  // a short buffer over many hits picks its first `keep` before sorting them.
+  hitOrder_.clear();
+  if (hitOrder_.capacity() < hits_.capacity()) hitOrder_.reserve(hits_.capacity());  // grows with hits_
+  for (uint32_t h : hits_) hitOrder_.push_back({proxies_[h].order, h});
+  auto byOrder = [](const std::pair<uint64_t, uint32_t>& a, const std::pair<uint64_t, uint32_t>& b) {
+    return a.first < b.first;
+  };
+  if (keep < hitOrder_.size()) {
+    std::nth_element(hitOrder_.begin(), hitOrder_.begin() + long(keep), hitOrder_.end(), byOrder);
+    hitOrder_.resize(keep);
   }
+  std::sort(hitOrder_.begin(), hitOrder_.end(), byOrder);
+  hits_.resize(hitOrder_.size());
+  for (size_t i = 0; i < hitOrder_.size(); ++i) hits_[i] = hitOrder_[i].second;
 }
 
 int PhysicsWorld::OverlapSphere(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q,
@@ -455,17 +492,19 @@ void PhysicsWorld::FindTriggerPairs() {
       otherTriggers = otherTriggers || !bit;
     }
   }
+  // Every pair has a trigger and a body in it: without both anywhere, there is none.
+  if ((!bodyLayers && !otherBodies) || (!triggerLayers && !otherTriggers)) return;
   for (uint32_t ia = 0; ia < proxies_.size(); ++ia) {
     Proxy& a = proxies_[ia];
     if (a.state != State::Placed) continue;
     const bool aTrigger = hot_[ia].trigger, aBody = a.body != nullptr;
-    if ((!aTrigger && !aBody) || !Queryable(a)) continue;
+    if (!aTrigger && !aBody) continue;
     const int la = hot_[ia].layer;
-    const GameObject* ga = a.collider->gameObject();
     uint32_t layers = aTrigger && aBody ? ~0u : aTrigger ? bodyLayers : triggerLayers;
     bool others = aTrigger && aBody ? true : aTrigger ? otherBodies : otherTriggers;
     if (la >= 0 && la < kLayerCount) layers &= Physics::collisionRows_[la];
-    if (!layers && !others) continue;
+    if ((!layers && !others) || !Queryable(a)) continue;
+    const GameObject* ga = a.collider->gameObject();
     NextStamp();
     hot_[ia].stamp = stamp_;
     const Bounds area = hot_[ia].bounds;

@@ -69,6 +69,8 @@ class PhysicsWorld final : public EngineModule {
   };
   struct Proxy {
     Collider* collider = nullptr;
+    const GameObject* object = nullptr;    // the collider's object and its transform, once placed
+    const Transform* transform = nullptr;
     uint64_t order = 0;
     State state = State::Free;
     bool binned = false;
@@ -146,6 +148,7 @@ class PhysicsWorld final : public EngineModule {
 
   // Scratch, reserved once and reused by every query and step.
   std::vector<uint32_t> hits_;
+  std::vector<std::pair<uint64_t, uint32_t>> hitOrder_;  // SortHits: (creation order, proxy) of each hit
   std::vector<Pair> touching_, current_, entered_;
   std::vector<std::pair<Ref<Collider>, Ref<Collider>>> enterRefs_;
   std::vector<Ref<Component>> delivery_;

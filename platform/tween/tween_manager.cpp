@@ -62,9 +62,23 @@ float PunchCurve(float t, int vibrato, float elasticity) {
 
 // ---- accessor ----
 
+namespace {
+// The last manager found and its engine (every tween call asks; the engine's module map is a hash
+// lookup). A manager going clears it, so an engine made later at the same address asks again.
+Engine* g_foundEngine = nullptr;
+TweenManager* g_found = nullptr;
+}  // namespace
+
 TweenManager* TweenManager::Find() {
   Engine* e = Engine::Current();
-  return e ? e->FindModule<TweenManager>() : nullptr;
+  if (!e) return nullptr;
+  if (e == g_foundEngine) return g_found;
+  TweenManager* m = e->FindModule<TweenManager>();
+  if (m) {
+    g_foundEngine = e;
+    g_found = m;
+  }
+  return m;
 }
 
 TweenManager& TweenManager::Get() {
@@ -80,7 +94,12 @@ TweenManager::TweenManager() {
   pendingRelease_.reserve(64);
 }
 
-TweenManager::~TweenManager() = default;
+TweenManager::~TweenManager() {
+  if (g_found == this) {
+    g_found = nullptr;
+    g_foundEngine = nullptr;
+  }
+}
 
 // ---- pool ----
 
@@ -150,22 +169,21 @@ void TweenManager::ReleasePending() {
     uint32_t index = pendingRelease_.back();
     pendingRelease_.pop_back();
     Slot& s = slots_[index];
-    // Keep the vectors' capacity for the next tween in this slot.
-    std::vector<SeqOp> ops;
-    std::vector<SeqItem> items;
-    std::vector<std::function<void()>> callbacks;
-    ops.swap(s.ops);
-    items.swap(s.items);
-    callbacks.swap(s.callbacks);
-    ops.clear();
-    items.clear();
-    callbacks.clear();
-    uint32_t gen = s.generation;
-    s = Slot{};
+    // Fresh fields, no callbacks; the vectors keep their capacity for the next tween in this slot.
+    s.ops.clear();
+    s.items.clear();
+    s.callbacks.clear();
+    const uint32_t gen = s.generation;
+    static_cast<SlotFields&>(s) = SlotFields{};
     s.generation = gen;
-    s.ops.swap(ops);
-    s.items.swap(items);
-    s.callbacks.swap(callbacks);
+    for (std::function<void()>* f : {&s.onComplete, &s.onStepComplete, &s.onUpdate, &s.onKill})
+      if (*f) *f = nullptr;
+    if (s.getF) s.getF = nullptr;
+    if (s.setF) s.setF = nullptr;
+    if (s.getV) s.getV = nullptr;
+    if (s.setV) s.setV = nullptr;
+    if (s.getC) s.getC = nullptr;
+    if (s.setC) s.setC = nullptr;
     free_.push_back(index);
   }
 }

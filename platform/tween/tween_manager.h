@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/engine/engine.h"
@@ -68,7 +69,8 @@ class TweenManager final : public EngineModule {
     int order = 0;      // insertion order, for stable ties
   };
 
-  struct Slot {
+  // A slot's fields that own no memory: a released slot gets them back fresh by one assignment.
+  struct SlotFields {
     uint32_t generation = 1;
     bool alive = false;
     bool releasing = false;
@@ -99,8 +101,6 @@ class TweenManager final : public EngineModule {
     uint32_t parent = 0;  // owning sequence slot, 0 when free-standing
     uint32_t parentGeneration = 0;
 
-    std::function<void()> onComplete, onStepComplete, onUpdate, onKill;
-
     // values
     Ref<Transform> transform;
     bool local = true;   // local or world space for Position / Rotation / Quaternion / Jump
@@ -125,21 +125,27 @@ class TweenManager final : public EngineModule {
     float elasticity = 1;
     float jumpPower = 0;
     int numJumps = 1;
+
+    // sequence
+    bool laidOut = false;
+    double seqDuration = 0;
+    double seqLocal = 0;  // last rendered position on the sequence's own (eased) timeline
+    bool seqFresh = true; // at its start: callbacks placed at 0 fire on the next forward render
+  };
+
+  static_assert(std::is_trivially_copyable_v<SlotFields>, "members that own memory belong in Slot");
+  struct Slot : SlotFields {
+    std::function<void()> onComplete, onStepComplete, onUpdate, onKill;
     std::function<float()> getF;
     std::function<void(float)> setF;
     std::function<Vec3()> getV;
     std::function<void(Vec3)> setV;
     std::function<Vec4()> getC;
     std::function<void(Vec4)> setC;
-
     // sequence
     std::vector<SeqOp> ops;
     std::vector<SeqItem> items;
     std::vector<std::function<void()>> callbacks;
-    bool laidOut = false;
-    double seqDuration = 0;
-    double seqLocal = 0;  // last rendered position on the sequence's own (eased) timeline
-    bool seqFresh = true; // at its start: callbacks placed at 0 fire on the next forward render
   };
 
   // ---- used by tween.cpp ----

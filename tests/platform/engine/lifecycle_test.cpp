@@ -207,3 +207,42 @@ TEST(FrameOrder, HooksOverriddenAnywhereBelowComponentRun) {
   EXPECT_EQ(std::count(log.begin(), log.end(), "p.Update"), 2);
   EXPECT_EQ(std::count(log.begin(), log.end(), "p.LateUpdate"), 2);
 }
+
+namespace {
+// Switches an object on and off from its Update, on the frames it is told to.
+struct Switcher : Behaviour<Switcher> {
+  GameObject* target = nullptr;
+  int frame = 0;
+  void Update() override {
+    ++frame;
+    if (frame == 2) target->SetActive(false);
+    if (frame == 4) target->SetActive(true);
+  }
+};
+struct Counter : Behaviour<Counter> {
+  int updates = 0, lates = 0;
+  void Update() override { ++updates; }
+  void LateUpdate() override { ++lates; }
+};
+}  // namespace
+
+// A parent switched off or on by an earlier component's Update counts for the rest of that very
+// pass: its child's Update and LateUpdate stop and resume in that frame.
+TEST(FrameOrder, AnActiveChangeDuringUpdateCountsForTheRestOfThePass) {
+  Engine e;
+  Switcher* s = nullptr;
+  Counter* child = nullptr;
+  e.RegisterScene(0, [&] {
+    s = GameObject::Create("switcher")->AddComponent<Switcher>();
+    GameObject* parent = GameObject::Create("parent");
+    s->target = parent;
+    child = GameObject::Create("child", parent->transform())->AddComponent<Counter>();
+  });
+  e.LoadSceneAsync(0);
+  const std::vector<std::pair<int, int>> want = {{1, 1}, {1, 1}, {1, 1}, {2, 2}, {3, 3}};
+  for (const auto& [updates, lates] : want) {
+    e.Step();
+    EXPECT_EQ(child->updates, updates) << "frame " << s->frame;
+    EXPECT_EQ(child->lates, lates) << "frame " << s->frame;
+  }
+}

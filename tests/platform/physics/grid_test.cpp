@@ -29,7 +29,7 @@ TEST(GridCells, RangesFloorTowardsNegativeInfinity) {
   EXPECT_THROW(Grid(0), std::invalid_argument);
 }
 
-// Random inserts and removals checked against a plain map of cell -> ids; exercises the open
+// Random inserts, moves and removals checked against a plain map of cell -> ids; exercises the open
 // addressing table through growth and backward-shift deletion, and both ways of walking a range.
 TEST(GridCells, AgreesWithAMapUnderChurn) {
   Grid g(1);
@@ -42,14 +42,27 @@ TEST(GridCells, AgreesWithAMapUnderChurn) {
   };
   for (int step = 0; step < 4000; ++step) {
     uint32_t id = uint32_t(rnd(300));
-    if (auto it = placed.find(id); it != placed.end()) {
-      g.Remove(id, it->second);
-      for (int x = it->second.x0; x <= it->second.x1; ++x)
-        for (int z = it->second.z0; z <= it->second.z1; ++z) {
+    auto take = [&](const Grid::CellRange& r) {
+      for (int x = r.x0; x <= r.x1; ++x)
+        for (int z = r.z0; z <= r.z1; ++z) {
           auto& s = model[{x, z}];
           s.erase(s.find(id));
           if (s.empty()) model.erase({x, z});
         }
+    };
+    if (auto it = placed.find(id); it != placed.end() && rnd(3) == 0) {
+      // A move to a range beside or over the old one (sharing cells or not), or to no cells.
+      Grid::CellRange r{it->second.x0 + rnd(5) - 2, it->second.z0 + rnd(5) - 2, 0, 0};
+      r.x1 = r.x0 + rnd(4) - (rnd(10) == 0 ? 4 : 0);
+      r.z1 = r.z0 + rnd(3);
+      g.Move(id, it->second, r);
+      take(it->second);
+      for (int x = r.x0; x <= r.x1; ++x)
+        for (int z = r.z0; z <= r.z1; ++z) model[{x, z}].insert(id);
+      it->second = r;
+    } else if (it != placed.end()) {
+      g.Remove(id, it->second);
+      take(it->second);
       placed.erase(it);
     } else {
       Grid::CellRange r{rnd(60) - 30, rnd(60) - 30, 0, 0};
