@@ -114,6 +114,22 @@ MeshData Disc(int segments) {
   return m;
 }
 
+// A shadow: two triangles over a square, with uv the point's place across it (-1..1 each way); the
+// fragment shader makes it a round soft blob. A fan of triangles from the centre would have every
+// one of them touch the blob's middle pixels, and a software rasteriser shades a block of pixels
+// for every triangle that touches it.
+MeshData Blob() {
+  MeshData m;
+  const Vec3 n(0, 1, 0);
+  const float h = 0.46f;  // as much shadow as the six-sided disc of radius 0.5 it replaces
+  for (int c = 0; c < 4; ++c) {
+    const float x = (c & 1) ? 1.0f : -1.0f, z = (c & 2) ? 1.0f : -1.0f;
+    m.vertices.push_back({Vec3(x * h, 0, z * h), n, {x, z}});
+  }
+  m.indices = {0, 2, 1, 1, 2, 3};
+  return m;
+}
+
 // A saw blade: a polygon outline with teeth, extruded along Z.
 MeshData Saw(int teeth = 16) {
   MeshData m;
@@ -248,7 +264,7 @@ MeshData BuildPrimitive(Primitive p) {
     case Primitive::Cone: return Lathe(0.5f, 0.0f, 18, true);
     case Primitive::Plane: return Plane();
     case Primitive::Disc: return Disc(10);
-    case Primitive::Blob: return Disc(6);
+    case Primitive::Blob: return Blob();
     case Primitive::Saw: return Saw();
     case Primitive::Torus: return Torus();
     // Crowd parts: every vertex counts when hundreds of figures go through a software rasteriser.

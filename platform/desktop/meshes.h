@@ -22,7 +22,7 @@ enum class Primitive {
   Ball,      // low-poly sphere for crowds (figure parts)
   Limb,      // low-poly cylinder for crowds (arms and legs)
   Figure,    // a whole low-poly figure in one mesh, posed in the vertex shader (see FigurePart)
-  Blob,      // a six-sided disc for the soft shadows under figures
+  Blob,      // a square for the soft round shadows under figures (uv across it, -1..1)
   Count
 };
 

@@ -11,6 +11,9 @@
 namespace desktop {
 namespace {
 
+constexpr int kInstanceAttributes = int(sizeof(Instance) / sizeof(tv::Vec4));  // from location 3 on
+static_assert(sizeof(Instance) == sizeof(tv::Vec4) * 10, "an instance is ten vec4 attributes");
+
 // The scene's shaders are compiled per pattern, and the vertex shader once more for the figure
 // (SceneProgram): a software rasteriser runs both sides of every branch for every pixel and
 // vertex, so a pixel of road must not pay for the bricks' and the cracks' arithmetic, nor a
@@ -26,26 +29,20 @@ layout(location = 5) in vec4 iM2;
 layout(location = 6) in vec4 iM3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
-layout(location = 9) in vec4 iLimbs;
-layout(location = 10) in vec4 iBody;
+layout(location = 9) in vec4 iLegs;
+layout(location = 10) in vec4 iArms;
+layout(location = 11) in vec4 iBody;
+layout(location = 12) in vec4 iTurn;
 uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
 flat out vec4 vParams;
-mat3 RotX(float deg) {
-  float a = radians(deg), c = cos(a), s = sin(a);
-  return mat3(1.0, 0.0, 0.0, 0.0, c, s, 0.0, -s, c);
-}
-mat3 RotY(float deg) {
-  float a = radians(deg), c = cos(a), s = sin(a);
-  return mat3(c, 0.0, -s, 0.0, 1.0, 0.0, s, 0.0, c);
-}
-mat3 RotZ(float deg) {
-  float a = radians(deg), c = cos(a), s = sin(a);
-  return mat3(c, s, 0.0, -s, c, 0.0, 0.0, 0.0, 1.0);
-}
+// Turns by a (cosine, sine) pair.
+mat3 RotX(vec2 cs) { return mat3(1.0, 0.0, 0.0, 0.0, cs.x, cs.y, 0.0, -cs.y, cs.x); }
+mat3 RotY(vec2 cs) { return mat3(cs.x, 0.0, -cs.y, 0.0, 1.0, 0.0, cs.y, 0.0, cs.x); }
+mat3 RotZ(vec2 cs) { return mat3(cs.x, cs.y, 0.0, -cs.y, cs.x, 0.0, 0.0, 0.0, 1.0); }
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec3 pos = aPos, nrm = aNormal;
@@ -55,18 +52,18 @@ void main() {
     // arms at the shoulders (which ride on the upper body).
     int part = int(aUV.x + 0.5);
     vec3 hip = vec3(0.0, HIP_Y + iBody.x, 0.0);
-    mat3 upper = RotX(iBody.y) * RotY(iBody.z);
+    mat3 upper = RotX(iBody.yz) * RotY(vec2(iBody.w, iTurn.x));
     if (part >= 2 && part <= 3) {
       float side = part == 2 ? -1.0 : 1.0;
       vec3 pivot = vec3(side * HIP_X, HIP_Y, 0.0);
-      mat3 r = RotX(part == 2 ? iLimbs.x : iLimbs.y);
+      mat3 r = RotX(part == 2 ? iLegs.xy : iLegs.zw);
       pos = pivot + vec3(0.0, iBody.x, 0.0) + r * (aPos - pivot);
       nrm = r * aNormal;
       color.rgb *= 0.72;
     } else if (part >= 4) {
       float side = part == 4 ? -1.0 : 1.0;
       vec3 pivot = vec3(side * SHOULDER_X, SHOULDER_Y, 0.0);
-      mat3 r = upper * RotZ(iBody.w * side) * RotX(part == 4 ? iLimbs.z : iLimbs.w);
+      mat3 r = upper * RotZ(vec2(iTurn.y, iTurn.z * side)) * RotX(part == 4 ? iArms.xy : iArms.zw);
       pos = hip + upper * (pivot - vec3(0.0, HIP_Y, 0.0)) + r * (aPos - pivot);
       nrm = r * aNormal;
     } else {
@@ -107,7 +104,7 @@ void main() {
   vec4 base = vColor;
   vec2 uv = vec2(vUV.x, vUV.y * vParams.w) + vParams.yz;
   if (pattern == 5) {
-    float a = base.a * (1.0 - smoothstep(0.35, 1.0, vUV.x));
+    float a = base.a * (1.0 - smoothstep(0.35, 1.0, length(vUV)));
     fragColor = vec4(0.05, 0.08, 0.2, a);
     return;
   }
@@ -274,7 +271,7 @@ void Renderer3D::MakeMesh(Mesh& m, const MeshData& data) {
   m.indexCount = GLsizei(data.indices.size());
   glGenBuffers(1, &m.instanceVbo);
   glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
-  for (int a = 0; a < 8; ++a) {
+  for (int a = 0; a < kInstanceAttributes; ++a) {
     GLuint loc = GLuint(3 + a);
     glEnableVertexAttribArray(loc);
     glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), (void*)(sizeof(float) * 4 * size_t(a)));
@@ -352,8 +349,14 @@ void Renderer3D::Add(Primitive p, const tv::Mat4& model, const tv::Color& color,
 
 void Renderer3D::AddFigure(const tv::Mat4& model, const tv::Color& color, const FigurePose& p) {
   auto& list = color.w < 0.999f ? blended_[size_t(Primitive::Figure)] : opaque_[size_t(Primitive::Figure)];
-  list.push_back(Instance{model, color, tv::Vec4(0, 0, 0, 1), tv::Vec4(p.leftLeg, p.rightLeg, p.leftArm, p.rightArm),
-                          tv::Vec4(p.bob, p.lean, p.twist, p.armSpread)});
+  auto cs = [](float degrees) {
+    const float a = glm::radians(degrees);
+    return tv::Vec2(std::cos(a), std::sin(a));
+  };
+  const tv::Vec2 ll = cs(p.leftLeg), rl = cs(p.rightLeg), la = cs(p.leftArm), ra = cs(p.rightArm);
+  const tv::Vec2 lean = cs(p.lean), twist = cs(p.twist), spread = cs(p.armSpread);
+  list.push_back(Instance{model, color, tv::Vec4(0, 0, 0, 1), tv::Vec4(ll, rl), tv::Vec4(la, ra),
+                          tv::Vec4(p.bob, lean, twist.x), tv::Vec4(twist.y, spread, 0)});
   ++instances_;
 }
 
@@ -393,10 +396,10 @@ void Renderer3D::FlushSky() {
 
 namespace {
 
-// Points the instance attributes (locations 3..10) at the instances from `first` on.
+// Points the instance attributes (locations 3..12) at the instances from `first` on.
 void PointInstances(size_t first) {
   const size_t base = first * sizeof(Instance);
-  for (int a = 0; a < 8; ++a)
+  for (int a = 0; a < kInstanceAttributes; ++a)
     glVertexAttribPointer(GLuint(3 + a), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           (void*)(base + sizeof(float) * 4 * size_t(a)));
 }

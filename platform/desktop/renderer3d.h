@@ -36,13 +36,17 @@ struct Instance {
   tv::Mat4 model;
   tv::Color color;
   tv::Vec4 params;  // x pattern, y/z uv offset, w tiling along v
-  // Figures only (Primitive::Figure), in degrees: the legs' and arms' swing (left leg, right leg,
-  // left arm, right arm), and the body's bob (units), lean, twist and the arms' spread.
-  tv::Vec4 limbs{0};
-  tv::Vec4 body{0};
+  // Figures only (Primitive::Figure): the joints' turns as (cosine, sine) pairs, worked out once per
+  // figure rather than at every vertex: legs (left, right) and arms (left, right) swing about x;
+  // body: the bob (units), then the lean (about x) and the twist (about y); turn: the twist's sine
+  // and the arms' spread (about z, outwards).
+  tv::Vec4 legs{1, 0, 1, 0};
+  tv::Vec4 arms{1, 0, 1, 0};
+  tv::Vec4 body{0, 1, 0, 1};
+  tv::Vec4 turn{0, 1, 0, 0};
 };
 
-// A figure's pose for its one instance (see Instance::limbs and ::body).
+// A figure's pose for its one instance (see Instance::legs .. ::turn), in degrees and units.
 struct FigurePose {
   float leftLeg = 0, rightLeg = 0, leftArm = 0, rightArm = 0;
   float bob = 0, lean = 0, twist = 0, armSpread = 8;

@@ -2,9 +2,13 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <set>
+
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/media/camera.h"
 #include "platform/ui/ui.h"
@@ -175,6 +179,55 @@ TEST_F(ScreenshotTest, FiguresSmallOnScreenAreDrawnWithFewerFacesAndLookTheSame)
   r.smallFigureCrowd = int(all) + 1;
   Take();
   EXPECT_EQ(r.smallFigureCount(), 0u);
+}
+
+TEST_F(ScreenshotTest, AShadowIsARoundSoftBlobDarkestInTheMiddle) {
+  // A shadow four units across on a white floor, seen from straight above.
+  Frames(1);
+  Renderer3D& r = frontend->renderer();
+  const Letterbox& b = frontend->window().letterbox();
+  const int w = b.drawableWidth, h = b.drawableHeight;
+  glDisable(GL_SCISSOR_TEST);
+  glViewport(0, 0, w, h);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const bool clockwise = r.frontFaceClockwise;
+  r.frontFaceClockwise = false;  // a plain look-at view
+  const tv::Vec3 eye(0, 10, 0);
+  r.Begin(glm::lookAt(eye, tv::Vec3(0), tv::Vec3(0, 0, -1)), glm::perspective(glm::radians(60.0f), float(w) / float(h), 0.1f, 100.0f),
+          eye, SceneLighting{});
+  r.Add(Primitive::Plane, glm::scale(tv::Mat4(1), tv::Vec3(20, 1, 20)), tv::Color(1, 1, 1, 1), Pattern::Unlit);
+  const float radius = 2;
+  r.AddShadow(tv::Vec3(0), radius * 2);
+  r.Flush();
+  r.frontFaceClockwise = clockwise;
+  int pw = 0, ph = 0;
+  const std::vector<uint8_t> px = frontend->ReadPixels(pw, ph);
+  // The red of the floor at a point of the ground (x, z).
+  auto red = [&](float x, float z) {
+    const tv::Vec4 c = r.viewProjection() * tv::Vec4(x, 0, z, 1);
+    const int sx = std::clamp(int((c.x / c.w * 0.5f + 0.5f) * float(pw)), 0, pw - 1);
+    const int sy = std::clamp(int((0.5f - c.y / c.w * 0.5f) * float(ph)), 0, ph - 1);
+    return int(px[(size_t(sy) * size_t(pw) + size_t(sx)) * 3]);
+  };
+  EXPECT_EQ(red(radius * 2, 0), 255) << "the floor beyond the shadow";
+  const int middle = red(0, 0);
+  EXPECT_LT(middle, 200) << "the middle is dark";
+  for (float share : {0.5f, 0.75f}) {
+    // As dark at the same distance in every direction: round, not a polygon.
+    std::vector<int> ring;
+    for (int deg = 0; deg < 360; deg += 15) {
+      const float a = glm::radians(float(deg));
+      ring.push_back(red(std::sin(a) * radius * share, std::cos(a) * radius * share));
+    }
+    const auto [lo, hi] = std::minmax_element(ring.begin(), ring.end());
+    EXPECT_LE(*hi - *lo, 4) << "at " << share << " of the radius";
+    EXPECT_GT(*lo, middle) << "lighter towards the edge";
+  }
+  for (int deg = 0; deg < 360; deg += 15) {
+    const float a = glm::radians(float(deg));
+    EXPECT_GE(red(std::sin(a) * radius * 1.02f, std::cos(a) * radius * 1.02f), 253) << "no shadow past its edge, " << deg;
+  }
 }
 
 TEST_F(ScreenshotTest, AntiAliasedFramesAreResolvedIntoTheWindowWithSoftenedEdges) {
