@@ -193,8 +193,9 @@ void SquadDetection::ResetRotation(Runner* runner) {
 tv::Routine SquadDetection::RandomPlayersAnimation(std::vector<DelayedPunch> punches) {
   // Like a wait of each delay: from the next frame on, once scaled time reaches its time; the
   // punches due in one frame play in runner order.
-  std::stable_sort(punches.begin(), punches.end(),
-                   [](const DelayedPunch& a, const DelayedPunch& b) { return a.at < b.at; });
+  std::sort(punches.begin(), punches.end(), [](const DelayedPunch& a, const DelayedPunch& b) {
+    return a.at < b.at || (a.at == b.at && a.order < b.order);
+  });
   size_t next = 0;
   while (next < punches.size()) {
     co_await tv::NextFrame();
