@@ -36,8 +36,9 @@ bench: build
 # leaves out the tests that check content the release run already covers and that take many minutes
 # under ASan: every authored level or hazard played (SimLevels, AuthoredHazard), every example
 # played again in a window (PlayScriptExamples; the window's other tests and the headless examples
-# run), and the picture checks (Picture, BoosterPicture). Leaks inside third-party libraries that the game cannot
-# free are listed, with their reasons, in scripts/lsan.supp. The sanitizer's own record of each
+# run), and the picture checks (Picture, BoosterPicture); it builds at -O0 (the build is most of its
+# time) and leaves out desktop_demo, which no test runs. Leaks inside third-party libraries that the
+# game cannot free are listed, with their reasons, in scripts/lsan.supp. The sanitizer's own record of each
 # thread's dynamic TLS is switched off (intercept_tls_get_addr=0 in the preset): it guesses a
 # block's size from the 16 bytes before it when the block starts 16 bytes into a page, and a
 # small dynamic TLS block of Mesa's driver that malloc happens to place there sends the leak

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <type_traits>
 
 #include "platform/physics/physics_world.h"
 
@@ -205,6 +207,8 @@ inline F4 Load4(const float* p) {
 }
 }  // namespace
 
+static_assert(std::is_trivially_destructible_v<geometry::PreparedShape>);
+
 void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin) {
   const size_t members = centres_, words = size_t(words_);
   const Vec3 centre = crowd.centre_;
@@ -251,7 +255,9 @@ void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin) {
   uint64_t* rows = rows_.data();
   uint64_t* tileRows = tileRows_.data();
   for (int i = 0; i < candidates_; ++i) {
-    const geometry::PreparedShape& s = prepared_[size_t(i)] = geometry::Prepare(shapes_[size_t(i)]);
+    // Made in place, as the sync makes its shapes (no wide copy from a temporary's narrow stores).
+    const geometry::PreparedShape& s =
+        *::new (static_cast<void*>(&prepared_[size_t(i)])) geometry::PreparedShape(geometry::Prepare(shapes_[size_t(i)]));
     const uint64_t bit = uint64_t(1) << unsigned(i % 64);
     const size_t w = size_t(i / 64);
     const bool box = s.shape.kind == WorldShape::Kind::Box;
