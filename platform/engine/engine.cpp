@@ -467,6 +467,7 @@ void Engine::TeardownComponent(Component* c, bool retire) {
   HookScope hook(hooks_);
   Disable(c);
   c->destroyed_ = true;
+  if (retire) loneComponentsDestroyed_ = true;
   if (c->awoken_) c->OnDestroy();
   routines_.StopAllOf(c);
   if (retire) c->Retire();
@@ -548,10 +549,14 @@ void Engine::Compact() {
   std::erase_if(lateUpdaters_, dead);
   std::erase_if(pendingStart_, dead);
   std::erase_if(deferredAwake_, dead);
-  // Components destroyed on their own leave their object now.
-  for (auto& o : owned_) {
-    if (o->destroyedNow_) continue;
-    std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+  // Components destroyed on their own leave their object now (the others went with their object,
+  // so without one destroyed alone no live object holds a destroyed component).
+  if (loneComponentsDestroyed_) {
+    loneComponentsDestroyed_ = false;
+    for (auto& o : owned_) {
+      if (o->destroyedNow_) continue;
+      std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+    }
   }
   // Children of dying objects were detached from the world with them; unlink them from each other
   // so no transform outlives a parent pointer.
