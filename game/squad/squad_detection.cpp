@@ -1,6 +1,8 @@
 #include "game/squad/squad_detection.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "game/flow/game_events.h"
 #include "game/flow/static_state.h"
@@ -13,6 +15,7 @@
 #include "game/squad/squad_media.h"
 #include "platform/engine/log.h"
 #include "platform/engine/random.h"
+#include "platform/engine/time.h"
 #include "platform/media/animator.h"
 
 using Corvane::UIManager;
@@ -156,6 +159,9 @@ void SquadDetection::DetectFinishLine() {
 
 void SquadDetection::StartFightAnimation() {
   tv::Transform* parent = squadFormation ? squadFormation->transform() : transform();
+  // Routines start only on an active object (and then draw their delay at once).
+  const bool canStart = !gameObject()->isTemplate() && gameObject()->activeInHierarchy();
+  std::vector<DelayedPunch> punches;
   for (int i = 0; i < parent->childCount(); ++i) {
     tv::Transform* t = parent->GetChild(i);
     Runner* runner = t->gameObject()->GetComponent<Runner>();
@@ -171,18 +177,37 @@ void SquadDetection::StartFightAnimation() {
     sway = squad_media::SwayYaw(t, yaw, 1.0f, 3, [self, ref] {
       if (self && ref) self->ResetRotation(ref.get());
     });
-    if (t->childCount() > 0)
-      StartRoutine(RandomPlayersAnimation(t->GetChild(0)->gameObject()->GetComponent<tv::Animator>()));
+    if (t->childCount() > 0 && canStart) {
+      tv::Ref<tv::Animator> anim(t->GetChild(0)->gameObject()->GetComponent<tv::Animator>());
+      const float delay = tv::Random::Range(0.0f, 1.5f);
+      punches.push_back({tv::Time::time() + double(delay), uint32_t(punches.size()), anim});
+    }
   }
+  if (!punches.empty()) StartRoutine(RandomPlayersAnimation(std::move(punches)));
 }
 
 void SquadDetection::ResetRotation(Runner* runner) {
   if (runner) squad_media::RotateTo(runner->transform(), tv::Vec3(0), 1.0f);
 }
 
-tv::Routine SquadDetection::RandomPlayersAnimation(tv::Ref<tv::Animator> anim) {
-  co_await tv::WaitSeconds(tv::Random::Range(0.0f, 1.5f));
-  if (tv::Animator* a = anim.get()) a->Play("Punchright");
+tv::Routine SquadDetection::RandomPlayersAnimation(std::vector<DelayedPunch> punches) {
+  // Like a wait of each delay: from the next frame on, once scaled time reaches its time; the
+  // punches due in one frame play in runner order.
+  std::sort(punches.begin(), punches.end(), [](const DelayedPunch& a, const DelayedPunch& b) {
+    return a.at < b.at || (a.at == b.at && a.order < b.order);
+  });
+  size_t next = 0;
+  while (next < punches.size()) {
+    co_await tv::NextFrame();
+    const double now = tv::Time::time();
+    size_t end = next;
+    while (end < punches.size() && now >= punches[end].at) ++end;
+    if (end == next) continue;
+    std::sort(punches.begin() + long(next), punches.begin() + long(end),
+              [](const DelayedPunch& a, const DelayedPunch& b) { return a.order < b.order; });
+    for (; next < end; ++next)
+      if (tv::Animator* a = punches[next].anim.get()) a->Play("Punchright");
+  }
 }
 
 void SquadDetection::SetLevelComplete() {

@@ -5,7 +5,9 @@
 // finish line (the in-run controls hide). Also plays the runners' fight animation.
 
 #include <array>
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/engine/game_object.h"
 #include "platform/physics/physics.h"
@@ -59,7 +61,14 @@ class SquadDetection : public tv::Behaviour<SquadDetection> {
 
  private:
   tv::Routine DetectionRoutine();
-  tv::Routine RandomPlayersAnimation(tv::Ref<tv::Animator> anim);
+  // The runners' punches of one fight animation, each after its own delay (drawn in runner order
+  // when the animation starts); one routine in place of one per runner, resumed where theirs were.
+  struct DelayedPunch {
+    double at;       // scaled time it plays at, as a wait of its delay would end
+    uint32_t order;  // the runner's place in the animation
+    tv::Ref<tv::Animator> anim;
+  };
+  tv::Routine RandomPlayersAnimation(std::vector<DelayedPunch> punches);
   // Each runner's sway of the last fight animation, by the runner's transform.
   std::unordered_map<const tv::Transform*, tv::Tween> sways_;
 };

@@ -20,6 +20,18 @@ struct HookScope {
   ~HookScope() { --depth; }
 };
 
+// The Update and LateUpdate passes read each component's flags, a cache miss apiece (components lie
+// all over the heap): asked for a few places on, they arrive while the ones before are handled.
+// The list may change under a pass; a component asked for that goes first costs nothing.
+constexpr size_t kUpdateAhead = 6;
+inline void PrefetchUpdater(const std::vector<Component*>& list, size_t i) {
+  if (i + kUpdateAhead < list.size()) {
+    const char* next = reinterpret_cast<const char*>(list[i + kUpdateAhead]);
+    __builtin_prefetch(next);
+    __builtin_prefetch(next + 64);
+  }
+}
+
 bool PendingInHierarchy(const GameObject* go) {
   for (const Transform* t = go->transform(); t; t = t->parent())
     if (t->gameObject()->pendingDestroy()) return true;
@@ -169,6 +181,7 @@ void Engine::Step(float realDelta) {
   std::erase_if(pendingStart_, [](Component* c) { return c->started_ || c->destroyed_; });
   // 5. Update
   for (size_t i = 0; i < updaters_.size(); ++i) {
+    PrefetchUpdater(updaters_, i);
     Component* c = updaters_[i];
     if (c->started_ && c->enabled_ && !c->destroyed_ && c->OwnerActive()) c->Update();
   }
@@ -193,6 +206,7 @@ void Engine::Step(float realDelta) {
   for (auto& m : moduleList_) m->OnPhysics(clock_.deltaTime);
   // 9. LateUpdate
   for (size_t i = 0; i < lateUpdaters_.size(); ++i) {
+    PrefetchUpdater(lateUpdaters_, i);
     Component* c = lateUpdaters_[i];
     if (c->started_ && c->enabled_ && !c->destroyed_ && c->OwnerActive()) c->LateUpdate();
   }
@@ -453,6 +467,7 @@ void Engine::TeardownComponent(Component* c, bool retire) {
   HookScope hook(hooks_);
   Disable(c);
   c->destroyed_ = true;
+  if (retire) loneComponentsDestroyed_ = true;
   if (c->awoken_) c->OnDestroy();
   routines_.StopAllOf(c);
   if (retire) c->Retire();
@@ -534,10 +549,14 @@ void Engine::Compact() {
   std::erase_if(lateUpdaters_, dead);
   std::erase_if(pendingStart_, dead);
   std::erase_if(deferredAwake_, dead);
-  // Components destroyed on their own leave their object now.
-  for (auto& o : owned_) {
-    if (o->destroyedNow_) continue;
-    std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+  // Components destroyed on their own leave their object now (the others went with their object,
+  // so without one destroyed alone no live object holds a destroyed component).
+  if (loneComponentsDestroyed_) {
+    loneComponentsDestroyed_ = false;
+    for (auto& o : owned_) {
+      if (o->destroyedNow_) continue;
+      std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
+    }
   }
   // Children of dying objects were detached from the world with them; unlink them from each other
   // so no transform outlives a parent pointer.

@@ -212,6 +212,7 @@ class Engine {
   int hooks_ = 0;  // Awake/OnEnable/OnDisable/OnDestroy calls in progress
   bool inFrame_ = false;
   bool dirty_ = false;  // torn-down objects wait for Compact
+  bool loneComponentsDestroyed_ = false;  // a component destroyed without its object since Compact
 
   bool focused_ = true;
   bool paused_ = false;

@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "game/flow/ui_manager.h"
 #include "game/squad/door.h"
 #include "game/squad/runner.h"
 #include "game/squad/squad_controller.h"
 #include "game/squad/squad_formation.h"
 #include "game/squad/squad_events.h"
+#include "platform/engine/random.h"
+#include "platform/engine/time.h"
+#include "platform/media/animator.h"
 #include "platform/tween/tween.h"
 #include "support/squad_fixture.h"
 
@@ -238,6 +245,65 @@ TEST(SquadDetection, FightAnimationSwaysEveryRunnerAndPunches) {
     const tv::Vec3 e = s.RunnerAt(i)->transform()->eulerAngles();
     EXPECT_NEAR(tv::WrapAngle(e.y), 0.0f, 0.01f) << i;
   }
+}
+
+// The punches of a fight animation as a routine per runner played them: its delay drawn as it
+// starts, right after its sway's yaw; the punch when the wait ends.
+tv::Routine PunchAfter(tv::Ref<tv::Animator> anim) {
+  co_await tv::WaitSeconds(tv::Random::Range(0.0f, 1.5f));
+  if (tv::Animator* a = anim.get()) a->Play("Punchright");
+}
+
+// Writes, every frame for `frames` frames, how many states each runner's animator has entered.
+tv::Routine LogEntries(std::vector<std::string>* log, std::string name, std::vector<tv::Ref<tv::Animator>> anims,
+                       int frames) {
+  for (int f = 0; f < frames; ++f) {
+    co_await tv::NextFrame();
+    std::string line = name + "@" + std::to_string(tv::Time::frameCount()) + ":";
+    for (const tv::Ref<tv::Animator>& a : anims) line += " " + std::to_string(a ? a->entryCount() : -1);
+    log->push_back(line);
+  }
+}
+
+TEST(SquadDetection, FightPunchesPlayWhereARoutinePerRunnerWouldPlayThem) {
+  // Three bosses reach 12 runners a few frames apart: every punch plays on the frame its delay
+  // ends, the punches of a frame in runner order, after the routines started before the animation
+  // and before those started after it, as when each runner had a routine of its own.
+  auto run = [](bool routinePerRunner) {
+    std::vector<std::string> log;
+    SquadScene s(7);
+    s.AddRunners(12);
+    s.Step();
+    tv::Transform* runners = s.runners->transform();
+    std::vector<tv::Ref<tv::Animator>> anims;
+    for (int i = 0; i < runners->childCount(); ++i) {
+      tv::Animator* a = runners->GetChild(i)->GetChild(0)->gameObject()->GetComponent<tv::Animator>();
+      anims.push_back(a);
+      a->stateChanged.Add([&log, i](const std::string& state) {
+        log.push_back("runner " + std::to_string(i) + " " + state + "@" + std::to_string(tv::Time::frameCount()));
+      });
+    }
+    for (int boss = 0; boss < 3; ++boss) {
+      s.detection->StartRoutine(LogEntries(&log, "before" + std::to_string(boss), anims, 120));
+      if (routinePerRunner) {
+        for (int i = 0; i < runners->childCount(); ++i) {
+          tv::Random::Range(-45, 45);
+          s.detection->StartRoutine(PunchAfter(runners->GetChild(i)->GetChild(0)->gameObject()->GetComponent<tv::Animator>()));
+        }
+      } else {
+        s.detection->StartFightAnimation();
+      }
+      s.detection->StartRoutine(LogEntries(&log, "after" + std::to_string(boss), anims, 120));
+      s.Step(4);
+    }
+    s.Step(130);
+    return log;
+  };
+  const std::vector<std::string> expected = run(true);
+  EXPECT_EQ(run(false), expected);
+  EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
+                          [](const std::string& l) { return l.find("Punchright@") != std::string::npos; }),
+            36);
 }
 
 TEST(SquadDetection, EachBossContactRestartsTheSwayInPlaceOfTheLastOne) {
