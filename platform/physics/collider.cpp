@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -125,6 +126,23 @@ WorldShape SphereCollider::WorldShapeAt(const Transform* t) const {
   s.rotation = p.rotation;
   s.radius = std::abs(radius) * MaxComponent(p.scale);
   return s;
+}
+
+void Collider::SyncShape(const Transform* t, WorldShape* shape, Bounds* bounds) const {
+  ::new (static_cast<void*>(shape)) WorldShape(WorldShapeAt(t));
+  ::new (static_cast<void*>(bounds)) Bounds(shape->bounds());
+}
+
+// WorldShapeAt's sphere, and WorldShape::bounds() of it from the same values.
+void SphereCollider::SyncShape(const Transform* t, WorldShape* shape, Bounds* bounds) const {
+  const Pose p = PoseOf(*this, t);
+  const float r = std::abs(radius) * MaxComponent(p.scale);
+  ::new (static_cast<void*>(shape)) WorldShape();
+  shape->kind = WorldShape::Kind::Sphere;
+  shape->center = p.origin;
+  shape->rotation = p.rotation;
+  shape->radius = r;
+  ::new (static_cast<void*>(bounds)) Bounds{p.origin - Vec3(r), p.origin + Vec3(r)};
 }
 
 WorldShape BoxCollider::WorldShapeAt(const Transform* t) const {

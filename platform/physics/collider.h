@@ -73,6 +73,10 @@ class Collider : public Component {
   Collider(const Collider& other);
   // ComputeWorldShape() from the collider's transform t (null when it has no object).
   virtual WorldShape WorldShapeAt(const Transform* t) const = 0;
+  // WorldShapeAt(t) into *shape and its bounds() into *bounds, for the grid sync. A kind may work
+  // the bounds out from the values it has just stored (the same operations, the same bits) rather
+  // than read them back from memory written a moment before.
+  virtual void SyncShape(const Transform* t, WorldShape* shape, Bounds* bounds) const;
 
  private:
   friend class PhysicsWorld;
@@ -88,6 +92,7 @@ class SphereCollider : public Behaviour<SphereCollider, Collider> {
   // Scaled by the largest axis of the object's lossy scale.
   float radius = 0.5f;
   WorldShape WorldShapeAt(const Transform* t) const override;
+  void SyncShape(const Transform* t, WorldShape* shape, Bounds* bounds) const override;
   std::array<float, 7> LocalParams() const override { return {center.x, center.y, center.z, radius, 0, 0, 0}; }
 };
 

@@ -66,6 +66,16 @@ inline F4 SqDistBox4(F4 px, F4 py, F4 pz, const geometry::PreparedShape& s) {
   return dx * dx + dy * dy + dz * dz;
 }
 
+// Bit i set where lane i of a comparison's answer (0 or -1) is set: one instruction where the
+// lanes' sign bits can be gathered at once, instead of four lane extractions.
+inline unsigned LaneBits(I4 v) {
+#if defined(__SSE__)
+  return unsigned(__builtin_ia32_movmskps((F4)v));
+#else
+  return unsigned(v[0] & 1) | unsigned(v[1] & 1) << 1 | unsigned(v[2] & 1) << 2 | unsigned(v[3] & 1) << 3;
+#endif
+}
+
 // QueryHit for four centres at once (a box): lane i is -1 where centre i is hit.
 inline I4 QueryHit4(F4 px, F4 py, F4 pz, float r, const geometry::PreparedShape& s) {
   const Bounds& b = s.bounds;
@@ -297,9 +307,9 @@ void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin) {
           const F4 d2 = dx * dx + dy * dy + dz * dz;
           const F4 far = Load4(&tileOuter_[t4]) + diagonal;
           const I4 maybe = d2 <= far * far;
-          if (!(maybe[0] | maybe[1] | maybe[2] | maybe[3])) continue;
+          if (!LaneBits(maybe)) continue;
           const I4 within = d2 <= Load4(&tileIn2_[t4]);
-          if (!((maybe & ~within)[0] | (maybe & ~within)[1] | (maybe & ~within)[2] | (maybe & ~within)[3])) {
+          if (!LaneBits(maybe & ~within)) {
             some = maybe;
             all = within;
           } else {
@@ -310,29 +320,30 @@ void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin) {
         } else {
           const F4 sq = SqDistBox4(Load4(&tileX_[t4]), Load4(&tileY_[t4]), Load4(&tileZ_[t4]), s);
           some = sq <= Load4(&tileOut2_[t4]);
-          if (!(some[0] | some[1] | some[2] | some[3])) continue;
+          if (!LaneBits(some)) continue;
           all = sq <= Load4(&tileIn2_[t4]);
         }
+        const unsigned someBits = LaneBits(some), allBits = LaneBits(all);
         for (size_t l = 0; l < 4; ++l) {
-          if (!some[l]) continue;
+          if (!(someBits >> l & 1)) continue;
           const Tile& t = tiles_[t4 + l];
-          if (all[l]) {
+          if (allBits >> l & 1) {
             allOf(t4 + l);
             continue;
           }
           memberTests_ += t.end - t.begin;
           for (uint32_t j = t.begin; j < t.end; j += 4) {
-            const I4 hit = QueryHit4(Load4(xs + j), Load4(ys + j), Load4(zs + j), radius, s);
+            const unsigned hit = LaneBits(QueryHit4(Load4(xs + j), Load4(ys + j), Load4(zs + j), radius, s));
             const uint32_t lanes = std::min<uint32_t>(4, t.end - j);
             uint64_t* row = rows + size_t(j) * words + w;
             // Every lane written, hit or not (a hit is unpredictable; the or of a zero is not).
             if (lanes == 4) {
-              row[0] |= bit & (uint64_t(0) - uint64_t(hit[0] & 1));
-              row[words] |= bit & (uint64_t(0) - uint64_t(hit[1] & 1));
-              row[2 * words] |= bit & (uint64_t(0) - uint64_t(hit[2] & 1));
-              row[3 * words] |= bit & (uint64_t(0) - uint64_t(hit[3] & 1));
+              row[0] |= bit & (uint64_t(0) - uint64_t(hit & 1));
+              row[words] |= bit & (uint64_t(0) - uint64_t((hit >> 1) & 1));
+              row[2 * words] |= bit & (uint64_t(0) - uint64_t((hit >> 2) & 1));
+              row[3 * words] |= bit & (uint64_t(0) - uint64_t((hit >> 3) & 1));
             } else {
-              for (uint32_t k = 0; k < lanes; ++k) row[k * words] |= bit & (uint64_t(0) - uint64_t(hit[k] & 1));
+              for (uint32_t k = 0; k < lanes; ++k) row[k * words] |= bit & (uint64_t(0) - uint64_t((hit >> k) & 1));
             }
           }
         }

@@ -24,30 +24,6 @@ void Grid::Reset(float cellSize) {
   std::fill(table_.begin(), table_.end(), -1);
 }
 
-namespace {
-// Cell coordinates are clamped so that far-off or infinite bounds stay representable.
-// floor(v * inv), clamped; no float lies strictly between ±1e9 and the next integer, so testing the
-// product itself against the bounds gives floor's answers, and within them the truncation, one
-// lower for a negative fraction, is the floor.
-int CellCoord(float v, float inv) {
-  const float c = v * inv;
-  if (!(c > -1e9f)) return -1000000000;
-  if (c > 1e9f) return 1000000000;
-  const int i = int(c);
-  return i - (float(i) > c);
-}
-}  // namespace
-
-Grid::CellRange Grid::RangeOf(const Bounds& b) const {
-  CellRange r;
-  if (!(b.min.x <= b.max.x) || !(b.min.z <= b.max.z)) return r;  // empty or NaN
-  r.x0 = CellCoord(b.min.x, inv_);
-  r.x1 = CellCoord(b.max.x, inv_);
-  r.z0 = CellCoord(b.min.z, inv_);
-  r.z1 = CellCoord(b.max.z, inv_);
-  return r;
-}
-
 uint64_t Grid::Hash(uint64_t k) {
   // splitmix64 finaliser: neighbouring cells land far apart in the table.
   k ^= k >> 30;

@@ -28,7 +28,15 @@ class Grid {
   void Reset(float cellSize);
   float cellSize() const { return cellSize_; }
 
-  CellRange RangeOf(const Bounds& b) const;
+  CellRange RangeOf(const Bounds& b) const {
+    CellRange r;
+    if (!(b.min.x <= b.max.x) || !(b.min.z <= b.max.z)) return r;  // empty or NaN
+    r.x0 = CellCoord(b.min.x, inv_);
+    r.x1 = CellCoord(b.max.x, inv_);
+    r.z0 = CellCoord(b.min.z, inv_);
+    r.z1 = CellCoord(b.max.z, inv_);
+    return r;
+  }
   void Insert(uint32_t id, const CellRange& r);
   void Remove(uint32_t id, const CellRange& r);
   // Remove(id, from) then Insert(id, to), leaving the cells both hold as they are.
@@ -69,6 +77,17 @@ class Grid {
   int FindOrAdd(int x, int z);
   void Erase(int x, int z);
   void Rehash(size_t capacity);
+  // Cell coordinates are clamped so that far-off or infinite bounds stay representable.
+  // floor(v * inv), clamped; no float lies strictly between ±1e9 and the next integer, so testing the
+  // product itself against the bounds gives floor's answers, and within them the truncation, one
+  // lower for a negative fraction, is the floor.
+  static int CellCoord(float v, float inv) {
+    const float c = v * inv;
+    if (!(c > -1e9f)) return -1000000000;
+    if (c > 1e9f) return 1000000000;
+    const int i = int(c);
+    return i - (float(i) > c);
+  }
 
   float cellSize_;
   float inv_;

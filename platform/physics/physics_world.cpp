@@ -193,9 +193,8 @@ void PhysicsWorld::SyncProxy(uint32_t id, bool placed) {
   if (placed || fieldsEpoch_ != Watched<int>::Epoch()) CopyFields(id);
   // Made in place (no copy through a temporary, whose narrow stores a wide copy would wait on).
   static_assert(std::is_trivially_destructible_v<WorldShape> && std::is_trivially_destructible_v<Bounds>);
-  ::new (static_cast<void*>(&p.shape)) WorldShape(p.collider->WorldShapeAt(p.transform));
+  p.collider->SyncShape(p.transform, &p.shape, &hot_[id].bounds);
   p.syncedAt = Transform::MoveEpoch();
-  ::new (static_cast<void*>(&hot_[id].bounds)) Bounds(p.shape.bounds());
   ::new (static_cast<void*>(&p.params)) std::array<float, 7>(p.collider->LocalParams());
   Grid::CellRange r = grids_[0].RangeOf(hot_[id].bounds);
   bool over = r.count() > kOversizedCells;
@@ -256,8 +255,11 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
       if (id + kSyncAhead < n) {
         const Proxy& next = proxies_[id + kSyncAhead];
         if (next.state == State::Placed) {
-          __builtin_prefetch(next.collider);
-          __builtin_prefetch(next.object);
+          // A collider's own fields (the centre, then the kind's) lie past its first cache line.
+          const char* c = reinterpret_cast<const char*>(next.collider);
+          __builtin_prefetch(c);
+          __builtin_prefetch(c + 72);
+          __builtin_prefetch(c + 119);
           __builtin_prefetch(next.transform);
           __builtin_prefetch(reinterpret_cast<const char*>(next.transform) + 64);
           __builtin_prefetch(&hot_[id + kSyncAhead]);
