@@ -20,18 +20,6 @@ struct HookScope {
   ~HookScope() { --depth; }
 };
 
-// The Update and LateUpdate passes read each component's flags, a cache miss apiece (components lie
-// all over the heap): asked for a few places on, they arrive while the ones before are handled.
-// The list may change under a pass; a component asked for that goes first costs nothing.
-constexpr size_t kUpdateAhead = 6;
-inline void PrefetchUpdater(const std::vector<Component*>& list, size_t i) {
-  if (i + kUpdateAhead < list.size()) {
-    const char* next = reinterpret_cast<const char*>(list[i + kUpdateAhead]);
-    __builtin_prefetch(next);
-    __builtin_prefetch(next + 64);
-  }
-}
-
 bool PendingInHierarchy(const GameObject* go) {
   for (const Transform* t = go->transform(); t; t = t->parent())
     if (t->gameObject()->pendingDestroy()) return true;
@@ -181,7 +169,6 @@ void Engine::Step(float realDelta) {
   std::erase_if(pendingStart_, [](Component* c) { return c->started_ || c->destroyed_; });
   // 5. Update
   for (size_t i = 0; i < updaters_.size(); ++i) {
-    PrefetchUpdater(updaters_, i);
     Component* c = updaters_[i];
     if (c->started_ && c->enabled_ && !c->destroyed_ && c->OwnerActive()) c->Update();
   }
@@ -206,7 +193,6 @@ void Engine::Step(float realDelta) {
   for (auto& m : moduleList_) m->OnPhysics(clock_.deltaTime);
   // 9. LateUpdate
   for (size_t i = 0; i < lateUpdaters_.size(); ++i) {
-    PrefetchUpdater(lateUpdaters_, i);
     Component* c = lateUpdaters_[i];
     if (c->started_ && c->enabled_ && !c->destroyed_ && c->OwnerActive()) c->LateUpdate();
   }
