@@ -52,19 +52,28 @@ struct FramePool {
   };
   Free* lists[kClasses] = {};
   size_t counts[kClasses] = {};
+  void Drain();
   ~FramePool();
 };
 thread_local FramePool t_framePool;
 thread_local bool t_framePoolGone = false;  // trivially destroyed: readable after the pool went
+// Schedulers alive on this thread: when the last one goes (the game closed), the kept frames go
+// back to the heap, so a closed game holds none of a past fight's frames.
+thread_local int t_schedulers = 0;
+
+void FramePool::Drain() {
+  for (size_t c = 0; c < kClasses; ++c) {
+    while (Free* f = lists[c]) {
+      lists[c] = f->next;
+      ::operator delete(static_cast<void*>(f));
+    }
+    counts[c] = 0;
+  }
+}
 
 FramePool::~FramePool() {
   t_framePoolGone = true;
-  for (Free*& list : lists)
-    while (list) {
-      Free* next = list->next;
-      ::operator delete(static_cast<void*>(list));
-      list = next;
-    }
+  Drain();
 }
 
 size_t FrameClass(size_t size) { return (size + FramePool::kStep - 1) / FramePool::kStep; }
@@ -199,6 +208,7 @@ OwnedRoutines::~OwnedRoutines() {
 }
 
 RoutineScheduler::RoutineScheduler() {
+  ++t_schedulers;
   buckets_.assign(kBuckets, kNone);
   chunks_.reserve(64);
   kept_.reserve(256);
@@ -217,6 +227,7 @@ RoutineScheduler::~RoutineScheduler() {
   // Whatever could not be freed (the scheduler went while a routine ran) is cut from its owner.
   for (auto& s : slots_)
     if (s->ownerComponent) s->ownerComponent->routines_.first = nullptr;
+  if (--t_schedulers == 0 && !t_framePoolGone) t_framePool.Drain();
 }
 
 RoutineState& RoutineScheduler::NewState() {

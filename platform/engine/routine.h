@@ -46,8 +46,9 @@ class Routine {
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
-    // Frames come from per-size free lists kept by the thread (a fight starts and ends thousands of
-    // short routines a second); sanitizer builds take them from the heap one by one.
+    // Frames come from per-size free lists kept by the thread while an engine runs (a fight starts
+    // and ends thousands of short routines a second) and handed back to the heap when the thread's
+    // last engine closes; sanitizer builds take them from the heap one by one.
     static void* operator new(std::size_t size);
     static void operator delete(void* p, std::size_t size) noexcept;
     void return_void() {}
@@ -162,6 +163,8 @@ class RoutineScheduler {
  public:
   RoutineScheduler();
   ~RoutineScheduler();
+  RoutineScheduler(const RoutineScheduler&) = delete;
+  RoutineScheduler& operator=(const RoutineScheduler&) = delete;
   RoutineHandle Start(Component* owner, Routine r);
   void Stop(RoutineHandle h);
   // Stops h only if `owner` started it (a copied component holding its original's handle cannot
