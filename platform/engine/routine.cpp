@@ -230,6 +230,16 @@ RoutineScheduler::~RoutineScheduler() {
   if (--t_schedulers == 0 && !t_framePoolGone) t_framePool.Drain();
 }
 
+template <class Frame>
+void RoutineScheduler::FetchAhead(const std::vector<Entry>& list, size_t k, Frame RoutineState::*frame) const {
+  const size_t count = list.size();
+  if (k + 16 < count) __builtin_prefetch(slots_[list[k + 16].slot]);
+  if (k + 8 < count) {
+    const RoutineState* ahead = slots_[list[k + 8].slot];
+    if (ahead->*frame) __builtin_prefetch((ahead->*frame).address());
+  }
+}
+
 RoutineState& RoutineScheduler::NewState() {
   if (freeSlots_.empty()) {
     // States come in blocks: the routines started together sit together, and a phase or a sweep
@@ -503,14 +513,9 @@ void RoutineScheduler::ResumeTimed() {
     everyFrameScratch_.clear();
     // In the order they were started, each decided as it comes: a routine resumed before it may
     // have stopped it or destroyed its owner.
-    // The states and frames are far apart in memory: they are fetched a few routines ahead.
     const size_t count = candidates_.size();
     for (size_t k = 0; k < count; ++k) {
-      if (k + 16 < count) __builtin_prefetch(slots_[candidates_[k + 16].slot]);
-      if (k + 8 < count) {
-        const RoutineState* ahead = slots_[candidates_[k + 8].slot];
-        if (ahead->leaf) __builtin_prefetch(ahead->leaf.address());
-      }
+      FetchAhead(candidates_, k, &RoutineState::leaf);
       const Entry& c = candidates_[k];
       RoutineState* sp = Live(c);
       if (!sp) continue;
@@ -586,11 +591,7 @@ void RoutineScheduler::Sweep() {
   std::sort(sweeping_.begin(), sweeping_.end(), ById{});
   const size_t count = sweeping_.size();
   for (size_t k = 0; k < count; ++k) {
-    if (k + 16 < count) __builtin_prefetch(slots_[sweeping_[k + 16].slot]);
-    if (k + 8 < count) {
-      const RoutineState* ahead = slots_[sweeping_[k + 8].slot];
-      if (ahead->root) __builtin_prefetch(ahead->root.address());
-    }
+    FetchAhead(sweeping_, k, &RoutineState::root);
     const Entry& d = sweeping_[k];
     RoutineState* s = Live(d);
     if (!s) continue;

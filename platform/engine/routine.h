@@ -206,6 +206,10 @@ class RoutineScheduler {
   void File(RoutineState& s);
   void MarkEnded(RoutineState& s);
   RoutineState* Live(const Entry& e) const;
+  // Walking `list` at k: the states and frames are far apart in memory, so the state 16 places
+  // ahead and the frame (`frame` of the state) 8 places ahead are fetched.
+  template <class Frame>
+  void FetchAhead(const std::vector<Entry>& list, size_t k, Frame RoutineState::*frame) const;
   RoutineState& NewState();
   void Free(RoutineState& s);
 

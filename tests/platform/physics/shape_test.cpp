@@ -164,17 +164,19 @@ TEST_F(ShapeRaycast, FindsTheNearestShapeAlongTheRay) {
 
 namespace {
 
+// A transform's local pose, for the tables of poses below.
+struct PoseCase {
+  Vec3 position;
+  Quat rotation;
+  Vec3 scale;
+};
+constexpr float kInf = std::numeric_limits<float>::infinity(), kNaN = std::numeric_limits<float>::quiet_NaN();
+
 // The world centre of a collider on a root object is taken from the object's position without the
 // world matrix; it must be the matrix's answer to the bit (signed zeros, far positions, odd
 // rotations and scales), and anything the shortcut cannot vouch for must still get the matrix's.
 TEST_F(PhysicsTest, WorldCentreOnARootObjectIsTheMatrixAnswerToTheBit) {
-  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-  struct Pose {
-    Vec3 position;
-    Quat rotation;
-    Vec3 scale;
-  };
-  const Pose poses[] = {
+  const PoseCase poses[] = {
       {{0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
       {{-0.0f, 0.0f, -0.0f}, {1, 0, 0, 0}, {1, 1, 1}},
       {{-0.0f, -0.0f, -0.0f}, {0.5f, -0.5f, 0.5f, -0.5f}, {-2, 0, 3}},
@@ -182,15 +184,15 @@ TEST_F(PhysicsTest, WorldCentreOnARootObjectIsTheMatrixAnswerToTheBit) {
       {{-3e38f, 3e38f, 123456.7f}, {1.9f, -1.7f, 0.4f, 2}, {1e30f, -1e30f, 1e-30f}},
       {{1, 2, 3}, {-1, 0, 0, 0}, {-0.0f, 0.0f, 5}},
       // not vouched for: the matrix decides
-      {{inf, 1, 2}, {1, 0, 0, 0}, {1, 1, 1}},
-      {{nan, 1, 2}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{kInf, 1, 2}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{kNaN, 1, 2}, {1, 0, 0, 0}, {1, 1, 1}},
       {{1, 2, 3}, {1e20f, 0, 0, 0}, {1, 1, 1}},
-      {{1, 2, 3}, {1, 0, 0, 0}, {inf, 1, 1}},
+      {{1, 2, 3}, {1, 0, 0, 0}, {kInf, 1, 1}},
       {{1, 2, 3}, {1, 0, 0, 0}, {1e38f, 1e38f, 1}},
-      {{-0.0f, 2, 3}, {nan, 0, 0, 0}, {1, 1, 1}},
+      {{-0.0f, 2, 3}, {kNaN, 0, 0, 0}, {1, 1, 1}},
   };
   for (const Vec3 center : {Vec3(0), Vec3(-0.0f, 0.0f, -0.0f), Vec3(0.25f, 0, -1)})
-    for (const Pose& pose : poses) {
+    for (const PoseCase& pose : poses) {
       GameObject* go = GameObject::Create("body");
       go->transform()->SetLocalPosition(pose.position);
       go->transform()->SetLocalRotation(pose.rotation);
@@ -219,13 +221,7 @@ namespace {
 // matrix's answer to the bit, zeros' signs included (a world entry that comes out zero, which takes
 // its sign from the matrix's other columns, must get the matrix's answer too).
 TEST_F(PhysicsTest, WorldCentreOnAChildObjectIsTheMatrixAnswerToTheBit) {
-  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-  struct Pose {
-    Vec3 position;
-    Quat rotation;
-    Vec3 scale;
-  };
-  const Pose parents[] = {
+  const PoseCase parents[] = {
       {{0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
       {{-1, 0.5f, -0.0f}, {1, 0, 0, 0}, {1, 1, 1}},
       {{3, -2, 40}, glm::normalize(Quat(0.3f, -0.2f, 0.9f, 0.1f)), {1, 1, 1}},
@@ -235,11 +231,11 @@ TEST_F(PhysicsTest, WorldCentreOnAChildObjectIsTheMatrixAnswerToTheBit) {
       // not vouched for: the matrix decides
       {{2, 2, 2}, {1, 0, 0, 0}, {1e7f, 1, 1}},
       {{2, 2, 2}, {1, 0, 0, 0}, {1, -1e20f, 1}},  // with a child's scale of 10^30: an infinite column
-      {{inf, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
-      {{nan, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
-      {{1, 2, 3}, {1, 0, 0, 0}, {inf, 1, 1}},
+      {{kInf, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{kNaN, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{1, 2, 3}, {1, 0, 0, 0}, {kInf, 1, 1}},
   };
-  const Pose children[] = {
+  const PoseCase children[] = {
       {{0, 0, 0}, {1, 0, 0, 0}, {1, 1, 1}},
       {{1, -0.5f, 0.0f}, {1, 0, 0, 0}, {1, 1, 1}},  // zero world entries beside the first two parents
       {{-0.0f, 0.0f, -0.0f}, {1, 0, 0, 0}, {1, 1, 1}},
@@ -249,12 +245,12 @@ TEST_F(PhysicsTest, WorldCentreOnAChildObjectIsTheMatrixAnswerToTheBit) {
       // not vouched for: the matrix decides
       {{1, 2, 3}, {1e20f, 0, 0, 0}, {1, 1, 1}},
       {{1, 2, 3}, {1, 0, 0, 0}, {1e38f, 1, 1}},
-      {{inf, 2, 3}, {1, 0, 0, 0}, {1, 1, 1}},
+      {{kInf, 2, 3}, {1, 0, 0, 0}, {1, 1, 1}},
   };
   int shortcuts = 0;
   for (const Vec3 center : {Vec3(0), Vec3(-0.0f, 0.0f, -0.0f), Vec3(0.25f, 0, -1)})
-    for (const Pose& up : parents)
-      for (const Pose& pose : children)
+    for (const PoseCase& up : parents)
+      for (const PoseCase& pose : children)
         for (bool grandparent : {false, true}) {
           GameObject* top = GameObject::Create("top");
           GameObject* parent = GameObject::Create("parent");
