@@ -17,8 +17,8 @@
 //
 // --window-scale opens the window at F times the screen's size (the script's screen, or --width and
 // --height) and draws the whole screen into it: the game lays out, taps and probes on the screen's
-// pixels as before, only the picture has fewer pixels (the tests replay the examples at half size,
-// where a software rasteriser spends a third of the time). A screenshot is the window's picture, and
+// pixels as before, only the picture has fewer pixels (the tests replay the examples at 0.25, where
+// a software rasteriser spends about a fifth of the time). A screenshot is the window's picture, and
 // its note names its size and the screen's when they differ.
 //
 // --remote-config fetches the remote switches from URL (http, https, or file; a bare path names a
