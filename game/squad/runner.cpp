@@ -287,7 +287,9 @@ void Runner::BuildCrowd(Runner& first) {
     c.probeEmpty[k] =
         tv::Physics::OverlapSphereNonAlloc(c.centre, reach + Crowd::kProbeRadius[k] + margin, one, c.masks[k]) == 0;
 
-  c.enemiesValid = c.enemies.Ask(*world, c.positions, Crowd::kScan, c.masks[4], tv::QueryTriggerInteraction::Collide);
+  // A scan keeps its first hundred hits (the buffer's slots): the crowd need not decide the rest.
+  c.enemiesValid = c.enemies.Ask(*world, c.positions, Crowd::kScan, c.masks[4], tv::QueryTriggerInteraction::Collide,
+                                 EnemySlots::kSize);
   if (c.enemiesValid) KeepTable(c.enemies);
   c.moveEpoch = tv::Transform::MoveEpoch();
   c.stateEpoch = tv::GameObject::StateEpoch();
@@ -446,7 +448,8 @@ int Runner::ScanEnemies(const tv::Vec3& pos) {
 // The hits are the candidates whose bits the runner's row holds, in candidate (creation) order, as
 // many as the buffer holds: the row, cut after that many hits, stands for slots [0, hits). The
 // slots past them keep what they held, so when the new row has fewer hits than the last one, the
-// last row's slots past the new hits are written into the buffer first.
+// last row's slots past the new hits are written into the buffer first. (The crowd leaves the
+// candidates past its hundredth shared hit undecided: no row's first hundred hits reach them.)
 void Runner::ScanEnemiesFromCrowd(const Crowd& c) {
   static_assert(std::tuple_size_v<Row> == EnemySlots::kRowWords && CandidateTable::kWords == EnemySlots::kRowWords &&
                 CandidateTable::kWords * 64 >= tv::CrowdOverlap::kMaxCandidates);

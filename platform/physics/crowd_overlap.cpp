@@ -87,16 +87,17 @@ inline I4 QueryHit4(F4 px, F4 py, F4 pz, float r, const geometry::PreparedShape&
 }  // namespace
 
 bool CrowdOverlap::Ask(PhysicsWorld& world, std::span<const Vec3> centres, float radius, int layerMask,
-                       QueryTriggerInteraction q) {
+                       QueryTriggerInteraction q, size_t keep) {
   own_.Bin(centres);
-  return Ask(world, own_, radius, layerMask, q);
+  return Ask(world, own_, radius, layerMask, q, keep);
 }
 
 bool CrowdOverlap::Ask(PhysicsWorld& world, const CrowdTiles& tiles, float radius, int layerMask,
-                       QueryTriggerInteraction q) {
+                       QueryTriggerInteraction q, size_t keep) {
   answered_ = false;
   centres_ = tiles.size();
   candidates_ = 0;
+  decided_ = 0;
   words_ = 0;
   memberTests_ = 0;
   if (!(radius >= 0) || !std::isfinite(radius) || !tiles.binned()) return false;
@@ -118,7 +119,7 @@ bool CrowdOverlap::Ask(PhysicsWorld& world, const CrowdTiles& tiles, float radiu
   }
   if (rowOf_.capacity() < centres_) rowOf_.reserve(std::max<size_t>(centres_, 1024));
   rowOf_.assign(tiles.rowOf_.begin(), tiles.rowOf_.end());
-  Decide(tiles, radius, margin);
+  Decide(tiles, radius, margin, keep);
   answered_ = true;
   return true;
 }
@@ -219,7 +220,7 @@ inline F4 Load4(const float* p) {
 
 static_assert(std::is_trivially_destructible_v<geometry::PreparedShape>);
 
-void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin) {
+void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin, size_t keep) {
   const size_t members = centres_, words = size_t(words_);
   const Vec3 centre = crowd.centre_;
   const float reach = crowd.reach_;
@@ -264,7 +265,10 @@ void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin) {
   const float* zs = crowd.z_.data();
   uint64_t* rows = rows_.data();
   uint64_t* tileRows = tileRows_.data();
-  for (int i = 0; i < candidates_; ++i) {
+  // Candidates within reach of every centre, so far.
+  size_t shared = 0;
+  int i = 0;
+  for (; i < candidates_ && shared < keep; ++i) {
     // Made in place, as the sync makes its shapes (no wide copy from a temporary's narrow stores).
     const geometry::PreparedShape& s =
         *::new (static_cast<void*>(&prepared_[size_t(i)])) geometry::PreparedShape(geometry::Prepare(shapes_[size_t(i)]));
@@ -276,12 +280,14 @@ void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin) {
       const float sq = SqDistBox(centre.x, centre.y, centre.z, s);
       if (inner >= 0 && sq <= inner * inner) {
         common_[w] |= bit;  // within reach of every member, with room to spare
+        ++shared;
         continue;
       }
       if (!(sq <= outer * outer)) continue;  // beyond everyone's reach
     } else {
       if (inner >= 0 && geometry::SphereOverlaps(centre, inner, s)) {
         common_[w] |= bit;
+        ++shared;
         continue;
       }
       if (!geometry::SphereOverlaps(centre, outer, s)) continue;
@@ -364,10 +370,13 @@ void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin) {
         if (QueryHit(xs[j], ys[j], zs[j], radius, s)) rows[size_t(j) * words + w] |= bit;
     }
   }
+  decided_ = i;
+  // Past the decided candidates the tiles' bits are clear.
+  const size_t used = size_t(i + 63) / 64;
   for (size_t t = 0; t < nt; ++t) {
-    const uint64_t* shared = tileRows + t * words;
+    const uint64_t* all = tileRows + t * words;
     for (uint32_t j = tiles_[t].begin; j < tiles_[t].end; ++j)
-      for (size_t w = 0; w < words; ++w) rows[size_t(j) * words + w] |= shared[w];
+      for (size_t w = 0; w < used; ++w) rows[size_t(j) * words + w] |= all[w];
   }
 }
 

@@ -71,13 +71,22 @@ class CrowdOverlap {
   // Works the answers out for every centre; false (and no answer) when the question cannot be
   // answered this way: a radius or centre that is not finite, or more candidates than
   // kMaxCandidates. The centres' own queries then give the answers.
-  bool Ask(PhysicsWorld& world, std::span<const Vec3> centres, float radius, int layerMask, QueryTriggerInteraction q);
+  // `keep`: only each centre's first `keep` hits (in creation order) are wanted, as a query into a
+  // buffer of `keep` slots keeps them. Once `keep` candidates reach every centre, the candidates
+  // after them are left undecided (decided() tells where that is): every centre's first `keep`
+  // hits lie before them, and the bits past decided() are left clear.
+  bool Ask(PhysicsWorld& world, std::span<const Vec3> centres, float radius, int layerMask, QueryTriggerInteraction q,
+           size_t keep = SIZE_MAX);
   // The same around centres sorted once for several questions.
-  bool Ask(PhysicsWorld& world, const CrowdTiles& tiles, float radius, int layerMask, QueryTriggerInteraction q);
+  bool Ask(PhysicsWorld& world, const CrowdTiles& tiles, float radius, int layerMask, QueryTriggerInteraction q,
+           size_t keep = SIZE_MAX);
 
   bool answered() const { return answered_; }
   size_t centres() const { return centres_; }
   int candidates() const { return candidates_; }
+  // The candidates [0, decided()) are decided for every centre: all of them unless `keep` cut the
+  // answer short.
+  int decided() const { return decided_; }
   int words() const { return words_; }
   const Ref<Collider>& candidate(int i) const { return colliders_[size_t(i)]; }
   const WorldShape& shape(int i) const { return shapes_[size_t(i)]; }
@@ -88,7 +97,7 @@ class CrowdOverlap {
   // version, equal rows are equal hit sets.
   uint64_t listVersion() const { return listVersion_; }
 
-  // Calls fn(candidateIndex) for centre k's hits, in creation order.
+  // Calls fn(candidateIndex) for centre k's hits among the decided candidates, in creation order.
   template <class F>
   void ForEachHit(size_t k, F&& fn) const {
     const uint64_t* own = row(k);
@@ -109,11 +118,12 @@ class CrowdOverlap {
  private:
   friend class PhysicsWorld;
   using Tile = CrowdTiles::Tile;
-  void Decide(const CrowdTiles& tiles, float radius, float margin);
+  void Decide(const CrowdTiles& tiles, float radius, float margin, size_t keep);
 
   bool answered_ = false;
   size_t centres_ = 0;
   int candidates_ = 0;
+  int decided_ = 0;
   int words_ = 0;
   uint64_t listVersion_ = 0;
   size_t memberTests_ = 0;

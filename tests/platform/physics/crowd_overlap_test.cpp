@@ -72,6 +72,36 @@ TEST_F(CrowdOverlapTest, EveryCentreGetsWhatItsOwnQueryFinds) {
     ASSERT_TRUE(answers.back()->Ask(PhysicsWorld::Get(), tiles, radius, 1 << kLayer, QueryTriggerInteraction::Collide));
   }
   for (size_t i = 0; i < radii.size(); ++i) ExpectSameAsEachQuery(*answers[i], centres, radii[i], 1 << kLayer);
+  // Asked for the first few hits only: once that many candidates reach every centre the rest is
+  // left undecided, and each centre's first hits are still its own query's.
+  for (size_t keep : {size_t(1), size_t(5), size_t(30), size_t(1000)}) {
+    ASSERT_TRUE(crowd->Ask(PhysicsWorld::Get(), tiles, 40.0f, 1 << kLayer, QueryTriggerInteraction::Collide, keep));
+    std::vector<Ref<Collider>> own(keep);
+    int everyone = 0;  // decided candidates every centre's query finds
+    for (int i = 0; i < crowd->decided(); ++i) {
+      bool all = true;
+      for (size_t k = 0; k < centres.size() && all; ++k) {
+        const uint64_t bit = uint64_t(1) << (i % 64);
+        all = ((crowd->common()[i / 64] | crowd->row(k)[i / 64]) & bit) != 0;
+      }
+      everyone += all;
+    }
+    if (keep == 1000) {
+      EXPECT_EQ(crowd->decided(), crowd->candidates());
+    } else {
+      EXPECT_LT(crowd->decided(), crowd->candidates()) << keep;
+      EXPECT_GE(everyone, int(keep));
+    }
+    for (size_t k = 0; k < centres.size(); ++k) {
+      const int n = Physics::OverlapSphereNonAlloc(centres[k], 40.0f, own, 1 << kLayer);
+      std::vector<Collider*> expected, got;
+      for (int i = 0; i < n; ++i) expected.push_back(own[size_t(i)].get());
+      crowd->ForEachHit(k, [&](int i) {
+        if (got.size() < keep) got.push_back(crowd->candidate(i).get());
+      });
+      ASSERT_EQ(got, expected) << "centre " << k << " keep " << keep;
+    }
+  }
   // The same question again keeps the candidate list's version; a moved crowd that reaches other
   // candidates gets a new one.
   const uint64_t version = crowd->listVersion();
