@@ -61,6 +61,23 @@ class Grid {
       }
   }
 
+  // How many items the occupied cells of r hold (an item in several cells counts once per cell).
+  uint64_t CountInRange(const CellRange& r) const {
+    uint64_t n = 0;
+    if (r.empty() || used_ == 0) return 0;
+    if (r.count() > int64_t(used_)) {
+      for (const Cell& c : cells_)
+        if (c.live && c.x >= r.x0 && c.x <= r.x1 && c.z >= r.z0 && c.z <= r.z1) n += c.items.size();
+      return n;
+    }
+    for (int x = r.x0; x <= r.x1; ++x)
+      for (int z = r.z0; z <= r.z1; ++z) {
+        int ci = Lookup(x, z);
+        if (ci >= 0) n += cells_[size_t(ci)].items.size();
+      }
+    return n;
+  }
+
   size_t occupiedCells() const { return used_; }
   // Largest per-cell room every cell is given.
   static constexpr size_t kSharedCapacity = 512;

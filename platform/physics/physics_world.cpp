@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <type_traits>
@@ -26,6 +27,11 @@ constexpr uint32_t kSyncAhead = 4;
 // A collider that would sit in more cells than this is checked by every query instead.
 constexpr int64_t kOversizedCells = 256;
 
+// Changes a layer's creation-order list takes before they are merged in, even if no query asks.
+constexpr size_t kOrderedBacklog = 64;
+// Queries over fewer cells than this never walk a layer in creation order.
+constexpr int64_t kFirstWalkCells = 16;
+
 std::array<float, 7> LocalParams(const Collider* c) { return c->LocalParams(); }
 
 // The same answer as "layer in mask" from the cached bit: a layer outside 0..31 has no bit and is
@@ -40,7 +46,7 @@ bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && 
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld() : grids_(kLayerCount + 1, Grid(Physics::cellSize_)) {
+PhysicsWorld::PhysicsWorld() : grids_(kLayerCount + 1, Grid(Physics::cellSize_)), ordered_(kLayerCount + 1) {
   (void)g_registered;
   g_world = this;
   proxies_.reserve(1024);
@@ -48,6 +54,11 @@ PhysicsWorld::PhysicsWorld() : grids_(kLayerCount + 1, Grid(Physics::cellSize_))
   freeProxies_.reserve(256);
   pendingProxies_.reserve(256);
   oversized_.reserve(32);
+  for (OrderedLayer& l : ordered_) {
+    l.added.reserve(64);
+    l.removed.reserve(64);
+  }
+  orderedScratch_.reserve(1024);
   bodies_.reserve(256);
   hits_.reserve(256);
   touching_.reserve(256);
@@ -139,6 +150,8 @@ uint8_t PhysicsWorld::GridLayer(int layer) {
 void PhysicsWorld::Unbin(uint32_t id) {
   Proxy& p = proxies_[id];
   if (!p.binned) return;
+  if (ordered_[p.gridLayer].removed.size() >= kOrderedBacklog) TidyOrdered(p.gridLayer);
+  ordered_[p.gridLayer].removed.push_back(p.order);
   if (p.oversized) {
     std::erase(oversized_, id);
   } else {
@@ -165,11 +178,18 @@ void PhysicsWorld::RefreshFields() {
     Proxy& p = proxies_[id];
     if (p.state != State::Placed) continue;
     CopyFields(id);
-    // A collider whose object changed layers moves to that layer's grid, same cells.
+    // A collider whose object changed layers moves to that layer's grid, same cells; an oversized
+    // one stays in the list every query checks, and only changes creation-order lists.
     if (p.binned && !p.oversized && GridLayer(hot_[id].layer) != p.gridLayer) {
       const Grid::CellRange r = p.cells;
       Unbin(id);
       Bin(id, r, false);
+    } else if (p.binned && GridLayer(hot_[id].layer) != p.gridLayer) {
+      if (ordered_[p.gridLayer].removed.size() >= kOrderedBacklog) TidyOrdered(p.gridLayer);
+      ordered_[p.gridLayer].removed.push_back(p.order);
+      p.gridLayer = GridLayer(hot_[id].layer);
+      if (ordered_[p.gridLayer].added.size() >= kOrderedBacklog) TidyOrdered(p.gridLayer);
+      ordered_[p.gridLayer].added.push_back({p.order, id});
     }
   }
 }
@@ -177,6 +197,7 @@ void PhysicsWorld::RefreshFields() {
 void PhysicsWorld::Bin(uint32_t id, const Grid::CellRange& r, bool over) {
   Proxy& p = proxies_[id];
   p.gridLayer = GridLayer(hot_[id].layer);
+  if (ordered_[p.gridLayer].added.size() >= kOrderedBacklog) TidyOrdered(p.gridLayer);
   if (over) {
     oversized_.push_back(id);
   } else {
@@ -185,6 +206,7 @@ void PhysicsWorld::Bin(uint32_t id, const Grid::CellRange& r, bool over) {
   p.cells = r;
   p.oversized = over;
   p.binned = true;
+  ordered_[p.gridLayer].added.push_back({p.order, id});
 }
 
 void PhysicsWorld::SyncProxy(uint32_t id, bool placed) {
@@ -264,6 +286,11 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
     for (Grid& g : grids_) g.Reset(Physics::cellSize_);
     for (Proxy& p : proxies_) p.binned = p.oversized = false;
     oversized_.clear();
+    for (OrderedLayer& l : ordered_) {
+      l.members.clear();
+      l.added.clear();
+      l.removed.clear();
+    }
     force = true;
   }
   ProcessPending();
@@ -395,14 +422,87 @@ void PhysicsWorld::ForEachMatch(const Bounds& area, int layerMask, QueryTriggerI
   });
 }
 
+void PhysicsWorld::TidyOrdered(uint8_t gridLayer) {
+  OrderedLayer& l = ordered_[gridLayer];
+  if (!l.removed.empty()) {
+    // A collider unbinned and binned again since is in `added` (once more if it went round twice).
+    std::sort(l.removed.begin(), l.removed.end());
+    std::erase_if(l.members, [&](const std::pair<uint64_t, uint32_t>& m) {
+      return std::binary_search(l.removed.begin(), l.removed.end(), m.first);
+    });
+    l.removed.clear();
+  }
+  if (l.added.empty()) return;
+  // What is still binned in this grid, each once, merged in.
+  std::erase_if(l.added, [&](const std::pair<uint64_t, uint32_t>& a) {
+    const Proxy& p = proxies_[a.second];
+    return !p.binned || p.order != a.first || p.gridLayer != gridLayer;
+  });
+  std::sort(l.added.begin(), l.added.end());
+  l.added.erase(std::unique(l.added.begin(), l.added.end()), l.added.end());
+  orderedScratch_.clear();
+  std::merge(l.members.begin(), l.members.end(), l.added.begin(), l.added.end(), std::back_inserter(orderedScratch_));
+  l.members.swap(orderedScratch_);
+  l.added.clear();
+}
+
+template <class Exact>
+bool PhysicsWorld::GatherFirst(const Bounds& area, int layerMask, QueryTriggerInteraction q, Exact&& exact, size_t keep) {
+  // A small area's grid walk is short: not worth even the look at the lists below.
+  const Grid::CellRange r = grids_[0].RangeOf(area);
+  if (r.count() < kFirstWalkCells) return false;
+  // Every collider the mask can find must lie in one grid: then that grid's list holds them all, and
+  // the grid walk's candidates of other grids would fail the layer test anyway.
+  int only = -1;
+  auto consider = [&](size_t g) {
+    TidyOrdered(uint8_t(g));
+    if (ordered_[g].members.empty()) return true;
+    if (only >= 0) return false;
+    only = int(g);
+    return true;
+  };
+  for (unsigned bits = unsigned(layerMask); bits; bits &= bits - 1)
+    if (!consider(size_t(std::countr_zero(bits)))) return false;
+  if (layerMask == kAllLayers && !consider(kOtherLayers)) return false;
+  if (only < 0) return false;
+  const std::vector<std::pair<uint64_t, uint32_t>>& members = ordered_[size_t(only)].members;
+  if (members.size() <= keep) return false;
+  // The walk meets about keep × members / candidates colliders before it has its hits, the grid
+  // walk every candidate: take the walk when it is the shorter.
+  const uint64_t candidates = grids_[size_t(only)].CountInRange(r) + oversized_.size();
+  if (candidates <= keep || uint64_t(keep) * members.size() > candidates * candidates) return false;
+  ++firstHitWalks_;
+  const bool hitTriggers = q == QueryTriggerInteraction::Collide ||
+                           (q == QueryTriggerInteraction::UseGlobal && Physics::queriesHitTriggers);
+  // The same tests as ForEachMatch, in its order; a collider whose bounds meet the area sits in a
+  // cell the area reaches, so the grid walk would have met it too.
+  constexpr size_t kAhead = 8;
+  const size_t n = members.size();
+  for (size_t i = 0; i < n && hits_.size() < keep; ++i) {
+    if (i + kAhead < n) {
+      const uint32_t next = members[i + kAhead].second;
+      __builtin_prefetch(&hot_[next]);
+      __builtin_prefetch(&proxies_[next].shape);
+    }
+    const uint32_t id = members[i].second;
+    const Hot& h = hot_[id];
+    if (!InMask(h.layerBit, layerMask) || (!hitTriggers && h.trigger)) continue;
+    if (!h.bounds.Intersects(area)) continue;
+    const Proxy& p = proxies_[id];
+    if (!exact(p) || !Queryable(p)) continue;
+    hits_.push_back(id);
+  }
+  return true;
+}
+
 void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q, size_t keep) {
   hits_.clear();
   if (!(radius >= 0) || !std::isfinite(radius) || !Finite(center)) return;
   PrepareQuery();
   const Bounds area{center - Vec3(radius), center + Vec3(radius)};
-  ForEachMatch(
-      area, layerMask, q, [&](const Proxy& p) { return geometry::SphereOverlaps(center, radius, p.shape); },
-      [&](uint32_t id, const Proxy&) { hits_.push_back(id); });
+  auto exact = [&](const Proxy& p) { return geometry::SphereOverlaps(center, radius, p.shape); };
+  if (keep != SIZE_MAX && GatherFirst(area, layerMask, q, exact, keep)) return;
+  ForEachMatch(area, layerMask, q, exact, [&](uint32_t id, const Proxy&) { hits_.push_back(id); });
   SortHits(keep);
 }
 

@@ -50,6 +50,8 @@ class PhysicsWorld final : public EngineModule {
 
   // Statistics for tests and benchmarks.
   size_t colliderCount() const { return liveProxies_; }
+  // Queries answered by walking a layer's colliders in creation order up to the buffer's length.
+  uint64_t firstHitWalks() const { return firstHitWalks_; }
   // Cells in use over every layer's grid.
   size_t occupiedCells() const;
 
@@ -129,6 +131,19 @@ class PhysicsWorld final : public EngineModule {
   // The hits in creation order; with `keep` below their number, only the first `keep` of them.
   void Gather(Vec3 center, float radius, int layerMask, QueryTriggerInteraction q, size_t keep = SIZE_MAX);
   void SortHits(size_t keep);
+  // The colliders binned in one layer grid (oversized ones too), in creation order. A query that
+  // keeps only its first hits, over an area that holds most of a layer, walks them in that order
+  // and stops once it has them, instead of gathering every hit and picking the first.
+  struct OrderedLayer {
+    std::vector<std::pair<uint64_t, uint32_t>> members;  // (creation order, proxy), ascending
+    std::vector<std::pair<uint64_t, uint32_t>> added;    // binned since the list was last tidied
+    std::vector<uint64_t> removed;                       // orders unbinned since then
+  };
+  void TidyOrdered(uint8_t gridLayer);
+  // The first `keep` hits into hits_ by that walk; false (nothing done) when the grid walk is cheaper
+  // or the mask's colliders lie in more than one grid.
+  template <class Exact>
+  bool GatherFirst(const Bounds& area, int layerMask, QueryTriggerInteraction q, Exact&& exact, size_t keep);
   void RefreshBodies();
   void StepBodies(float dt);
   void FindTriggerPairs();
@@ -143,6 +158,9 @@ class PhysicsWorld final : public EngineModule {
   std::vector<uint32_t> freeProxies_;
   std::vector<uint32_t> pendingProxies_;
   std::vector<uint32_t> oversized_;
+  std::vector<OrderedLayer> ordered_;  // one per grid
+  std::vector<std::pair<uint64_t, uint32_t>> orderedScratch_;
+  uint64_t firstHitWalks_ = 0;
   size_t liveProxies_ = 0;
   uint64_t nextOrder_ = 1;
   uint64_t syncedEpoch_ = 0;

@@ -232,4 +232,81 @@ TEST_F(OverlapQuery, MatchesANaiveScanAcrossAShuffledCrowd) {
   }
 }
 
+// A short buffer over an area holding most of a layer is filled by walking the layer in creation
+// order: it must hold exactly the first hits of the full answer while colliders move, die, come
+// back into freed slots, change layers and trigger flags, grow oversized and the cells change size.
+TEST_F(OverlapQuery, AShortBufferOverACrowdHoldsTheFirstHitsOfTheFullAnswer) {
+  uint32_t seed = 777;
+  auto rnd = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);
+  };
+  std::vector<SphereCollider*> live;
+  int made = 0;
+  auto add = [&] {
+    const int layer = rnd() < 0.8f ? 8 : (rnd() < 0.5f ? 9 : 40);
+    auto* c = Sphere("c" + std::to_string(made++), {rnd() * 30 - 15, 0, rnd() * 30 - 15}, 0.2f + rnd() * 0.5f, layer);
+    if (rnd() < 0.1f) c->isTrigger = true;
+    live.push_back(c);
+  };
+  for (int i = 0; i < 400; ++i) add();
+  PhysicsWorld& world = engine.Module<PhysicsWorld>();
+  const uint64_t walksBefore = world.firstHitWalks();
+  int queries = 0;
+  using Q = QueryTriggerInteraction;
+  for (int frame = 0; frame < 12; ++frame) {
+    for (size_t i = 0; i < live.size(); ++i) {
+      SphereCollider* c = live[i];
+      const float u = rnd();
+      if (u < 0.3f) {
+        c->transform()->SetPosition({rnd() * 30 - 15, 0, rnd() * 30 - 15});
+      } else if (u < 0.33f) {
+        Destroy(c->gameObject());
+        live.erase(live.begin() + long(i--));
+      } else if (u < 0.35f) {
+        c->gameObject()->layer = c->gameObject()->layer == 8 ? 9 : 8;
+      } else if (u < 0.37f) {
+        c->isTrigger = !c->isTrigger;
+      } else if (u < 0.39f) {
+        c->SetEnabled(!c->enabled());
+      } else if (u < 0.40f) {
+        c->gameObject()->SetActive(!c->gameObject()->activeSelf());
+      } else if (u < 0.405f) {
+        c->radius = c->radius > 50 ? 0.5f : 600;  // over more cells than a collider is binned in
+      }
+    }
+    for (int i = 0; i < 20; ++i) add();
+    // Off and back on twice between two full answers each (outside a frame a query syncs at once).
+    for (int k = 0; k < 4 && !live.empty(); ++k) {
+      GameObject* go = live[size_t(rnd() * float(live.size())) % live.size()]->gameObject();
+      for (int flip = 0; flip < 4; ++flip) {
+        go->layer = go->layer == 8 ? 9 : 8;
+        Physics::OverlapSphere({0, 0, 0}, 1);
+      }
+    }
+    if (frame == 6) Physics::SetGridCellSize(3);
+    engine.Step();
+    // Every other frame only full answers are asked for: what changed over two frames (colliders
+    // made, gone, and made again in the freed places) reaches the lists at once.
+    if (frame % 2 == 1) continue;
+    for (int q = 0; q < 24; ++q) {
+      const Vec3 centre{rnd() * 10 - 5, 0, rnd() * 10 - 5};
+      const float radius = 12 + rnd() * 20;
+      const int mask = q % 6 == 5 ? kAllLayers : q % 6 == 4 ? (1 << 8 | 1 << 9) : q % 3 == 0 ? 1 << 9 : 1 << 8;
+      const Q trig = q % 4 == 3 ? Q::Ignore : Q::Collide;
+      std::vector<Collider*> full = Physics::OverlapSphere(centre, radius, mask, trig);
+      for (size_t size : {1u, 7u, 60u, 200u}) {
+        std::vector<Ref<Collider>> buf(size);
+        const int n = Physics::OverlapSphereNonAlloc(centre, radius, buf, mask, trig);
+        ASSERT_EQ(size_t(n), std::min(size, full.size())) << "frame " << frame << " query " << q << " buffer " << size;
+        for (int k = 0; k < n; ++k)
+          ASSERT_EQ(buf[size_t(k)].get(), full[size_t(k)]) << "frame " << frame << " query " << q << " buffer " << size << " slot " << k;
+        ++queries;
+      }
+    }
+  }
+  // Most of these asked for fewer hits than a layer holds over most of it: the walk answered them.
+  EXPECT_GT(world.firstHitWalks() - walksBefore, uint64_t(queries / 3));
+}
+
 }  // namespace
