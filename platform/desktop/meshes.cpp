@@ -278,6 +278,15 @@ MeshData BuildPrimitive(Primitive p) {
 
 MeshData BuildSmallFigure() { return Figure(true); }
 
+bool IsFaceted(const MeshData& m) {
+  if (m.indices.empty()) return false;
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    const tv::Vec3 n = m.vertices[m.indices[i]].normal;
+    if (m.vertices[m.indices[i + 1]].normal != n || m.vertices[m.indices[i + 2]].normal != n) return false;
+  }
+  return true;
+}
+
 const char* PrimitiveName(Primitive p) {
   static const char* names[] = {"cube", "sphere", "cylinder", "cone", "plane", "disc", "saw", "torus", "ball", "limb", "figure", "blob"};
   return p < Primitive::Count ? names[int(p)] : "?";

@@ -49,6 +49,9 @@ struct FigureRig {
 };
 
 MeshData BuildPrimitive(Primitive p);
+// True when every triangle has one normal at all three corners (flat faces, as the cube's and the
+// plane's): its light is the same all over each face but for what depends on the viewer.
+bool IsFaceted(const MeshData& m);
 // The figure with fewer faces and the same parts, for figures a few dozen pixels tall.
 MeshData BuildSmallFigure();
 const char* PrimitiveName(Primitive p);

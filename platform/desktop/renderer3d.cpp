@@ -14,11 +14,15 @@ namespace {
 constexpr int kInstanceAttributes = int(sizeof(Instance) / sizeof(tv::Vec4));  // from location 3 on
 static_assert(sizeof(Instance) == sizeof(tv::Vec4) * 10, "an instance is ten vec4 attributes");
 
-// The scene's shaders are compiled per pattern, and the vertex shader once more for the figure
-// (SceneProgram): a software rasteriser runs both sides of every branch for every pixel and
-// vertex, so a pixel of road must not pay for the bricks' and the cracks' arithmetic, nor a
-// vertex of the ground for the figure's joints. The sources start after the #version line, where
-// the program's FIGURE and PATTERN are defined.
+// The scene's shaders are compiled per pattern, and once more per pattern for the figure and for
+// faceted meshes (SceneProgram): a software rasteriser runs both sides of every branch for every
+// pixel and vertex, so a pixel of road must not pay for the bricks' and the cracks' arithmetic,
+// nor a vertex of the ground for the figure's joints. A faceted mesh (the cube, the plane: one
+// normal on all three corners of every triangle) has its face's light from the sun and the sky
+// worked out once at its corners and handed on unchanged (flat), so the many pixels of the ground
+// and the road pay only for what changes across a face: the view's rim, highlight and fog. The
+// sources start after the #version line, where the program's FIGURE, FACETED and PATTERN are
+// defined.
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -37,8 +41,16 @@ uniform mat4 uViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
-out vec4 vColor;
+flat out vec4 vColor;  // one colour on all three corners of every triangle
 flat out vec4 vParams;
+#if FACETED
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uGround;
+flat out vec3 vFaceNormal;  // unit length
+flat out vec3 vFaceLight;   // the ambient and the sun's light on the face
+flat out vec3 vFaceMirror;  // the sun's direction mirrored in the face
+#endif
 // Turns by a (cosine, sine) pair.
 mat3 RotX(vec2 cs) { return mat3(1.0, 0.0, 0.0, 0.0, cs.x, cs.y, 0.0, -cs.y, cs.x); }
 mat3 RotY(vec2 cs) { return mat3(cs.x, 0.0, -cs.y, 0.0, 1.0, 0.0, cs.y, 0.0, cs.x); }
@@ -77,6 +89,12 @@ void main() {
   // without an inverse per vertex.
   vec3 s2 = vec3(dot(iM0.xyz, iM0.xyz), dot(iM1.xyz, iM1.xyz), dot(iM2.xyz, iM2.xyz));
   vNormal = mat3(m) * (nrm / max(s2, vec3(1e-8)));
+#if FACETED
+  vec3 n = normalize(vNormal);
+  vFaceNormal = n;
+  vFaceLight = LIGHT(n);
+  vFaceMirror = reflect(-uSun, n);
+#endif
   vUV = aUV;
   vColor = color;
   vParams = iParams;
@@ -88,8 +106,13 @@ const char* kFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
-in vec4 vColor;
+flat in vec4 vColor;
 flat in vec4 vParams;
+#if FACETED
+flat in vec3 vFaceNormal;
+flat in vec3 vFaceLight;
+flat in vec3 vFaceMirror;
+#endif
 uniform vec3 uEye;
 uniform vec3 uSun;
 uniform vec3 uSky;
@@ -97,6 +120,13 @@ uniform vec3 uGround;
 uniform vec3 uFog;
 uniform vec2 uFogRange;
 out vec4 fragColor;
+// sin(x) to within 0.0011: a parabola over each half turn, bent once more towards the sine. A few
+// multiplications where a software rasteriser's sin() takes dozens, for every pixel of the ground.
+float Wave(float x) {
+  float t = fract(x * 0.15915494 + 0.5) - 0.5;  // the turn's share, -0.5..0.5 (sin(x) = sin(2 pi t))
+  float y = 8.0 * t - 16.0 * t * abs(t);
+  return y + 0.225 * (y * abs(y) - y);
+}
 void main() {
   int code = int(vParams.x + 0.5);
   const int pattern = PATTERN;
@@ -139,7 +169,7 @@ void main() {
     base.rgb = mix(base.rgb * 0.7, vec3(0.04, 0.03, 0.03), crack);
   } else if (pattern == 7) {
     // Soft meadow: broad light and dark patches, no visible tiles.
-    float n = sin(vWorld.x * 0.13 + sin(vWorld.z * 0.07) * 2.0) * sin(vWorld.z * 0.11 + vWorld.x * 0.03);
+    float n = Wave(vWorld.x * 0.13 + Wave(vWorld.z * 0.07) * 2.0) * Wave(vWorld.z * 0.11 + vWorld.x * 0.03);
     base.rgb *= 0.95 + 0.07 * n;
   }
   if (pattern == 4) {
@@ -148,20 +178,23 @@ void main() {
   }
   // Every pixel of the window goes through here on a software rasteriser, so the powers are
   // multiplications and the sun comes normalised.
+#if FACETED
+  // Drawn with back faces culled: every pixel is on the front of its face.
+  vec3 n = vFaceNormal, light = vFaceLight, mirror = vFaceMirror;
+#else
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
-  float diff = max(dot(n, uSun), 0.0);
-  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vec3 light = LIGHT(n), mirror = reflect(-uSun, n);
+#endif
   vec3 toEye = uEye - vWorld;
   float d = length(toEye);
   vec3 view = toEye / max(d, 1e-4);
   float r1 = 1.0 - max(dot(n, view), 0.0);
   float rim = r1 * r1 * r1;
-  float s1 = max(dot(reflect(-uSun, n), view), 0.0);
+  float s1 = max(dot(mirror, view), 0.0);
   float s2 = s1 * s1, s4 = s2 * s2, s8 = s4 * s4, s16 = s8 * s8;
   float spec = s16 * s8;
-  vec3 c = base.rgb * (ambient * 0.62 + diff * vec3(1.0, 0.96, 0.88) * 0.62) + rim * 0.18 * uSky
-         + spec * 0.12;
+  vec3 c = base.rgb * light + rim * 0.18 * uSky + spec * 0.12;
   c = mix(c, uFog, smoothstep(uFogRange.x, uFogRange.y, d));
   fragColor = vec4(c, base.a);
 }
@@ -201,9 +234,15 @@ void main() {
 }
 )";
 
+// The light of the sun and the sky's and ground's ambient on a unit normal n, in both stages.
+const char* kLight =
+    "#define LIGHT(n) (mix(uGround, uSky, (n).y * 0.5 + 0.5) * 0.62 + "
+    "max(dot((n), uSun), 0.0) * vec3(1.0, 0.96, 0.88) * 0.62)\n";
+
 // The vertex shader with the figure's joints written in from the mesh's own constants.
-std::string VertexShader(bool figure) {
-  std::string src = std::string("#version 330 core\n#define FIGURE ") + (figure ? "1" : "0") + "\n" + kVertex;
+std::string VertexShader(bool figure, bool faceted) {
+  std::string src = std::string("#version 330 core\n#define FIGURE ") + (figure ? "1" : "0") +
+                    "\n#define FACETED " + (faceted ? "1" : "0") + "\n" + kLight + kVertex;
   auto define = [&](const char* name, float v) {
     std::string value = std::to_string(v);
     for (size_t at = src.find(name); at != std::string::npos; at = src.find(name, at + value.size()))
@@ -269,6 +308,7 @@ void Renderer3D::MakeMesh(Mesh& m, const MeshData& data) {
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
                data.indices.data(), GL_STATIC_DRAW);
   m.indexCount = GLsizei(data.indices.size());
+  m.faceted = IsFaceted(data);
   glGenBuffers(1, &m.instanceVbo);
   glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
   for (int a = 0; a < kInstanceAttributes; ++a) {
@@ -308,13 +348,16 @@ void Renderer3D::Begin(const tv::Mat4& view, const tv::Mat4& projection, const t
   ++frame_;
 }
 
-Renderer3D::SceneProgram& Renderer3D::UseScene(bool figure, int pattern) {
+Renderer3D::SceneProgram& Renderer3D::UseScene(Shading shading, int pattern) {
   if (pattern < 0 || pattern >= kPatterns) pattern = 0;  // what the shader draws for a code it does not know
-  SceneProgram& p = programs_[figure ? size_t(kPatterns + pattern) : size_t(pattern)];
+  SceneProgram& p = programs_[size_t(shading) * kPatterns + size_t(pattern)];
   if (!p.id) {
-    const std::string name = std::string(figure ? "figure" : "scene") + " pattern " + std::to_string(pattern);
-    const std::string fs = "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n" + kFragment;
-    p.id = BuildProgram(name.c_str(), VertexShader(figure).c_str(), fs.c_str());
+    static const char* kNames[] = {"scene", "figure", "faceted"};
+    const bool faceted = shading == Shading::Faceted;
+    const std::string name = std::string(kNames[int(shading)]) + " pattern " + std::to_string(pattern);
+    const std::string fs = "#version 330 core\n#define PATTERN " + std::to_string(pattern) + "\n#define FACETED " +
+                           (faceted ? "1" : "0") + "\n" + kLight + kFragment;
+    p.id = BuildProgram(name.c_str(), VertexShader(shading == Shading::Figure, faceted).c_str(), fs.c_str());
     p.uViewProj = glGetUniformLocation(p.id, "uViewProj");
     p.uEye = glGetUniformLocation(p.id, "uEye");
     p.uSun = glGetUniformLocation(p.id, "uSun");
@@ -406,7 +449,7 @@ void PointInstances(size_t first) {
 
 }  // namespace
 
-void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list) {
+void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list, bool culled) {
   if (list.empty()) return;
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
@@ -417,6 +460,8 @@ void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list) {
   }
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), list.data());
   const bool figure = &m == &meshes_[size_t(Primitive::Figure)] || &m == &smallFigure_;
+  // The faceted programs light only the front of a face.
+  const Shading shading = figure ? Shading::Figure : m.faceted && culled && facetedLight ? Shading::Faceted : Shading::Smooth;
   const size_t perInstance = size_t(std::max(1, m.indexCount / 3));
   auto patternOf = [](const Instance& i) { return int(i.params.x + 0.5f) % 16; };
   size_t pointed = 0;  // where the instance attributes point
@@ -431,7 +476,7 @@ void Renderer3D::DrawBatch(Mesh& m, const std::vector<Instance>& list) {
     const int pattern = patternOf(list[at]);
     size_t end = at + 1;
     while (end < list.size() && patternOf(list[end]) == pattern) ++end;
-    UseScene(figure, pattern);
+    UseScene(shading, pattern);
     if (handOverTriangles <= 0 || (end - at) * perInstance + trianglesHeld_ <= size_t(handOverTriangles)) {
       draw(at, end - at);
     } else {
@@ -494,8 +539,8 @@ void Renderer3D::Flush() {
   SortNearestFirst(opaque_[size_t(Primitive::Figure)]);
   SortNearestFirst(smallFigures_);
   for (Primitive p : kOpaqueOrder) {
-    DrawBatch(meshes_[size_t(p)], opaque_[size_t(p)]);
-    if (p == Primitive::Figure) DrawBatch(smallFigure_, smallFigures_);
+    DrawBatch(meshes_[size_t(p)], opaque_[size_t(p)], true);
+    if (p == Primitive::Figure) DrawBatch(smallFigure_, smallFigures_, true);
   }
   FlushSky();
   glEnable(GL_BLEND);

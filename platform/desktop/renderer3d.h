@@ -93,6 +93,11 @@ class Renderer3D {
   // triangle. A squad of tens keeps its round figures. A share of 0 draws every figure in full.
   float smallFigureShare = 0.045f;
   int smallFigureCrowd = 150;
+  // Faceted meshes (IsFaceted: the cube, the plane) drawn opaque have each face's light from the
+  // sun and the sky worked out at its corners, once, instead of at every pixel: the same picture
+  // for a fraction of the ground's and the road's arithmetic. False lights them at every pixel, as
+  // the round meshes are (what the faceted light is checked against).
+  bool facetedLight = true;
 
   size_t instanceCount() const { return instances_; }
   size_t smallFigureCount() const { return smallFigures_.size(); }  // in the last frame
@@ -104,6 +109,7 @@ class Renderer3D {
     GLuint vao = 0, vbo = 0, ibo = 0, instanceVbo = 0;
     GLsizei indexCount = 0;
     size_t capacity = 0;
+    bool faceted = false;  // one normal at all three corners of every triangle
   };
   void MakeMesh(Mesh& mesh, const MeshData& data);
   std::array<Mesh*, size_t(Primitive::Count) + 1> AllMeshes() {
@@ -112,7 +118,8 @@ class Renderer3D {
     all.back() = &smallFigure_;
     return all;
   }
-  void DrawBatch(Mesh& mesh, const std::vector<Instance>& list);
+  // `culled`: drawn with back faces culled (the opaque pass).
+  void DrawBatch(Mesh& mesh, const std::vector<Instance>& list, bool culled = false);
   void SortNearestFirst(std::vector<Instance>& list);
   void SplitSmallFigures();
   std::vector<std::pair<float, uint32_t>> sortKeys_;  // reused from frame to frame
@@ -120,16 +127,17 @@ class Renderer3D {
   void FlushSky();
   bool skyPending_ = false;
 
-  // One program per pattern, and per pattern again for the figure, each compiled when first drawn;
-  // the frame's uniforms are set once per frame in each.
+  // One program per pattern, and per pattern again for the figure and for faceted meshes drawn
+  // culled, each compiled when first drawn; the frame's uniforms are set once per frame in each.
   static constexpr int kPatterns = 9;
   struct SceneProgram {
     GLuint id = 0;
     GLint uViewProj = -1, uEye = -1, uSun = -1, uSky = -1, uGround = -1, uFog = -1, uFogRange = -1;
     uint64_t frame = 0;
   };
-  SceneProgram& UseScene(bool figure, int pattern);
-  std::array<SceneProgram, 2 * kPatterns> programs_{};
+  enum class Shading { Smooth, Figure, Faceted };
+  SceneProgram& UseScene(Shading shading, int pattern);
+  std::array<SceneProgram, 3 * kPatterns> programs_{};
   uint64_t frame_ = 0;
   GLuint skyProgram_ = 0, skyVao_ = 0;
   std::array<Mesh, size_t(Primitive::Count)> meshes_{};

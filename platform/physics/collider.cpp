@@ -1,6 +1,7 @@
 #include "platform/physics/collider.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <new>
 
@@ -54,11 +55,11 @@ struct Pose {
 };
 
 // Every test made, without a branch between them (they almost always pass).
-bool Within(const Vec3& v, float limit) {
+inline bool Within(const Vec3& v, float limit) {
   return (std::abs(v.x) <= limit) & (std::abs(v.y) <= limit) & (std::abs(v.z) <= limit);
 }
 
-bool Bounded(const Quat& q, const Vec3& scale, const Vec3& position) {
+inline bool Bounded(const Quat& q, const Vec3& scale, const Vec3& position) {
   return (std::abs(q.w) <= 2) & (std::abs(q.x) <= 2) & (std::abs(q.y) <= 2) & (std::abs(q.z) <= 2) &
          Within(scale, 1e30f) & Within(position, 3e38f);
 }
@@ -85,18 +86,26 @@ bool RootCentre(const Transform& t, const Vec3& center, Vec3* out) {
 // (0, 0, 0, 1) then adds to each entry three products of W's other columns with 0, signed zeros that
 // leave an entry other than -0 as it is, as long as those columns are finite: bounded local rotation
 // and scale components, parent entries of at most 10^6 and a finite parent position guarantee that.
-bool ChildCentre(const Transform& t, const Vec3& center, Vec3* out) {
-  const Transform* parent = t.parent();
-  if (!parent || center != Vec3(0)) return false;
+bool ParentBounded(const Mat4& m) {
+  return Within(Vec3(m[0]), 1e6f) & Within(Vec3(m[1]), 1e6f) & Within(Vec3(m[2]), 1e6f) & Within(Vec3(m[3]), 3e38f);
+}
+
+// The child's centre from its parent's world matrix m (ParentBounded(m) in `bounded`).
+bool ChildCentreIn(const Transform& t, const Vec3& center, const Mat4& m, bool bounded, Vec3* out) {
+  if (center != Vec3(0)) return false;
   const Vec3 p = t.localPosition();
-  if (!Bounded(t.localRotation(), t.localScale(), p)) return false;
-  const Mat4 m = parent->localToWorldMatrix();
-  if (!(Within(Vec3(m[0]), 1e6f) & Within(Vec3(m[1]), 1e6f) & Within(Vec3(m[2]), 1e6f) & Within(Vec3(m[3]), 3e38f)))
-    return false;
+  if (!Bounded(t.localRotation(), t.localScale(), p) || !bounded) return false;
   const Vec3 w = ((Vec3(m[0]) * p.x + Vec3(m[1]) * p.y) + Vec3(m[2]) * p.z) + Vec3(m[3]);
   if (!Within(w, 3.4e38f)) return false;
   *out = w;
   return true;
+}
+
+bool ChildCentre(const Transform& t, const Vec3& center, Vec3* out) {
+  const Transform* parent = t.parent();
+  if (!parent || center != Vec3(0)) return false;
+  const Mat4 m = parent->localToWorldMatrix();
+  return ChildCentreIn(t, center, m, ParentBounded(m), out);
 }
 
 Pose PoseOf(const Collider& c, const Transform* t) {
@@ -143,6 +152,63 @@ void SphereCollider::SyncShape(const Transform* t, WorldShape* shape, Bounds* bo
   shape->rotation = p.rotation;
   shape->radius = r;
   ::new (static_cast<void*>(bounds)) Bounds{p.origin - Vec3(r), p.origin + Vec3(r)};
+}
+
+bool SiblingPose::Take(const Transform* parent) {
+  parent_ = nullptr;
+  int depth = 0;
+  bool unturned = true;
+  for (const Transform* up = parent; up; up = up->parent()) {
+    if (depth == kMaxDepth) return false;
+    const Quat q = up->localRotation();
+    unturned = unturned && std::bit_cast<uint32_t>(q.w) == std::bit_cast<uint32_t>(1.0f) &&
+               std::bit_cast<uint32_t>(q.x) == 0 && std::bit_cast<uint32_t>(q.y) == 0 && std::bit_cast<uint32_t>(q.z) == 0;
+    rotations_[size_t(depth)] = q;
+    scales_[size_t(depth)] = up->localScale();
+    ++depth;
+  }
+  depth_ = depth;
+  unturned_ = unturned;
+  matrix_ = parent->localToWorldMatrix();
+  bounded_ = ParentBounded(matrix_);
+  parent_ = parent;
+  return true;
+}
+
+// PoseOf and SphereCollider::SyncShape with the parent's part read once: the same values in the
+// same operations (ChildCentre's tests all made, then its sum kept or the matrix taken).
+void SiblingPose::SyncSphere(const SphereCollider& c, const Transform* t, WorldShape* shape, Bounds* bounds) const {
+  const Vec3 p = t->localPosition();
+  Quat rotation = t->localRotation();
+  Vec3 scale = t->localScale();
+  const Mat4& m = matrix_;
+  const Vec3 w = ((Vec3(m[0]) * p.x + Vec3(m[1]) * p.y) + Vec3(m[2]) * p.z) + Vec3(m[3]);
+  const bool child = bounded_ & (c.center == Vec3(0)) & Bounded(rotation, scale, p) & Within(w, 3.4e38f);
+  const Vec3 origin = child ? w : t->TransformPoint(c.center);
+  // (1, +0, +0, +0) * q is q itself when every component of q is finite and none is -0: each
+  // component of the product is q's own (1 times it) plus or minus products of +0, signed zeros
+  // that leave a finite value other than -0 as it is. So under unturned ancestors such a rotation
+  // is its own world rotation, as the walk works it out.
+  const auto plain = [](float f) {
+    const uint32_t b = std::bit_cast<uint32_t>(f);
+    return (b != 0x80000000u) & ((b & 0x7f800000u) != 0x7f800000u);
+  };
+  const bool keep = unturned_ & plain(rotation.w) & plain(rotation.x) & plain(rotation.y) & plain(rotation.z);
+  if (!keep)
+    for (int k = 0; k < depth_; ++k) rotation = rotations_[size_t(k)] * rotation;
+  for (int k = 0; k < depth_; ++k) scale *= scales_[size_t(k)];
+  // MaxComponent: the first of the largest.
+  const Vec3 a = glm::abs(scale);
+  float largest = a.x;
+  if (largest < a.y) largest = a.y;
+  if (largest < a.z) largest = a.z;
+  const float r = std::abs(c.radius) * largest;
+  ::new (static_cast<void*>(shape)) WorldShape();
+  shape->kind = WorldShape::Kind::Sphere;
+  shape->center = origin;
+  shape->rotation = rotation;
+  shape->radius = r;
+  ::new (static_cast<void*>(bounds)) Bounds{origin - Vec3(r), origin + Vec3(r)};
 }
 
 WorldShape BoxCollider::WorldShapeAt(const Transform* t) const {

@@ -96,6 +96,28 @@ class SphereCollider : public Behaviour<SphereCollider, Collider> {
   std::array<float, 7> LocalParams() const override { return {center.x, center.y, center.z, radius, 0, 0, 0}; }
 };
 
+// What the grid sync reads of a parent many moved children share (a squad's runners): its world
+// matrix and its ancestors' local rotations and scales, read once for all of them while no
+// transform moves (the sync moves none).
+class SiblingPose {
+ public:
+  // False for a chain of more than kMaxDepth ancestors (their children take the general way).
+  bool Take(const Transform* parent);
+  const Transform* parent() const { return parent_; }
+  // SphereCollider::SyncShape of a sphere (of that very class) on a child of parent(): the same bits.
+  void SyncSphere(const SphereCollider& c, const Transform* t, WorldShape* shape, Bounds* bounds) const;
+
+ private:
+  static constexpr int kMaxDepth = 8;
+  const Transform* parent_ = nullptr;
+  Mat4 matrix_{1.0f};
+  bool bounded_ = false;  // the matrix's entries within the bounds the child centre's sum needs
+  int depth_ = 0;
+  bool unturned_ = false;  // every ancestor's local rotation is exactly (1, +0, +0, +0)
+  std::array<Quat, kMaxDepth> rotations_{};  // parent first
+  std::array<Vec3, kMaxDepth> scales_{};
+};
+
 class BoxCollider : public Behaviour<BoxCollider, Collider> {
  public:
   BoxCollider() = default;

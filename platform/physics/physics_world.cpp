@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 #include <type_traits>
+#include <typeinfo>
 
 #include "platform/physics/geometry.h"
 
@@ -216,9 +217,31 @@ void PhysicsWorld::SyncProxy(uint32_t id, bool placed) {
   // Made in place (no copy through a temporary, whose narrow stores a wide copy would wait on).
   static_assert(std::is_trivially_destructible_v<WorldShape> && std::is_trivially_destructible_v<Bounds>);
   p.collider->SyncShape(p.transform, &p.shape, &hot_[id].bounds);
-  p.syncedAt = Transform::MoveEpoch();
   ::new (static_cast<void*>(&p.params)) std::array<float, 7>(p.collider->LocalParams());
-  Grid::CellRange r = grids_[0].RangeOf(hot_[id].bounds);
+  Rebin(id);
+}
+
+void PhysicsWorld::SyncSibling(uint32_t id, const SiblingPose& pose) {
+  Proxy& p = proxies_[id];
+  if (fieldsEpoch_ != Watched<int>::Epoch()) CopyFields(id);
+  const auto& c = static_cast<const SphereCollider&>(*p.collider);
+  pose.SyncSphere(c, p.transform, &p.shape, &hot_[id].bounds);
+  // SphereCollider::LocalParams.
+  ::new (static_cast<void*>(&p.params)) std::array<float, 7>{c.center.x, c.center.y, c.center.z, c.radius, 0, 0, 0};
+  Rebin(id);
+}
+
+inline void PhysicsWorld::Rebin(uint32_t id) {
+  Proxy& p = proxies_[id];
+  p.syncedAt = Transform::MoveEpoch();
+  const Grid::CellRange r = grids_[0].RangeOf(hot_[id].bounds);
+  // The same cells of the same grid (a moved collider mostly stays in its cells).
+  if (p.binned && !p.oversized && r == p.cells && GridLayer(hot_[id].layer) == p.gridLayer) return;
+  Rebin(id, r);
+}
+
+void PhysicsWorld::Rebin(uint32_t id, const Grid::CellRange& r) {
+  Proxy& p = proxies_[id];
   bool over = r.count() > kOversizedCells;
   if (p.binned && over == p.oversized && (over || (r == p.cells && GridLayer(hot_[id].layer) == p.gridLayer))) return;
   if (p.binned && !over && !p.oversized && GridLayer(hot_[id].layer) == p.gridLayer) {
@@ -252,6 +275,7 @@ void PhysicsWorld::ProcessPending() {
     p.object = go;
     p.transform = go->transform();
     p.body = p.collider->attachedRigidbody();
+    p.plainSphere = typeid(*p.collider) == typeid(SphereCollider);
     SyncProxy(id, true);
   }
   pendingProxies_.resize(keep);
@@ -276,6 +300,9 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
     // Only colliders whose transform or an ancestor's changed since their shape was computed, or
     // whose own fields changed, get a new shape: a static collider is never computed again.
     const uint32_t n = uint32_t(proxies_.size());
+    // Moved children of one parent (a squad's runners, side by side in creation order) share what
+    // is read of the parent; nothing moves while the sync runs.
+    SiblingPose pose;
     for (uint32_t id = 0; id < n; ++id) {
       // What a sync reads of a collider a few places on lies all over the heap: asked for now, it
       // arrives while the ones before it are worked out.
@@ -295,7 +322,13 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
       Proxy& p = proxies_[id];
       if (p.state != State::Placed) continue;
       const Transform* t = p.transform;
-      if (force || !t || t->MovedSince(p.syncedAt) || LocalParams(p.collider) != p.params) SyncProxy(id);
+      if (!(force || !t || t->MovedSince(p.syncedAt) || LocalParams(p.collider) != p.params)) continue;
+      const Transform* parent = t ? t->parent() : nullptr;
+      if (p.plainSphere && parent && (parent == pose.parent() || pose.Take(parent))) {
+        SyncSibling(id, pose);
+      } else {
+        SyncProxy(id);
+      }
     }
     syncedEpoch_ = epoch;
   } else if (checkParams) {

@@ -77,6 +77,7 @@ class PhysicsWorld final : public EngineModule {
     State state = State::Free;
     bool binned = false;
     bool oversized = false;  // covers too many cells: kept in a list every query checks
+    bool plainSphere = false;  // a SphereCollider itself (no class derived from it)
     uint8_t gridLayer = 0;   // the layer grid it is binned in (kOtherLayers for a layer outside 0..31)
     WorldShape shape;
     Grid::CellRange cells;
@@ -107,6 +108,11 @@ class PhysicsWorld final : public EngineModule {
   void SyncAll(bool force, bool checkParams);
   void ProcessPending();
   void SyncProxy(uint32_t id, bool placed = false);
+  // SyncProxy of a plain sphere on a child of pose.parent().
+  void SyncSibling(uint32_t id, const SiblingPose& pose);
+  // What follows the new shape: the stamp, the local fields and the cells.
+  void Rebin(uint32_t id);
+  void Rebin(uint32_t id, const Grid::CellRange& r);
   void Unbin(uint32_t id);
   bool Queryable(const Proxy& p) const;
   void PrepareQuery();

@@ -42,5 +42,28 @@ INSTANTIATE_TEST_SUITE_P(All, PrimitiveMesh,
                                            Primitive::Ball, Primitive::Limb, Primitive::Figure, Primitive::Blob),
                          [](const auto& info) { return std::string(PrimitiveName(info.param)); });
 
+// The faceted meshes are lit once per face (Renderer3D::facetedLight); a round one among them would
+// be drawn in flat facets.
+TEST(PrimitiveMeshes, OnlyMeshesOfFlatFacesAreFaceted) {
+  for (Primitive p : {Primitive::Cube, Primitive::Plane, Primitive::Disc, Primitive::Saw, Primitive::Blob})
+    EXPECT_TRUE(IsFaceted(BuildPrimitive(p))) << PrimitiveName(p);
+  for (Primitive p : {Primitive::Sphere, Primitive::Cylinder, Primitive::Cone, Primitive::Torus, Primitive::Ball,
+                      Primitive::Limb, Primitive::Figure})
+    EXPECT_FALSE(IsFaceted(BuildPrimitive(p))) << PrimitiveName(p);
+  EXPECT_FALSE(IsFaceted(BuildSmallFigure()));
+  EXPECT_FALSE(IsFaceted(MeshData{}));
+}
+
+// A figure's triangle takes its colour (the legs are darker) from one of its corners, so no
+// triangle may join two parts.
+TEST(PrimitiveMeshes, EveryTriangleOfAFigureLiesInOnePart) {
+  for (const MeshData& m : {BuildPrimitive(Primitive::Figure), BuildSmallFigure()})
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+      const float part = m.vertices[m.indices[i]].uv.x;
+      EXPECT_EQ(m.vertices[m.indices[i + 1]].uv.x, part) << "triangle " << i / 3;
+      EXPECT_EQ(m.vertices[m.indices[i + 2]].uv.x, part) << "triangle " << i / 3;
+    }
+}
+
 }  // namespace
 }  // namespace desktop

@@ -181,6 +181,89 @@ TEST_F(ScreenshotTest, FiguresSmallOnScreenAreDrawnWithFewerFacesAndLookTheSame)
   EXPECT_EQ(r.smallFigureCount(), 0u);
 }
 
+// The ground and the road (a plane and cubes: faceted meshes) have each face's light worked out once
+// at its corners; they must look as they do lit at every pixel, the meadow's patches included.
+TEST_F(ScreenshotTest, FacesLitOncePerFaceLookAsLitAtEveryPixel) {
+  Frames(1);
+  Renderer3D& r = frontend->renderer();
+  const Letterbox& b = frontend->window().letterbox();
+  const int w = b.drawableWidth, h = b.drawableHeight;
+  const SceneLighting light;
+  const tv::Vec3 eye(0, 6, -10), sun = tv::Normalized(light.sunDirection);
+  // A dark square facing the sun's mirror towards the eye: its middle shows the full highlight.
+  const tv::Vec3 shiny(3, 2, 6), view = tv::Normalized(eye - shiny), up = tv::Normalized(sun + view);
+  const tv::Vec3 across = tv::Normalized(glm::cross(up, tv::Vec3(0, 0, 1))), along = glm::cross(across, up);
+  tv::Mat4 mirror(tv::Vec4(across * 2.0f, 0), tv::Vec4(up, 0), tv::Vec4(along * 2.0f, 0), tv::Vec4(shiny, 1));
+  auto draw = [&](bool faceted) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool clockwise = r.frontFaceClockwise;
+    r.frontFaceClockwise = false;  // a plain look-at view
+    r.facetedLight = faceted;
+    r.Begin(glm::lookAt(eye, tv::Vec3(0, 0, 20), tv::Vec3(0, 1, 0)),
+            glm::perspective(glm::radians(60.0f), float(w) / float(h), 0.3f, 400.0f), eye, light);
+    r.DrawSky();
+    // The meadow out into the fog (60..160 units), a road with its lines, boxes turned every way.
+    r.Add(Primitive::Plane, glm::scale(tv::Mat4(1), tv::Vec3(400, 1, 400)), tv::Color(0.47f, 0.78f, 0.38f, 1), Pattern::Grass);
+    r.Add(Primitive::Cube, glm::translate(tv::Mat4(1), tv::Vec3(0, 0.2f, 40)) * glm::scale(tv::Mat4(1), tv::Vec3(6, 0.4f, 80)),
+          tv::Color(0.62f, 0.66f, 0.78f, 1), Pattern::Road, {0, 0, 0, 20});
+    for (int i = 0; i < 5; ++i) {
+      const tv::Mat4 m = glm::translate(tv::Mat4(1), tv::Vec3(-5.0f + 2.5f * float(i), 1.5f, 8.0f + 3.0f * float(i))) *
+                         glm::rotate(tv::Mat4(1), glm::radians(37.0f * float(i)), tv::Normalized(tv::Vec3(1, float(i), 2)));
+      r.Add(Primitive::Cube, m, tv::Color(0.9f, 0.3f + 0.1f * float(i), 0.2f, 1));
+    }
+    r.Add(Primitive::Plane, mirror, tv::Color(0.1f, 0.1f, 0.3f, 1));
+    r.Flush();
+    r.frontFaceClockwise = clockwise;
+    r.facetedLight = true;
+    int pw = 0, ph = 0;
+    return frontend->ReadPixels(pw, ph);
+  };
+  const std::vector<uint8_t> each = draw(false), once = draw(true);
+  ASSERT_EQ(each.size(), once.size());
+  int worst = 0;
+  size_t differing = 0, dark = 0;
+  for (size_t i = 0; i < each.size(); ++i) {
+    const int d = std::abs(int(each[i]) - int(once[i]));
+    worst = std::max(worst, d);
+    differing += d > 1;
+    dark += i % 3 == 0 && each[i] + each[i + 1] + each[i + 2] < 30;
+  }
+  EXPECT_LE(worst, 2) << "rounding only";
+  EXPECT_LT(differing, each.size() / 1000);
+  EXPECT_LT(dark, each.size() / 3 / 100) << "the scene covers the picture";
+  // Where it matters most: the meadow near and in the fog, the road, the highlight.
+  auto at = [&](const std::vector<uint8_t>& px, tv::Vec3 world) {
+    const tv::Vec4 c = r.viewProjection() * tv::Vec4(world, 1);
+    const int sx = std::clamp(int((c.x / c.w * 0.5f + 0.5f) * float(w)), 0, w - 1);
+    const int sy = std::clamp(int((0.5f - c.y / c.w * 0.5f) * float(h)), 0, h - 1);
+    const uint8_t* p = &px[(size_t(sy) * size_t(w) + size_t(sx)) * 3];
+    return tv::Vec3(p[0], p[1], p[2]);
+  };
+  const tv::Vec3 corner = tv::Vec3(mirror * tv::Vec4(0.45f, 0, 0.45f, 1));
+  for (tv::Vec3 point : {tv::Vec3(-8, 0, 15), tv::Vec3(20, 0, 100), tv::Vec3(0, 0.4f, 12), shiny, corner}) {
+    const tv::Vec3 a = at(each, point), c = at(once, point);
+    EXPECT_LE(glm::length(a - c), 2.0f) << point.x << "," << point.y << "," << point.z;
+  }
+  const tv::Vec3 meadow = at(once, {-8, 0, 15});
+  EXPECT_GT(meadow.y, meadow.x + 30) << "the meadow is green";
+  // The meadow's patches: at one distance from the eye, only they tell one piece of ground from
+  // another (its light, rim and fog are the same there).
+  float lo = 255, hi = 0;
+  for (int deg = -40; deg <= 40; deg += 4) {
+    const tv::Vec3 g(45 * std::sin(glm::radians(float(deg))), 0, -10 + 45 * std::cos(glm::radians(float(deg))));
+    if (std::abs(g.x) < 8) continue;  // the road and the boxes
+    lo = std::min(lo, at(once, g).y);
+    hi = std::max(hi, at(once, g).y);
+  }
+  EXPECT_GT(hi - lo, 4) << "light and dark patches";
+  EXPECT_LT(hi - lo, 40) << "soft ones";
+  // Sun and sky give the dark square's red ~26 of 255; the highlight adds ~30.
+  EXPECT_GT(at(once, shiny).x, 45) << "the highlight shows";
+}
+
 TEST_F(ScreenshotTest, AShadowIsARoundSoftBlobDarkestInTheMiddle) {
   // A shadow four units across on a white floor, seen from straight above.
   Frames(1);

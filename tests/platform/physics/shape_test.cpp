@@ -288,3 +288,92 @@ TEST_F(PhysicsTest, WorldCentreOnAChildObjectIsTheMatrixAnswerToTheBit) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grid sync works out the spheres on the children of one parent together (the parent's part
+// read once, a rotation under unturned ancestors kept as it is when the walk would leave it so):
+// every synced shape and its bounds are the collider's own world shape, to the bit. Parents
+// unturned and turned, scaled, mirrored, under unturned or turned grandparents and under a chain
+// too deep for the shared part; children with signed zeros, infinite and NaN rotation components.
+TEST_F(PhysicsTest, SyncedChildSphereIsItsOwnWorldShapeToTheBit) {
+  constexpr int kLayer = 9;
+  const Quat unturned(1, 0, 0, 0);
+  const Quat turned = glm::normalize(Quat(0.7f, 0.3f, 0.2f, -0.6f));
+  struct Chain {
+    std::vector<Quat> rotations;  // parent first
+    Vec3 scale;
+  };
+  const Chain chains[] = {
+      {{unturned}, {1, 1, 1}},
+      {{unturned, unturned}, {1, 1, 1}},
+      {{unturned, unturned}, {2, -1, 0.5f}},
+      {{Quat(1, -0.0f, 0, 0), unturned}, {1, 1, 1}},  // a -0 in the parent: not unturned
+      {{unturned, turned}, {1, 1, 1}},
+      {{turned, unturned}, {1, 3, 1}},
+      {std::vector<Quat>(10, unturned), {1, 1, 1}},  // deeper than the shared part holds
+  };
+  const Quat rotations[] = {
+      unturned,
+      Quat(1, -0.0f, 0, 0),
+      Quat(-0.0f, 1, -0.0f, 0),
+      Quat(0, 0, 1, 0),
+      glm::normalize(Quat(0.9f, 0.1f, -0.4f, 0.2f)),
+      Quat(0.6f, -0.0f, 0.8f, -0.0f),
+      Quat(kNaN, 0, 0, 0),
+      Quat(1, kInf, 0, 0),
+  };
+  std::vector<SphereCollider*> spheres;
+  std::vector<GameObject*> parents;
+  for (const Chain& chain : chains) {
+    Transform* up = nullptr;
+    for (size_t k = chain.rotations.size(); k-- > 0;) {
+      GameObject* go = GameObject::Create("up");
+      if (up) go->transform()->SetParent(up, false);
+      go->transform()->SetLocalPosition({0.5f * float(k), -1, 2});
+      go->transform()->SetLocalRotation(chain.rotations[k]);
+      if (k == 0) go->transform()->SetLocalScale(chain.scale);
+      up = go->transform();
+    }
+    parents.push_back(up->gameObject());
+    for (size_t i = 0; i < std::size(rotations); ++i) {
+      GameObject* go = GameObject::Create("child");
+      go->layer = kLayer;
+      go->transform()->SetParent(up, false);
+      go->transform()->SetLocalPosition({float(i) - 3, 0.25f, float(i % 3)});
+      go->transform()->SetLocalRotation(rotations[i]);
+      if (i % 3 == 2) go->transform()->SetLocalScale({-1, 2, 0.5f});
+      auto* s = go->AddComponent<SphereCollider>();
+      s->radius = 0.3f;
+      if (i == 4) s->center = {0.1f, 0, 0};
+      spheres.push_back(s);
+    }
+  }
+  PhysicsWorld& world = PhysicsWorld::Get();
+  std::vector<Ref<Collider>> hits(spheres.size());
+  std::vector<WorldShape> shapes(spheres.size());
+  for (int frame = 0; frame < 2; ++frame) {
+    // The second time the parents have moved: only the children's shapes are worked out again.
+    for (GameObject* p : parents) p->transform()->SetLocalPosition(p->transform()->localPosition() + Vec3(0.25f, 0, 0));
+    engine.Step();
+    int compared = 0;
+    for (SphereCollider* s : spheres) {
+      const WorldShape want = s->ComputeWorldShape();
+      if (!std::isfinite(want.center.x) || !std::isfinite(want.center.y) || !std::isfinite(want.center.z)) continue;
+      const int n = world.OverlapSphere(want.center, 0.01f, 1 << kLayer, QueryTriggerInteraction::Collide, hits, shapes);
+      int found = -1;
+      for (int i = 0; i < n; ++i)
+        if (hits[size_t(i)].get() == s) found = i;
+      ASSERT_GE(found, 0);
+      const WorldShape& got = shapes[size_t(found)];
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+          << "child " << compared << ": rotation " << got.rotation.w << " " << got.rotation.x << " " << got.rotation.y
+          << " " << got.rotation.z << ", its own " << want.rotation.w << " " << want.rotation.x << " "
+          << want.rotation.y << " " << want.rotation.z;
+      ++compared;
+    }
+    EXPECT_GE(compared, int(spheres.size()) * 3 / 4);  // all but the NaN and infinite rotations
+  }
+}
+
+}  // namespace
