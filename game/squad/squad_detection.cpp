@@ -1,6 +1,7 @@
 #include "game/squad/squad_detection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -162,6 +163,7 @@ void SquadDetection::StartFightAnimation() {
   // Routines start only on an active object (and then draw their delay at once).
   const bool canStart = !gameObject()->isTemplate() && gameObject()->activeInHierarchy();
   std::vector<DelayedPunch> punches;
+  if (canStart) punches.reserve(size_t(parent->childCount()));
   for (int i = 0; i < parent->childCount(); ++i) {
     tv::Transform* t = parent->GetChild(i);
     Runner* runner = t->gameObject()->GetComponent<Runner>();
@@ -193,9 +195,7 @@ void SquadDetection::ResetRotation(Runner* runner) {
 tv::Routine SquadDetection::RandomPlayersAnimation(std::vector<DelayedPunch> punches) {
   // Like a wait of each delay: from the next frame on, once scaled time reaches its time; the
   // punches due in one frame play in runner order.
-  std::sort(punches.begin(), punches.end(), [](const DelayedPunch& a, const DelayedPunch& b) {
-    return a.at < b.at || (a.at == b.at && a.order < b.order);
-  });
+  SortPunches(punches, punchScratch_, punchBuckets_);
   size_t next = 0;
   while (next < punches.size()) {
     co_await tv::NextFrame();
@@ -208,6 +208,45 @@ tv::Routine SquadDetection::RandomPlayersAnimation(std::vector<DelayedPunch> pun
     for (; next < end; ++next)
       if (tv::Animator* a = punches[next].anim.get()) a->Play("Punchright");
   }
+}
+
+void SquadDetection::SortPunches(std::vector<DelayedPunch>& punches, std::vector<DelayedPunch>& scratch,
+                                 std::vector<uint32_t>& buckets) {
+  auto before = [](const DelayedPunch& a, const DelayedPunch& b) {
+    return a.at < b.at || (a.at == b.at && a.order < b.order);
+  };
+  const size_t n = punches.size();
+  if (n < 64) {
+    std::sort(punches.begin(), punches.end(), before);
+    return;
+  }
+  double lo = punches[0].at, hi = punches[0].at;
+  for (const DelayedPunch& p : punches) {
+    lo = std::min(lo, p.at);
+    hi = std::max(hi, p.at);
+  }
+  const double span = hi - lo;
+  if (!std::isfinite(span) || !(span > 0)) {
+    std::sort(punches.begin(), punches.end(), before);
+    return;
+  }
+  // One bucket per punch on average; a bucket's index never decreases with the time.
+  const double perBucket = double(n) / span;
+  auto bucketOf = [&](double at) { return std::min(size_t((at - lo) * perBucket), n - 1); };
+  buckets.assign(n + 1, 0);
+  for (const DelayedPunch& p : punches) ++buckets[bucketOf(p.at) + 1];
+  for (size_t b = 1; b <= n; ++b) buckets[b] += buckets[b - 1];
+  scratch.resize(n);
+  for (const DelayedPunch& p : punches) scratch[buckets[bucketOf(p.at)]++] = p;
+  // buckets[b] is now the end of bucket b: sort each in place (most hold one or two punches).
+  size_t begin = 0;
+  for (size_t b = 0; b < n; ++b) {
+    const size_t end = buckets[b];
+    for (size_t i = begin + 1; i < end; ++i)
+      for (size_t j = i; j > begin && before(scratch[j], scratch[j - 1]); --j) std::swap(scratch[j], scratch[j - 1]);
+    begin = end;
+  }
+  punches.swap(scratch);
 }
 
 void SquadDetection::SetLevelComplete() {

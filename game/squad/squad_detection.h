@@ -61,6 +61,8 @@ class SquadDetection : public tv::Behaviour<SquadDetection> {
 
  private:
   tv::Routine DetectionRoutine();
+
+ public:
   // The runners' punches of one fight animation, each after its own delay (drawn in runner order
   // when the animation starts); one routine in place of one per runner, resumed where theirs were.
   struct DelayedPunch {
@@ -68,7 +70,16 @@ class SquadDetection : public tv::Behaviour<SquadDetection> {
     uint32_t order;  // the runner's place in the animation
     tv::Ref<tv::Animator> anim;
   };
+  // By time, then place: the order a comparison sort on (at, order) gives, by buckets of time (the
+  // times of one animation lie within the longest delay of each other) sorted one by one.
+  // `scratch` keeps its memory for the next call.
+  static void SortPunches(std::vector<DelayedPunch>& punches, std::vector<DelayedPunch>& scratch,
+                          std::vector<uint32_t>& buckets);
+
+ private:
   tv::Routine RandomPlayersAnimation(std::vector<DelayedPunch> punches);
+  std::vector<DelayedPunch> punchScratch_;
+  std::vector<uint32_t> punchBuckets_;
   // Each runner's sway of the last fight animation, by the runner's transform.
   std::unordered_map<const tv::Transform*, tv::Tween> sways_;
 };

@@ -68,6 +68,9 @@ Engine::Engine(EngineConfig config) : config_(config) {
   componentDestroyQueue_.reserve(64);
   delayedDestroys_.reserve(256);
   teardown_.reserve(256);
+  deadComponents_.reserve(256);
+  deadObjects_.reserve(256);
+  loneOwners_.reserve(64);
   pendingAsync_.reserve(4);
   completing_.reserve(4);
   appEvents_.reserve(8);
@@ -453,7 +456,8 @@ void Engine::TeardownComponent(Component* c, bool retire) {
   HookScope hook(hooks_);
   Disable(c);
   c->destroyed_ = true;
-  if (retire) loneComponentsDestroyed_ = true;
+  deadComponents_.push_back(c);
+  if (retire) loneOwners_.push_back(c->owner_);
   if (c->awoken_) c->OnDestroy();
   routines_.StopAllOf(c);
   if (retire) c->Retire();
@@ -473,12 +477,14 @@ void Engine::Teardown(GameObject* root) {
   root->destroyedNow_ = root->pendingDestroy_ = true;
   ++detail::g_stateEpoch;
   teardown_.push_back(root);
+  deadObjects_.push_back(root);
   for (size_t i = begin; i < teardown_.size(); ++i) {
     for (Transform* t : teardown_[i]->transform_->children_) {
       GameObject* child = t->owner_;
       if (child->destroyedNow_) continue;
       child->destroyedNow_ = child->pendingDestroy_ = true;
       teardown_.push_back(child);
+      deadObjects_.push_back(child);
     }
   }
   // Parents before children, so a parent's OnDestroy still sees its children. Nested teardowns from
@@ -529,25 +535,28 @@ void Engine::FlushDestroys() {
 }
 
 void Engine::Compact() {
-  auto dead = [](Component* c) { return c->destroyed_; };
-  std::erase_if(components_, dead);
-  std::erase_if(updaters_, dead);
-  std::erase_if(lateUpdaters_, dead);
-  std::erase_if(pendingStart_, dead);
-  std::erase_if(deferredAwake_, dead);
-  // Components destroyed on their own leave their object now (the others went with their object,
-  // so without one destroyed alone no live object holds a destroyed component).
-  if (loneComponentsDestroyed_) {
-    loneComponentsDestroyed_ = false;
-    for (auto& o : owned_) {
+  // Only what was torn down since the last compaction can be dead. The lists drop those entries,
+  // found by address in a sorted copy, without reading the memory of every live one.
+  if (!deadComponents_.empty()) {
+    std::sort(deadComponents_.begin(), deadComponents_.end());
+    auto dead = [&](Component* c) { return std::binary_search(deadComponents_.begin(), deadComponents_.end(), c); };
+    std::erase_if(components_, dead);
+    std::erase_if(updaters_, dead);
+    std::erase_if(lateUpdaters_, dead);
+    std::erase_if(pendingStart_, dead);
+    std::erase_if(deferredAwake_, dead);
+    // Components destroyed on their own leave their object now (the others go with their object).
+    for (GameObject* o : loneOwners_) {
       if (o->destroyedNow_) continue;
       std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->destroyed_; });
     }
+    deadComponents_.clear();
+    loneOwners_.clear();
   }
+  if (deadObjects_.empty()) return;
   // Children of dying objects were detached from the world with them; unlink them from each other
   // so no transform outlives a parent pointer.
-  for (auto& o : owned_) {
-    if (!o->destroyedNow_) continue;
+  for (GameObject* o : deadObjects_) {
     for (Transform* t : o->transform_->children_) t->parent_ = nullptr;
     ++detail::g_hierarchyEpoch;
     o->transform_->children_.clear();
@@ -557,7 +566,11 @@ void Engine::Compact() {
     o->transform_->parent_ = nullptr;
     ++detail::g_hierarchyEpoch;
   }
-  std::erase_if(owned_, [](const std::unique_ptr<GameObject>& o) { return o->destroyedNow_; });
+  std::sort(deadObjects_.begin(), deadObjects_.end());
+  std::erase_if(owned_, [&](const std::unique_ptr<GameObject>& o) {
+    return std::binary_search(deadObjects_.begin(), deadObjects_.end(), o.get());
+  });
+  deadObjects_.clear();
 }
 
 GameObject* Engine::Clone(const GameObject* original, Transform* parent, const Vec3* worldPosition,

@@ -212,7 +212,10 @@ class Engine {
   int hooks_ = 0;  // Awake/OnEnable/OnDisable/OnDestroy calls in progress
   bool inFrame_ = false;
   bool dirty_ = false;  // torn-down objects wait for Compact
-  bool loneComponentsDestroyed_ = false;  // a component destroyed without its object since Compact
+  // Torn down since the last Compact: only these can be dead, so Compact looks for nothing else.
+  std::vector<Component*> deadComponents_;
+  std::vector<GameObject*> deadObjects_;
+  std::vector<GameObject*> loneOwners_;  // objects that lost a component destroyed on its own
 
   bool focused_ = true;
   bool paused_ = false;

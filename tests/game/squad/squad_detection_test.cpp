@@ -265,6 +265,40 @@ tv::Routine LogEntries(std::vector<std::string>* log, std::string name, std::vec
   }
 }
 
+// The punches' bucket sort gives exactly the comparison sort's order on (time, place): ties on time
+// (one base time plus delays that round alike), one time for all, a far outlier, short lists.
+TEST(SquadDetection, PunchesSortLikeAComparisonSortOnTimeThenPlace) {
+  using P = SquadDetection::DelayedPunch;
+  uint32_t seed = 99;
+  auto rnd = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / float(1 << 24);
+  };
+  std::vector<P> scratch;
+  std::vector<uint32_t> buckets;
+  for (int round = 0; round < 40; ++round) {
+    const size_t n = std::vector<size_t>{0, 1, 5, 63, 64, 65, 300, 1030}[size_t(round) % 8];
+    const double base = round % 3 == 0 ? 1234.5678 : double(rnd()) * 100;
+    std::vector<P> punches;
+    for (size_t i = 0; i < n; ++i) {
+      float delay = rnd() * 1.5f;
+      if (round % 5 == 1) delay = float(int(delay * 8)) / 8;  // many equal times
+      if (round % 5 == 2) delay = 0.75f;                      // one time for all
+      if (round % 5 == 3 && i == n / 2) delay = 1e6f;         // one far away
+      punches.push_back({base + double(delay), uint32_t(i), {}});
+    }
+    std::vector<P> expected = punches;
+    std::sort(expected.begin(), expected.end(),
+              [](const P& a, const P& b) { return a.at < b.at || (a.at == b.at && a.order < b.order); });
+    SquadDetection::SortPunches(punches, scratch, buckets);
+    ASSERT_EQ(punches.size(), expected.size());
+    for (size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(punches[i].order, expected[i].order) << "round " << round << " place " << i;
+      ASSERT_EQ(punches[i].at, expected[i].at);
+    }
+  }
+}
+
 TEST(SquadDetection, FightPunchesPlayWhereARoutinePerRunnerWouldPlayThem) {
   // Three bosses reach 12 runners a few frames apart: every punch plays on the frame its delay
   // ends, the punches of a frame in runner order, after the routines started before the animation

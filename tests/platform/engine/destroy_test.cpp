@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/engine/engine.h"
 #include "platform/engine/time.h"
 #include "tests/platform/engine/probe.h"
@@ -177,6 +179,128 @@ TEST(Destroy, ImmediateFromARoutineKeepsTheRoutineWalkIntact) {
   EXPECT_EQ(resumed[0], 2);
   EXPECT_EQ(resumed[1], 0) << "its owner went before its turn came";
   EXPECT_EQ(resumed[2], 2);
+}
+
+// Counts its instances: the memory of a torn-down component goes at the compaction after it.
+struct Tracked : Behaviour<Tracked> {
+  static inline int instances = 0;
+  std::function<void(Tracked&)> update, onDestroy;
+  int updates = 0;
+  Tracked() { ++instances; }
+  Tracked(const Tracked& o) : Behaviour<Tracked>(o), update(o.update), onDestroy(o.onDestroy) { ++instances; }
+  ~Tracked() override { --instances; }
+  void Update() override {
+    ++updates;
+    if (update) update(*this);
+  }
+  void OnDestroy() override {
+    if (onDestroy) onDestroy(*this);
+  }
+};
+
+// The end-of-frame compaction looks only at what was torn down since the last one. Over frames of
+// random destroys (trees, lone components, immediate ones, hooks that reparent a live object under
+// a dying one or make new objects), what it keeps must be exactly the live ones in creation order:
+// the objects walked, the components updated, each object's components and the parent and child
+// links of every transform; and the memory of everything torn down is gone.
+TEST(Destroy, CompactionKeepsExactlyTheLiveInCreationOrder) {
+  Tracked::instances = 0;
+  {
+    Engine e;
+    uint32_t seed = 4242;
+    auto rnd = [&](uint32_t n) {
+      seed = seed * 1664525u + 1013904223u;
+      return (seed >> 8) % n;
+    };
+    std::vector<Ref<GameObject>> objects;  // creation order
+    std::vector<Ref<Tracked>> comps;       // creation order
+    std::vector<const Tracked*> updated;
+    std::function<GameObject*(Transform*)> make = [&](Transform* parent) {
+      GameObject* go = GameObject::Create("o" + std::to_string(objects.size()), parent);
+      objects.emplace_back(go);
+      for (uint32_t k = 0, n = 1 + rnd(3); k < n; ++k) {
+        Tracked* c = go->AddComponent<Tracked>();
+        comps.emplace_back(c);
+        c->update = [&updated](Tracked& self) { updated.push_back(&self); };
+      }
+      return go;
+    };
+    auto liveObjects = [&] {
+      std::vector<GameObject*> out;
+      for (auto& r : objects)
+        if (r) out.push_back(r.get());
+      return out;
+    };
+    auto liveComps = [&] {
+      std::vector<Tracked*> out;
+      for (auto& r : comps)
+        if (r) out.push_back(r.get());
+      return out;
+    };
+    for (int i = 0; i < 60; ++i) {
+      std::vector<GameObject*> all = liveObjects();
+      make(all.empty() || rnd(3) == 0 ? nullptr : all[rnd(uint32_t(all.size()))]->transform());
+    }
+    e.Step();
+    for (int frame = 0; frame < 40; ++frame) {
+      for (int k = 0; k < 6; ++k) {
+        std::vector<GameObject*> objs = liveObjects();
+        std::vector<Tracked*> cs = liveComps();
+        if (objs.empty() || cs.empty()) break;
+        GameObject* go = objs[rnd(uint32_t(objs.size()))];
+        switch (rnd(6)) {
+          case 0: Destroy(go); break;
+          case 1: Destroy(cs[rnd(uint32_t(cs.size()))]); break;
+          case 2: go->transform()->SetParent(rnd(2) ? nullptr : objs[rnd(uint32_t(objs.size()))]->transform()); break;
+          case 3: {
+            // Dying, it takes a live object under it, or leaves a new one behind.
+            Tracked* c = go->GetComponent<Tracked>();
+            if (!c) break;
+            Ref<GameObject> other(objs[rnd(uint32_t(objs.size()))]);
+            const bool adopt = rnd(2) == 0;
+            c->onDestroy = [&make, other, adopt](Tracked& self) {
+              if (!adopt) {
+                make(nullptr);
+              } else if (GameObject* o = other.get(); o && !o->pendingDestroy()) {
+                o->transform()->SetParent(self.transform(), false);
+              }
+            };
+            Destroy(go);
+            break;
+          }
+          case 4: DestroyImmediate(go); break;
+          default: make(rnd(2) ? nullptr : go->transform()); break;
+        }
+      }
+      e.Step();
+      std::vector<GameObject*> walked;
+      e.ForEachObject([&](GameObject* go) { walked.push_back(go); });
+      ASSERT_EQ(walked, liveObjects()) << "frame " << frame;
+      ASSERT_EQ(Tracked::instances, int(liveComps().size())) << "frame " << frame << ": torn down but not freed";
+      for (GameObject* go : liveObjects()) {
+        std::vector<Component*> own;
+        for (Tracked* c : liveComps())
+          if (c->gameObject() == go) own.push_back(c);
+        std::vector<Component*> held;
+        for (const auto& c : go->components()) held.push_back(c.get());
+        ASSERT_EQ(held, own) << "frame " << frame << " " << go->name;
+        if (Transform* p = go->transform()->parent()) {
+          ASSERT_TRUE(Ref<GameObject>(p->gameObject())) << go->name << " hangs under a dead parent";
+          ASSERT_EQ(std::count(p->children().begin(), p->children().end(), go->transform()), 1) << go->name;
+        }
+        for (Transform* child : go->transform()->children()) ASSERT_EQ(child->parent(), go->transform());
+      }
+      // Next frame's updates (none destroyed in it): every live component once, in creation order.
+      updated.clear();
+      std::vector<Tracked*> before = liveComps();
+      e.Step();
+      std::vector<const Tracked*> expected;
+      for (Tracked* c : before)
+        if (c->updates > 0) expected.push_back(c);
+      ASSERT_EQ(updated, expected) << "frame " << frame;
+    }
+  }
+  EXPECT_EQ(Tracked::instances, 0);
 }
 
 TEST(Destroy, DelayedDestroyRunsOnScaledTime) {
