@@ -322,7 +322,8 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
     // whose own fields changed, get a new shape: a static collider is never computed again.
     const uint32_t n = uint32_t(proxies_.size());
     // Moved children of one parent (a squad's runners, side by side in creation order) share what
-    // is read of the parent, and are worked out a few at a time; nothing moves while the sync runs.
+    // is read of the parent, and are worked out a few at a time (moved root spheres too); nothing
+    // moves while the sync runs.
     // A batch is finished before any other collider is synced, so the grid changes in id order.
     SiblingPose pose;
     std::array<uint32_t, SiblingPose::kLanes> batch{};
@@ -352,7 +353,7 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
       const Transform* t = p.transform;
       if (!(force || !t || t->MovedSince(p.syncedAt) || ParamsDiffer(LocalParams(p.collider), p.params))) continue;
       const Transform* parent = t ? t->parent() : nullptr;
-      if (p.plainSphere && parent && (parent == pose.parent() || (flush(), pose.Take(parent)))) {
+      if (p.plainSphere && t && (pose.Holds(parent) || (flush(), pose.Take(parent)))) {
         batch[size_t(batched++)] = id;
         if (batched == SiblingPose::kLanes) flush();
       } else {
