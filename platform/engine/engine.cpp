@@ -13,6 +13,9 @@ namespace tv {
 namespace {
 Engine* g_current = nullptr;
 
+// How many components ahead the update pass asks for what it will read.
+constexpr size_t kUpdateAhead = 8;
+
 // Counts a hook call in progress so the engine never frees memory under its caller.
 struct HookScope {
   int& depth;
@@ -201,6 +204,13 @@ void Engine::Step(float realDelta) {
   std::erase_if(pendingStart_, [](Component* c) { return c->started_ || c->destroyed_; });
   // 5. Update
   for (size_t i = 0; i < updaters_.size(); ++i) {
+    // The components (and, once the hierarchy changed, their objects) lie all over the heap: asked
+    // for a few places ahead, they arrive while the ones before them run.
+    if (i + kUpdateAhead < updaters_.size()) __builtin_prefetch(updaters_[i + kUpdateAhead]);
+    if (i + kUpdateAhead / 2 < updaters_.size()) {
+      const Component* next = updaters_[i + kUpdateAhead / 2];
+      if (next->activeAt_ != detail::g_hierarchyEpoch) __builtin_prefetch(next->owner_);
+    }
     Component* c = updaters_[i];
     if (c->started_ && c->enabled_ && !c->destroyed_ && c->OwnerActive()) c->Update();
   }
