@@ -38,7 +38,8 @@ MeshData Sphere(int rings = 12, int segments = 18) {
     for (int s = 0; s <= segments; ++s) {
       float u = float(s) / float(segments);
       float th = u * kTau;
-      Vec3 n(std::sin(phi) * std::sin(th), std::cos(phi), std::sin(phi) * std::cos(th));
+      const float ring = (r == 0 || r == rings) ? 0.0f : std::sin(phi);  // the poles are one point each
+      Vec3 n(ring * std::sin(th), r == rings ? -1.0f : std::cos(phi), ring * std::cos(th));
       m.vertices.push_back({n * 0.5f, n, {u, v}});
     }
   }
@@ -254,9 +255,22 @@ MeshData Figure(bool small = false) {
   return m;
 }
 
-}  // namespace
+// Drops the triangles of no area (where a sphere's rings meet at a pole, where a cone's side meets
+// at the tip): they cover no pixel, and a software rasteriser pays for each triangle all the same.
+MeshData WithoutSlivers(MeshData m) {
+  std::vector<uint32_t> kept;
+  kept.reserve(m.indices.size());
+  for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+    const Vec3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+               c = m.vertices[m.indices[i + 2]].position;
+    if (glm::length(glm::cross(b - a, c - a)) < 1e-9f) continue;
+    kept.insert(kept.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
+  }
+  m.indices = std::move(kept);
+  return m;
+}
 
-MeshData BuildPrimitive(Primitive p) {
+MeshData Build(Primitive p) {
   switch (p) {
     case Primitive::Cube: return Cube();
     case Primitive::Sphere: return Sphere();
@@ -276,7 +290,11 @@ MeshData BuildPrimitive(Primitive p) {
   return {};
 }
 
-MeshData BuildSmallFigure() { return Figure(true); }
+}  // namespace
+
+MeshData BuildPrimitive(Primitive p) { return WithoutSlivers(Build(p)); }
+
+MeshData BuildSmallFigure() { return WithoutSlivers(Figure(true)); }
 
 bool IsFaceted(const MeshData& m) {
   if (m.indices.empty()) return false;

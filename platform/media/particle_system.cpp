@@ -161,6 +161,10 @@ void ParticleSystem::OnEnable() {
 
 void ParticleSystem::OnDisable() { ActiveList<ParticleSystem>::Remove(this); }
 
-void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
+// A stopped system with no particles has nothing to simulate, whatever the step.
+void ParticleSystem::Update() {
+  if (particles_.empty() && !emitting_ && !playing_) return;
+  Simulate(Time::deltaTime());
+}
 
 }  // namespace tv

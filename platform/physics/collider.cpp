@@ -90,22 +90,17 @@ bool ParentBounded(const Mat4& m) {
   return Within(Vec3(m[0]), 1e6f) & Within(Vec3(m[1]), 1e6f) & Within(Vec3(m[2]), 1e6f) & Within(Vec3(m[3]), 3e38f);
 }
 
-// The child's centre from its parent's world matrix m (ParentBounded(m) in `bounded`).
-bool ChildCentreIn(const Transform& t, const Vec3& center, const Mat4& m, bool bounded, Vec3* out) {
-  if (center != Vec3(0)) return false;
+bool ChildCentre(const Transform& t, const Vec3& center, Vec3* out) {
+  const Transform* parent = t.parent();
+  if (!parent || center != Vec3(0)) return false;
   const Vec3 p = t.localPosition();
-  if (!Bounded(t.localRotation(), t.localScale(), p) || !bounded) return false;
+  if (!Bounded(t.localRotation(), t.localScale(), p)) return false;
+  const Mat4 m = parent->localToWorldMatrix();
+  if (!ParentBounded(m)) return false;
   const Vec3 w = ((Vec3(m[0]) * p.x + Vec3(m[1]) * p.y) + Vec3(m[2]) * p.z) + Vec3(m[3]);
   if (!Within(w, 3.4e38f)) return false;
   *out = w;
   return true;
-}
-
-bool ChildCentre(const Transform& t, const Vec3& center, Vec3* out) {
-  const Transform* parent = t.parent();
-  if (!parent || center != Vec3(0)) return false;
-  const Mat4 m = parent->localToWorldMatrix();
-  return ChildCentreIn(t, center, m, ParentBounded(m), out);
 }
 
 Pose PoseOf(const Collider& c, const Transform* t) {
@@ -175,40 +170,99 @@ bool SiblingPose::Take(const Transform* parent) {
   return true;
 }
 
-// PoseOf and SphereCollider::SyncShape with the parent's part read once: the same values in the
-// same operations (ChildCentre's tests all made, then its sum kept or the matrix taken).
-void SiblingPose::SyncSphere(const SphereCollider& c, const Transform* t, WorldShape* shape, Bounds* bounds) const {
-  const Vec3 p = t->localPosition();
-  Quat rotation = t->localRotation();
-  Vec3 scale = t->localScale();
+namespace {
+// Four lanes of IEEE single precision: each lane's + - * and comparisons are the scalar ones.
+typedef float F4 __attribute__((vector_size(16)));
+typedef int32_t I4 __attribute__((vector_size(16)));
+inline F4 Splat(float f) { return F4{f, f, f, f}; }
+inline I4 Splat4i(int32_t i) { return I4{i, i, i, i}; }
+inline F4 Abs4(F4 v) { return (F4)((I4)v & Splat4i(0x7fffffff)); }
+inline F4 Select(I4 mask, F4 a, F4 b) { return (F4)(((I4)a & mask) | ((I4)b & ~mask)); }
+// glm::abs: x >= 0 ? x : -x (a -0 stays -0, a NaN changes sign).
+inline F4 GlmAbs4(F4 v) { return Select(v >= Splat(0.0f), v, -v); }
+inline bool AllLanes(I4 m) { return (m[0] & m[1] & m[2] & m[3]) != 0; }
+// Within and Bounded, lane by lane.
+inline I4 Within4(F4 x, F4 y, F4 z, float limit) {
+  const F4 l = Splat(limit);
+  return (Abs4(x) <= l) & (Abs4(y) <= l) & (Abs4(z) <= l);
+}
+// A finite component that is not -0.
+inline I4 Plain4(F4 v) {
+  const I4 b = (I4)v;
+  return (b != Splat4i(int32_t(0x80000000u))) & ((b & Splat4i(0x7f800000)) != Splat4i(0x7f800000));
+}
+}  // namespace
+
+// PoseOf and SphereCollider::SyncShape for up to four children, with the parent's part read once:
+// the same values in the same operations, lane by lane (ChildCentre's tests all made, then its sum
+// kept or the matrix taken).
+void SiblingPose::SyncSpheres(int n, const SphereCollider* const* c, const Transform* const* t,
+                              WorldShape* const* shape, Bounds* const* bounds) const {
+  // The lanes past n repeat the first and are not stored.
+  F4 px, py, pz, qw, qx, qy, qz, sx, sy, sz, cx, cy, cz, radius;
+  for (int l = 0; l < kLanes; ++l) {
+    const int k = l < n ? l : 0;
+    const Vec3 p = t[k]->localPosition();
+    const Quat q = t[k]->localRotation();
+    const Vec3 sc = t[k]->localScale();
+    px[l] = p.x, py[l] = p.y, pz[l] = p.z;
+    qw[l] = q.w, qx[l] = q.x, qy[l] = q.y, qz[l] = q.z;
+    sx[l] = sc.x, sy[l] = sc.y, sz[l] = sc.z;
+    cx[l] = c[k]->center.x, cy[l] = c[k]->center.y, cz[l] = c[k]->center.z;
+    radius[l] = c[k]->radius;
+  }
+  // ChildCentre's sum and tests.
   const Mat4& m = matrix_;
-  const Vec3 w = ((Vec3(m[0]) * p.x + Vec3(m[1]) * p.y) + Vec3(m[2]) * p.z) + Vec3(m[3]);
-  const bool child = bounded_ & (c.center == Vec3(0)) & Bounded(rotation, scale, p) & Within(w, 3.4e38f);
-  const Vec3 origin = child ? w : t->TransformPoint(c.center);
-  // (1, +0, +0, +0) * q is q itself when every component of q is finite and none is -0: each
-  // component of the product is q's own (1 times it) plus or minus products of +0, signed zeros
-  // that leave a finite value other than -0 as it is. So under unturned ancestors such a rotation
-  // is its own world rotation, as the walk works it out.
-  const auto plain = [](float f) {
-    const uint32_t b = std::bit_cast<uint32_t>(f);
-    return (b != 0x80000000u) & ((b & 0x7f800000u) != 0x7f800000u);
-  };
-  const bool keep = unturned_ & plain(rotation.w) & plain(rotation.x) & plain(rotation.y) & plain(rotation.z);
-  if (!keep)
-    for (int k = 0; k < depth_; ++k) rotation = rotations_[size_t(k)] * rotation;
-  for (int k = 0; k < depth_; ++k) scale *= scales_[size_t(k)];
-  // MaxComponent: the first of the largest.
-  const Vec3 a = glm::abs(scale);
-  float largest = a.x;
-  if (largest < a.y) largest = a.y;
-  if (largest < a.z) largest = a.z;
-  const float r = std::abs(c.radius) * largest;
-  ::new (static_cast<void*>(shape)) WorldShape();
-  shape->kind = WorldShape::Kind::Sphere;
-  shape->center = origin;
-  shape->rotation = rotation;
-  shape->radius = r;
-  ::new (static_cast<void*>(bounds)) Bounds{origin - Vec3(r), origin + Vec3(r)};
+  F4 ox = ((Splat(m[0].x) * px + Splat(m[1].x) * py) + Splat(m[2].x) * pz) + Splat(m[3].x);
+  F4 oy = ((Splat(m[0].y) * px + Splat(m[1].y) * py) + Splat(m[2].y) * pz) + Splat(m[3].y);
+  F4 oz = ((Splat(m[0].z) * px + Splat(m[1].z) * py) + Splat(m[2].z) * pz) + Splat(m[3].z);
+  const F4 zero = Splat(0.0f), two = Splat(2.0f);
+  I4 child = ((cx == zero) & (cy == zero) & (cz == zero)) & Splat4i(bounded_ ? -1 : 0);
+  child &= (Abs4(qw) <= two) & (Abs4(qx) <= two) & (Abs4(qy) <= two) & (Abs4(qz) <= two);
+  child &= Within4(sx, sy, sz, 1e30f) & Within4(px, py, pz, 3e38f) & Within4(ox, oy, oz, 3.4e38f);
+  if (!AllLanes(child))
+    for (int l = 0; l < n; ++l)
+      if (!child[l]) {
+        const Vec3 o = t[l]->TransformPoint(c[l]->center);
+        ox[l] = o.x, oy[l] = o.y, oz[l] = o.z;
+      }
+  // The walk up the ancestors, unless the rotation is its own world rotation: (1, +0, +0, +0) * q
+  // is q itself when every component of q is finite and none is -0 (each component of the product
+  // is q's own, 1 times it, plus or minus products of +0: signed zeros that leave a finite value
+  // other than -0 as it is).
+  const I4 keep = (Plain4(qw) & Plain4(qx) & Plain4(qy) & Plain4(qz)) & Splat4i(unturned_ ? -1 : 0);
+  F4 rw = qw, rx = qx, ry = qy, rz = qz;
+  if (!AllLanes(keep)) {
+    for (int k = 0; k < depth_; ++k) {
+      const Quat& a = rotations_[size_t(k)];
+      const F4 aw = Splat(a.w), ax = Splat(a.x), ay = Splat(a.y), az = Splat(a.z);
+      const F4 w = ((aw * rw - ax * rx) - ay * ry) - az * rz;
+      const F4 x = ((aw * rx + ax * rw) + ay * rz) - az * ry;
+      const F4 y = ((aw * ry + ay * rw) + az * rx) - ax * rz;
+      const F4 z = ((aw * rz + az * rw) + ax * ry) - ay * rx;
+      rw = w, rx = x, ry = y, rz = z;
+    }
+    rw = Select(keep, qw, rw), rx = Select(keep, qx, rx), ry = Select(keep, qy, ry), rz = Select(keep, qz, rz);
+  }
+  for (int k = 0; k < depth_; ++k) {
+    const Vec3& a = scales_[size_t(k)];
+    sx = sx * Splat(a.x), sy = sy * Splat(a.y), sz = sz * Splat(a.z);
+  }
+  // The first of the largest scale components (glm::abs of them), times the absolute radius.
+  const F4 ax = GlmAbs4(sx), ay = GlmAbs4(sy), az = GlmAbs4(sz);
+  F4 largest = ax;
+  largest = Select(largest < ay, ay, largest);
+  largest = Select(largest < az, az, largest);
+  const F4 r = Abs4(radius) * largest;
+  const F4 lox = ox - r, loy = oy - r, loz = oz - r, hix = ox + r, hiy = oy + r, hiz = oz + r;
+  for (int l = 0; l < n; ++l) {
+    WorldShape* s = ::new (static_cast<void*>(shape[l])) WorldShape();
+    s->kind = WorldShape::Kind::Sphere;
+    s->center = Vec3(ox[l], oy[l], oz[l]);
+    s->rotation = Quat(rw[l], rx[l], ry[l], rz[l]);
+    s->radius = r[l];
+    ::new (static_cast<void*>(bounds[l])) Bounds{Vec3(lox[l], loy[l], loz[l]), Vec3(hix[l], hiy[l], hiz[l])};
+  }
 }
 
 WorldShape BoxCollider::WorldShapeAt(const Transform* t) const {

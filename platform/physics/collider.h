@@ -104,8 +104,11 @@ class SiblingPose {
   // False for a chain of more than kMaxDepth ancestors (their children take the general way).
   bool Take(const Transform* parent);
   const Transform* parent() const { return parent_; }
-  // SphereCollider::SyncShape of a sphere (of that very class) on a child of parent(): the same bits.
-  void SyncSphere(const SphereCollider& c, const Transform* t, WorldShape* shape, Bounds* bounds) const;
+  // SphereCollider::SyncShape of up to kLanes spheres (of that very class) on children of parent():
+  // the same bits.
+  static constexpr int kLanes = 4;
+  void SyncSpheres(int n, const SphereCollider* const* c, const Transform* const* t, WorldShape* const* shape,
+                   Bounds* const* bounds) const;
 
  private:
   static constexpr int kMaxDepth = 8;

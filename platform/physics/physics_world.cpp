@@ -221,14 +221,28 @@ void PhysicsWorld::SyncProxy(uint32_t id, bool placed) {
   Rebin(id);
 }
 
-void PhysicsWorld::SyncSibling(uint32_t id, const SiblingPose& pose) {
-  Proxy& p = proxies_[id];
-  if (fieldsEpoch_ != Watched<int>::Epoch()) CopyFields(id);
-  const auto& c = static_cast<const SphereCollider&>(*p.collider);
-  pose.SyncSphere(c, p.transform, &p.shape, &hot_[id].bounds);
-  // SphereCollider::LocalParams.
-  ::new (static_cast<void*>(&p.params)) std::array<float, 7>{c.center.x, c.center.y, c.center.z, c.radius, 0, 0, 0};
-  Rebin(id);
+void PhysicsWorld::SyncSiblings(const uint32_t* ids, int n, const SiblingPose& pose) {
+  std::array<const SphereCollider*, SiblingPose::kLanes> c{};
+  std::array<const Transform*, SiblingPose::kLanes> t{};
+  std::array<WorldShape*, SiblingPose::kLanes> shapes{};
+  std::array<Bounds*, SiblingPose::kLanes> bounds{};
+  for (int l = 0; l < n; ++l) {
+    Proxy& p = proxies_[ids[l]];
+    c[size_t(l)] = static_cast<const SphereCollider*>(p.collider);
+    t[size_t(l)] = p.transform;
+    shapes[size_t(l)] = &p.shape;
+    bounds[size_t(l)] = &hot_[ids[l]].bounds;
+  }
+  pose.SyncSpheres(n, c.data(), t.data(), shapes.data(), bounds.data());
+  const bool copy = fieldsEpoch_ != Watched<int>::Epoch();
+  for (int l = 0; l < n; ++l) {
+    const uint32_t id = ids[l];
+    if (copy) CopyFields(id);
+    const SphereCollider& s = *c[size_t(l)];
+    // SphereCollider::LocalParams.
+    ::new (static_cast<void*>(&proxies_[id].params)) std::array<float, 7>{s.center.x, s.center.y, s.center.z, s.radius, 0, 0, 0};
+    Rebin(id);
+  }
 }
 
 inline void PhysicsWorld::Rebin(uint32_t id) {
@@ -301,8 +315,15 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
     // whose own fields changed, get a new shape: a static collider is never computed again.
     const uint32_t n = uint32_t(proxies_.size());
     // Moved children of one parent (a squad's runners, side by side in creation order) share what
-    // is read of the parent; nothing moves while the sync runs.
+    // is read of the parent, and are worked out a few at a time; nothing moves while the sync runs.
+    // A batch is finished before any other collider is synced, so the grid changes in id order.
     SiblingPose pose;
+    std::array<uint32_t, SiblingPose::kLanes> batch{};
+    int batched = 0;
+    const auto flush = [&] {
+      if (batched) SyncSiblings(batch.data(), batched, pose);
+      batched = 0;
+    };
     for (uint32_t id = 0; id < n; ++id) {
       // What a sync reads of a collider a few places on lies all over the heap: asked for now, it
       // arrives while the ones before it are worked out.
@@ -324,12 +345,15 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
       const Transform* t = p.transform;
       if (!(force || !t || t->MovedSince(p.syncedAt) || LocalParams(p.collider) != p.params)) continue;
       const Transform* parent = t ? t->parent() : nullptr;
-      if (p.plainSphere && parent && (parent == pose.parent() || pose.Take(parent))) {
-        SyncSibling(id, pose);
+      if (p.plainSphere && parent && (parent == pose.parent() || (flush(), pose.Take(parent)))) {
+        batch[size_t(batched++)] = id;
+        if (batched == SiblingPose::kLanes) flush();
       } else {
+        flush();
         SyncProxy(id);
       }
     }
+    flush();
     syncedEpoch_ = epoch;
   } else if (checkParams) {
     // Nothing moved: only a collider whose own fields changed needs a new shape.

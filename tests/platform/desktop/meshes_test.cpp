@@ -30,7 +30,7 @@ TEST_P(PrimitiveMesh, IsClosedToTheUnitBoxAndWoundOutwards) {
     const Vertex& b = m.vertices[m.indices[i + 1]];
     const Vertex& c = m.vertices[m.indices[i + 2]];
     tv::Vec3 face = glm::cross(b.position - a.position, c.position - a.position);
-    if (glm::length(face) < 1e-7f) continue;  // degenerate slivers at the poles
+    EXPECT_GT(glm::length(face), 1e-9f) << PrimitiveName(GetParam()) << " triangle " << i / 3 << " has no area";
     if (glm::dot(face, a.normal + b.normal + c.normal) <= 0) ++wrong;
   }
   EXPECT_EQ(wrong, 0) << PrimitiveName(GetParam()) << " has inward-wound triangles";

@@ -292,7 +292,8 @@ TEST_F(PhysicsTest, WorldCentreOnAChildObjectIsTheMatrixAnswerToTheBit) {
 namespace {
 
 // The grid sync works out the spheres on the children of one parent together (the parent's part
-// read once, a rotation under unturned ancestors kept as it is when the walk would leave it so):
+// read once, four at a time, a rotation under unturned ancestors kept as it is when the walk would
+// leave it so):
 // every synced shape and its bounds are the collider's own world shape, to the bit. Parents
 // unturned and turned, scaled, mirrored, under unturned or turned grandparents and under a chain
 // too deep for the shared part; children with signed zeros, infinite and NaN rotation components.
@@ -322,6 +323,7 @@ TEST_F(PhysicsTest, SyncedChildSphereIsItsOwnWorldShapeToTheBit) {
       Quat(0.6f, -0.0f, 0.8f, -0.0f),
       Quat(kNaN, 0, 0, 0),
       Quat(1, kInf, 0, 0),
+      unturned,  // with a scale of -0 (its radius -0: glm::abs keeps the sign)
   };
   std::vector<SphereCollider*> spheres;
   std::vector<GameObject*> parents;
@@ -343,6 +345,7 @@ TEST_F(PhysicsTest, SyncedChildSphereIsItsOwnWorldShapeToTheBit) {
       go->transform()->SetLocalPosition({float(i) - 3, 0.25f, float(i % 3)});
       go->transform()->SetLocalRotation(rotations[i]);
       if (i % 3 == 2) go->transform()->SetLocalScale({-1, 2, 0.5f});
+      if (i == 8) go->transform()->SetLocalScale({-0.0f, -0.0f, -0.0f});
       auto* s = go->AddComponent<SphereCollider>();
       s->radius = 0.3f;
       if (i == 4) s->center = {0.1f, 0, 0};
