@@ -13,12 +13,35 @@ namespace tv {
 namespace {
 Engine* g_current = nullptr;
 
+// How many components ahead the update pass asks for what it will read.
+constexpr size_t kUpdateAhead = 8;
+
 // Counts a hook call in progress so the engine never frees memory under its caller.
 struct HookScope {
   int& depth;
   explicit HookScope(int& d) : depth(d) { ++depth; }
   ~HookScope() { --depth; }
 };
+
+// Drops the entries whose serials are in `dead` (sorted) from a list and its rising serials, keeping
+// the order: what std::erase_if on their flags does, reading the serials only.
+template <class T>
+void EraseSerials(std::vector<T>& items, std::vector<uint64_t>& at, const std::vector<uint64_t>& dead) {
+  if (dead.empty() || items.empty()) return;
+  size_t w = size_t(std::lower_bound(at.begin(), at.end(), dead.front()) - at.begin());
+  size_t j = 0;
+  for (size_t r = w; r < items.size(); ++r) {
+    while (j < dead.size() && dead[j] < at[r]) ++j;
+    if (j < dead.size() && dead[j] == at[r]) continue;
+    if (w != r) {
+      items[w] = std::move(items[r]);
+      at[w] = at[r];
+    }
+    ++w;
+  }
+  items.resize(w);
+  at.resize(w);
+}
 
 bool PendingInHierarchy(const GameObject* go) {
   for (const Transform* t = go->transform(); t; t = t->parent())
@@ -62,6 +85,11 @@ Engine::Engine(EngineConfig config) : config_(config) {
   components_.reserve(4096);
   updaters_.reserve(1024);
   lateUpdaters_.reserve(256);
+  ownedAt_.reserve(1024);
+  componentsAt_.reserve(4096);
+  updatersAt_.reserve(1024);
+  lateUpdatersAt_.reserve(256);
+  deadSerials_.reserve(256);
   pendingStart_.reserve(1024);
   deferredAwake_.reserve(1024);
   destroyQueue_.reserve(256);
@@ -92,9 +120,13 @@ Engine::~Engine() {
   components_.clear();
   updaters_.clear();
   lateUpdaters_.clear();
+  componentsAt_.clear();
+  updatersAt_.clear();
+  lateUpdatersAt_.clear();
   pendingStart_.clear();
   deferredAwake_.clear();
   owned_.clear();
+  ownedAt_.clear();
   moduleList_.clear();
   modules_.clear();
   events_.Clear();
@@ -172,6 +204,13 @@ void Engine::Step(float realDelta) {
   std::erase_if(pendingStart_, [](Component* c) { return c->started_ || c->destroyed_; });
   // 5. Update
   for (size_t i = 0; i < updaters_.size(); ++i) {
+    // The components (and, once the hierarchy changed, their objects) lie all over the heap: asked
+    // for a few places ahead, they arrive while the ones before them run.
+    if (i + kUpdateAhead < updaters_.size()) __builtin_prefetch(updaters_[i + kUpdateAhead]);
+    if (i + kUpdateAhead / 2 < updaters_.size()) {
+      const Component* next = updaters_[i + kUpdateAhead / 2];
+      if (next->activeAt_ != detail::g_hierarchyEpoch) __builtin_prefetch(next->owner_);
+    }
     Component* c = updaters_[i];
     if (c->started_ && c->enabled_ && !c->destroyed_ && c->OwnerActive()) c->Update();
   }
@@ -324,17 +363,27 @@ void Engine::Build(const std::function<void()>& builder) {
 // ---- objects ----
 
 void Engine::OnObjectCreated(GameObject* go) {
+  go->ownedAt_ = nextOwned_++;
   owned_.emplace_back(go);
+  ownedAt_.push_back(go->ownedAt_);
   ++detail::g_stateEpoch;
 }
 
 void Engine::ListComponent(Component* c) {
   c->frameHooks_ = c->FrameHooks();
+  c->listedAt_ = nextListed_++;
   components_.push_back(c);
+  componentsAt_.push_back(c->listedAt_);
   // A component joining the live list (attached, or copied in by Instantiate) is a state change.
   ++detail::g_stateEpoch;
-  if (c->frameHooks_ & Component::kUpdates) updaters_.push_back(c);
-  if (c->frameHooks_ & Component::kLateUpdates) lateUpdaters_.push_back(c);
+  if (c->frameHooks_ & Component::kUpdates) {
+    updaters_.push_back(c);
+    updatersAt_.push_back(c->listedAt_);
+  }
+  if (c->frameHooks_ & Component::kLateUpdates) {
+    lateUpdaters_.push_back(c);
+    lateUpdatersAt_.push_back(c->listedAt_);
+  }
 }
 
 void Engine::OnComponentAttached(Component* c) {
@@ -538,11 +587,15 @@ void Engine::Compact() {
   // Only what was torn down since the last compaction can be dead. The lists drop those entries,
   // found by address in a sorted copy, without reading the memory of every live one.
   if (!deadComponents_.empty()) {
+    deadSerials_.clear();
+    for (Component* c : deadComponents_)
+      if (c->listedAt_) deadSerials_.push_back(c->listedAt_);  // (a template's are never listed)
+    std::sort(deadSerials_.begin(), deadSerials_.end());
+    EraseSerials(components_, componentsAt_, deadSerials_);
+    EraseSerials(updaters_, updatersAt_, deadSerials_);
+    EraseSerials(lateUpdaters_, lateUpdatersAt_, deadSerials_);
     std::sort(deadComponents_.begin(), deadComponents_.end());
     auto dead = [&](Component* c) { return std::binary_search(deadComponents_.begin(), deadComponents_.end(), c); };
-    std::erase_if(components_, dead);
-    std::erase_if(updaters_, dead);
-    std::erase_if(lateUpdaters_, dead);
     std::erase_if(pendingStart_, dead);
     std::erase_if(deferredAwake_, dead);
     // Components destroyed on their own leave their object now (the others go with their object).
@@ -566,11 +619,11 @@ void Engine::Compact() {
     o->transform_->parent_ = nullptr;
     ++detail::g_hierarchyEpoch;
   }
-  std::sort(deadObjects_.begin(), deadObjects_.end());
-  std::erase_if(owned_, [&](const std::unique_ptr<GameObject>& o) {
-    return std::binary_search(deadObjects_.begin(), deadObjects_.end(), o.get());
-  });
+  deadSerials_.clear();
+  for (GameObject* o : deadObjects_) deadSerials_.push_back(o->ownedAt_);
+  std::sort(deadSerials_.begin(), deadSerials_.end());
   deadObjects_.clear();
+  EraseSerials(owned_, ownedAt_, deadSerials_);
 }
 
 GameObject* Engine::Clone(const GameObject* original, Transform* parent, const Vec3* worldPosition,
@@ -585,7 +638,9 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
     go->layer = src->layer;
     go->active_ = src->active_;
     ++detail::g_hierarchyEpoch;
+    go->ownedAt_ = nextOwned_++;
     owned_.emplace_back(go);
+    ownedAt_.push_back(go->ownedAt_);
     made.push_back(go);
     map.Add(src, go);
     map.Add(src->transform_.get(), go->transform_.get());

@@ -202,6 +202,12 @@ class Engine {
   std::vector<Component*> components_;           // live scene components, creation order
   // The same, only those whose class has an Update (LateUpdate): the frame's passes walk these.
   std::vector<Component*> updaters_, lateUpdaters_;
+  // The listing serials of owned_, components_, updaters_ and lateUpdaters_, index for index
+  // (rising, as the lists keep their order): compaction finds the dead by serial without reading
+  // the live entries.
+  std::vector<uint64_t> ownedAt_, componentsAt_, updatersAt_, lateUpdatersAt_;
+  uint64_t nextOwned_ = 1, nextListed_ = 1;
+  std::vector<uint64_t> deadSerials_;
   std::vector<Component*> pendingStart_;
   std::vector<Component*> deferredAwake_;
   std::vector<Handle> destroyQueue_;           // objects, then their trees

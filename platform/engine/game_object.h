@@ -222,6 +222,7 @@ class Component : public Object {
   // beside the flags above instead of from the object.
   mutable bool activeKept_ = false;
   mutable uint64_t activeAt_ = 0;
+  uint64_t listedAt_ = 0;  // the engine's listing serial (its lists hold components in this order)
   bool OwnerActive() const;
 };
 
@@ -341,6 +342,7 @@ class GameObject final : public Object {
   bool pendingDestroy_ = false;
   bool destroyedNow_ = false;  // torn down; memory freed at the next compaction
   double destroyAt_ = -1;
+  uint64_t ownedAt_ = 0;  // the engine's serial for its object list (held in this order)
 };
 
 // Creation and destruction, routed to the running engine.

@@ -533,7 +533,8 @@ void PhysicsWorld::Gather(Vec3 center, float radius, int layerMask, QueryTrigger
   PrepareQuery();
   const Bounds area{center - Vec3(radius), center + Vec3(radius)};
   auto exact = [&](const Proxy& p) { return geometry::SphereOverlaps(center, radius, p.shape); };
-  if (keep != SIZE_MAX && GatherFirst(area, layerMask, q, exact, keep)) return;
+  // (A radius under a cell and a half reaches too few cells for the walk below to pay.)
+  if (keep != SIZE_MAX && radius >= 1.5f * grids_[0].cellSize() && GatherFirst(area, layerMask, q, exact, keep)) return;
   ForEachMatch(area, layerMask, q, exact, [&](uint32_t id, const Proxy&) { hits_.push_back(id); });
   SortHits(keep);
 }

@@ -206,7 +206,7 @@ struct Tracked : Behaviour<Tracked> {
 TEST(Destroy, CompactionKeepsExactlyTheLiveInCreationOrder) {
   Tracked::instances = 0;
   {
-    Engine e;
+    // (The helpers outlive the engine: its teardown still runs the hooks that use them.)
     uint32_t seed = 4242;
     auto rnd = [&](uint32_t n) {
       seed = seed * 1664525u + 1013904223u;
@@ -237,6 +237,7 @@ TEST(Destroy, CompactionKeepsExactlyTheLiveInCreationOrder) {
         if (r) out.push_back(r.get());
       return out;
     };
+    Engine e;
     for (int i = 0; i < 60; ++i) {
       std::vector<GameObject*> all = liveObjects();
       make(all.empty() || rnd(3) == 0 ? nullptr : all[rnd(uint32_t(all.size()))]->transform());
@@ -269,7 +270,20 @@ TEST(Destroy, CompactionKeepsExactlyTheLiveInCreationOrder) {
             break;
           }
           case 4: DestroyImmediate(go); break;
-          default: make(rnd(2) ? nullptr : go->transform()); break;
+          case 5:
+            if (rnd(2)) {
+              make(rnd(2) ? nullptr : go->transform());
+            } else {
+              // A copy of the tree: its objects and their components are listed root first.
+              std::function<void(GameObject*)> track = [&](GameObject* o) {
+                objects.emplace_back(o);
+                for (const auto& c : o->components())
+                  if (auto* t = GameObject::As<Tracked>(c.get())) comps.emplace_back(t);
+                for (Transform* child : o->transform()->children()) track(child->gameObject());
+              };
+              track(Instantiate(go));
+            }
+            break;
         }
       }
       e.Step();
