@@ -115,6 +115,34 @@ BENCHMARK(BM_SquadFrame)
     ->ArgsProduct({{100, 500, 1000, 2000}, {20, 300}})
     ->Unit(benchmark::kMicrosecond);
 
+// 200 steady frames of BM_SquadFrame/1000/300's scene after 100 of warm-up, in one function a
+// profiler can be told to look at alone: the instructions of a frame, free of the machine's noise,
+//   valgrind --tool=callgrind --toggle-collect='*ProfiledFrames*' build/release/bench/squad_bench \
+//       --benchmark_filter=SquadSteadyFrames
+// (the counts divided by 200).
+[[gnu::noinline]] void ProfiledFrames(Scene& scene, const tv::Vec3& start, int first, int frames) {
+  for (int f = first; f < first + frames; ++f) {
+    tv::Input::QueuePointerMove({270.0f + ((f / 30) % 2 ? -150.0f : 150.0f), 300});
+    scene.engine->Step();
+    if ((f + 1) % 100 == 0) scene.root->transform()->SetPosition(start);
+  }
+}
+
+void BM_SquadSteadyFrames(benchmark::State& state) {
+  for (auto _ : state) {
+    Scene scene(1000, 300);
+    const tv::Vec3 start = scene.root->transform()->position();
+    for (int f = 0; f < 100; ++f) {
+      tv::Input::QueuePointerMove({270.0f + ((f / 30) % 2 ? -150.0f : 150.0f), 300});
+      scene.engine->Step();
+      if ((f + 1) % 100 == 0) scene.root->transform()->SetPosition(start);
+    }
+    ProfiledFrames(scene, start, 100, 200);
+    state.counters["live_runners"] = scene.RunnerCount();
+  }
+}
+BENCHMARK(BM_SquadSteadyFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // The squad of the combat fixture on a road with enemy groups ahead: within the runners' 40-unit
 // scan, and either just out of their own detection reach (searching) or in reach, charging slowly.
 void BM_CombatFrame(benchmark::State& state) {
