@@ -118,33 +118,48 @@ bool CrowdOverlap::Ask(PhysicsWorld& world, const CrowdTiles& tiles, float radiu
     lastCandidates_ = n;
   }
   if (rowOf_.capacity() < centres_) rowOf_.reserve(std::max<size_t>(centres_, 1024));
-  rowOf_.assign(tiles.rowOf_.begin(), tiles.rowOf_.end());
   Decide(tiles, radius, margin, keep);
+  // Rows by place in the tile order once the tiles are sorted; before, every row is clear and
+  // any order serves.
+  if (tiles.sorted_) {
+    rowOf_.assign(tiles.rowOf_.begin(), tiles.rowOf_.end());
+  } else {
+    rowOf_.resize(centres_);
+    for (size_t k = 0; k < centres_; ++k) rowOf_[k] = uint32_t(k);
+  }
   answered_ = true;
   return true;
 }
 
-// A counting sort by cell; each tile with the sphere around its members.
+// The crowd's bounds and reach; the centres kept for the tiles.
 bool CrowdTiles::Bin(std::span<const Vec3> centres) {
   binned_ = false;
+  sorted_ = false;
+  count_ = 0;
   rowOf_.clear();
   tiles_.clear();
   const size_t members = centres.size();
   if (members == 0) return false;
   if (x_.capacity() < members + 3) {
     const size_t cap = std::max<size_t>(members, 1024);
-    x_.reserve(cap + 3);
-    y_.reserve(cap + 3);
-    z_.reserve(cap + 3);
+    for (auto* v : {&x_, &y_, &z_}) v->reserve(cap + 3);
+    for (auto* v : {&cx_, &cy_, &cz_}) v->reserve(cap);
     rowOf_.reserve(cap);
     cellOf_.reserve(cap);
     tiles_.reserve(cap);
   }
+  cx_.resize(members);
+  cy_.resize(members);
+  cz_.resize(members);
   Vec3 lo = centres[0], hi = centres[0];
-  for (const Vec3& p : centres) {
+  for (size_t k = 0; k < members; ++k) {
+    const Vec3& p = centres[k];
     if (!Finite(p)) return false;
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
+    cx_[k] = p.x;
+    cy_[k] = p.y;
+    cz_[k] = p.z;
   }
   centre_ = (lo + hi) * 0.5f;
   // Distances compared squared: the root is monotonic, so the largest root is the root of the largest.
@@ -154,6 +169,18 @@ bool CrowdTiles::Bin(std::span<const Vec3> centres) {
     reach2 = std::max(reach2, glm::dot(d, d));
   }
   reach_ = std::sqrt(reach2);
+  lo_ = lo;
+  hi_ = hi;
+  count_ = members;
+  binned_ = true;
+  return true;
+}
+
+// A counting sort by cell; each tile with the sphere around its members.
+void CrowdTiles::Sort() const {
+  if (sorted_ || !binned_) return;
+  const size_t members = count_;
+  const Vec3 lo = lo_, hi = hi_;
   const int nx = std::min(64, int((hi.x - lo.x) / kTile) + 1);
   const int nz = std::min(64, int((hi.z - lo.z) / kTile) + 1);
   const size_t cells = size_t(nx * nz);
@@ -165,9 +192,8 @@ bool CrowdTiles::Bin(std::span<const Vec3> centres) {
   std::fill(cellFill_.begin(), cellFill_.begin() + long(cells), 0u);
   cellOf_.resize(members);
   for (size_t k = 0; k < members; ++k) {
-    const Vec3& p = centres[k];
-    const int x = std::clamp(int((p.x - lo.x) / kTile), 0, nx - 1);
-    const int z = std::clamp(int((p.z - lo.z) / kTile), 0, nz - 1);
+    const int x = std::clamp(int((cx_[k] - lo.x) / kTile), 0, nx - 1);
+    const int z = std::clamp(int((cz_[k] - lo.z) / kTile), 0, nz - 1);
     const uint32_t q = uint32_t(z * nx + x);
     cellOf_[k] = q;
     ++cellStart_[q + 1];
@@ -182,10 +208,11 @@ bool CrowdTiles::Bin(std::span<const Vec3> centres) {
     const uint32_t q = cellOf_[k];
     const uint32_t j = cellStart_[q] + cellFill_[q]++;
     rowOf_[k] = j;
-    x_[j] = centres[k].x;
-    y_[j] = centres[k].y;
-    z_[j] = centres[k].z;
+    x_[j] = cx_[k];
+    y_[j] = cy_[k];
+    z_[j] = cz_[k];
   }
+  tiles_.clear();
   for (uint32_t q = 0; q < uint32_t(cells); ++q) {
     if (cellStart_[q] == cellStart_[q + 1]) continue;
     Tile t;
@@ -206,8 +233,7 @@ bool CrowdTiles::Bin(std::span<const Vec3> centres) {
     t.radius = std::sqrt(r2);
     tiles_.push_back(t);
   }
-  binned_ = true;
-  return true;
+  sorted_ = true;
 }
 
 namespace {
@@ -226,45 +252,58 @@ void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin, s
   const float reach = crowd.reach_;
   const std::vector<Tile>& tiles_ = crowd.tiles_;
   if (rows_.capacity() < members * kMaxWords) rows_.reserve(std::max<size_t>(members, 1024) * kMaxWords);
-  rows_.assign(members * words, 0);
+  // The last answer left its rows all clear when no edge was decided: kept as they are.
+  if (!(clear_ && rows_.size() == members * words)) rows_.assign(members * words, 0);
   common_.fill(0);
-  // Bits every member of a tile shares go to the tile's row, and reach the members' rows once at
-  // the end (a tile's members sit side by side in the tile order).
-  if (tileRows_.capacity() < tiles_.size() * kMaxWords) tileRows_.reserve(std::max<size_t>(tiles_.size(), 1024) * kMaxWords);
-  tileRows_.assign(tiles_.size() * words, 0);
+  clear_ = false;
   const float inner = radius - reach - margin, outer = radius + reach + margin;
-  // Every tile's own thresholds: a candidate within tileIn2 of its centre (squared) reaches all of
-  // its members, one beyond tileOut2 none of them. Padded to whole groups of four with tiles far away.
-  const size_t nt = tiles_.size(), ntPad = (nt + 3) & ~size_t(3);
-  if (tileX_.capacity() < ntPad) {
-    for (auto* v : {&tileX_, &tileY_, &tileZ_, &tileIn2_, &tileOut2_, &tileOuter_}) v->reserve(std::max<size_t>(ntPad, 1028));
-  }
-  tileX_.resize(ntPad);
-  tileY_.resize(ntPad);
-  tileZ_.resize(ntPad);
-  tileIn2_.resize(ntPad);
-  tileOut2_.resize(ntPad);
-  tileOuter_.resize(ntPad);
-  for (size_t t = 0; t < ntPad; ++t) {
-    if (t >= nt) {
-      tileX_[t] = tileY_[t] = tileZ_[t] = 1e15f;
-      tileIn2_[t] = tileOut2_[t] = tileOuter_[t] = -1;
-      continue;
-    }
-    const Tile& tile = tiles_[t];
-    tileX_[t] = tile.centre.x;
-    tileY_[t] = tile.centre.y;
-    tileZ_[t] = tile.centre.z;
-    const float tileInner = radius - tile.radius - margin, tileOuter = radius + tile.radius + margin;
-    tileIn2_[t] = tileInner >= 0 ? tileInner * tileInner : -1.0f;
-    tileOut2_[t] = tileOuter * tileOuter;
-    tileOuter_[t] = tileOuter;
-  }
-  const float* xs = crowd.x_.data();
-  const float* ys = crowd.y_.data();
-  const float* zs = crowd.z_.data();
   uint64_t* rows = rows_.data();
-  uint64_t* tileRows = tileRows_.data();
+  // The tiles, sorted when the first candidate near the edge needs them. Bits every member of a
+  // tile shares go to the tile's row, and reach the members' rows once at the end (a tile's members
+  // sit side by side in the tile order). Every tile's own thresholds: a candidate within tileIn2 of
+  // its centre (squared) reaches all of its members, one beyond tileOut2 none of them. Padded to
+  // whole groups of four with tiles far away.
+  bool edge = false;  // a candidate near the edge was decided (rows or tile rows written)
+  size_t nt = 0, ntPad = 0;
+  const float* xs = nullptr;
+  const float* ys = nullptr;
+  const float* zs = nullptr;
+  uint64_t* tileRows = nullptr;
+  const auto tilesForTheEdge = [&] {
+    crowd.Sort();
+    nt = tiles_.size();
+    ntPad = (nt + 3) & ~size_t(3);
+    if (tileRows_.capacity() < nt * kMaxWords) tileRows_.reserve(std::max<size_t>(nt, 1024) * kMaxWords);
+    tileRows_.assign(nt * words, 0);
+    if (tileX_.capacity() < ntPad) {
+      for (auto* v : {&tileX_, &tileY_, &tileZ_, &tileIn2_, &tileOut2_, &tileOuter_}) v->reserve(std::max<size_t>(ntPad, 1028));
+    }
+    tileX_.resize(ntPad);
+    tileY_.resize(ntPad);
+    tileZ_.resize(ntPad);
+    tileIn2_.resize(ntPad);
+    tileOut2_.resize(ntPad);
+    tileOuter_.resize(ntPad);
+    for (size_t t = 0; t < ntPad; ++t) {
+      if (t >= nt) {
+        tileX_[t] = tileY_[t] = tileZ_[t] = 1e15f;
+        tileIn2_[t] = tileOut2_[t] = tileOuter_[t] = -1;
+        continue;
+      }
+      const Tile& tile = tiles_[t];
+      tileX_[t] = tile.centre.x;
+      tileY_[t] = tile.centre.y;
+      tileZ_[t] = tile.centre.z;
+      const float tileInner = radius - tile.radius - margin, tileOuter = radius + tile.radius + margin;
+      tileIn2_[t] = tileInner >= 0 ? tileInner * tileInner : -1.0f;
+      tileOut2_[t] = tileOuter * tileOuter;
+      tileOuter_[t] = tileOuter;
+    }
+    xs = crowd.x_.data();
+    ys = crowd.y_.data();
+    zs = crowd.z_.data();
+    tileRows = tileRows_.data();
+  };
   // Candidates within reach of every centre, so far.
   size_t shared = 0;
   int i = 0;
@@ -294,6 +333,8 @@ void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin, s
     }
     // Near the edge: decided tile by tile where a whole tile is clearly in or out, otherwise member
     // by member.
+    if (!edge) tilesForTheEdge();
+    edge = true;
     auto allOf = [&](size_t t) { tileRows[t * words + w] |= bit; };
     if (box) {
       // Four tiles at a time, and a border tile's members four at a time. The distance from a tile
@@ -371,6 +412,8 @@ void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin, s
     }
   }
   decided_ = i;
+  clear_ = !edge;
+  if (!edge) return;  // no tile row holds a bit
   // Past the decided candidates the tiles' bits are clear.
   const size_t used = size_t(i + 63) / 64;
   for (size_t t = 0; t < nt; ++t) {

@@ -37,14 +37,15 @@ namespace tv {
 class PhysicsWorld;
 
 // A crowd's centres sorted into square tiles on the ground, each tile with the sphere around its
-// members: made once, it serves every question the crowd asks around the same centres.
+// members: made once, it serves every question the crowd asks around the same centres. The tiles
+// are sorted when a question first needs them (one with a candidate near the crowd's edge).
 class CrowdTiles {
  public:
   static constexpr float kTile = 2.0f;
-  // Sorts the centres; false (and no tiles) when there are none or one is not finite.
+  // Takes the centres (copied); false (and no tiles) when there are none or one is not finite.
   bool Bin(std::span<const Vec3> centres);
   bool binned() const { return binned_; }
-  size_t size() const { return rowOf_.size(); }
+  size_t size() const { return count_; }
 
  private:
   friend class CrowdOverlap;
@@ -53,14 +54,21 @@ class CrowdTiles {
     float radius = 0;
     uint32_t begin = 0, end = 0;  // its members' places in the tile order
   };
+  // Sorts the centres into their tiles, once.
+  void Sort() const;
   bool binned_ = false;
+  size_t count_ = 0;
   Vec3 centre_{0};  // the centre of the crowd's bounds, and the farthest member's distance from it
   float reach_ = 0;
-  std::vector<uint32_t> rowOf_;    // centre -> place in the tile order
-  std::vector<uint32_t> cellOf_;   // centre -> its tile's cell
-  std::vector<float> x_, y_, z_;   // the centres in tile order
-  std::vector<Tile> tiles_;
-  std::vector<uint32_t> cellStart_, cellFill_;
+  Vec3 lo_{0}, hi_{0};            // the crowd's bounds
+  std::vector<float> cx_, cy_, cz_;  // the centres as given
+  // Made by Sort().
+  mutable bool sorted_ = false;
+  mutable std::vector<uint32_t> rowOf_;    // centre -> place in the tile order
+  mutable std::vector<uint32_t> cellOf_;   // centre -> its tile's cell
+  mutable std::vector<float> x_, y_, z_;   // the centres in tile order
+  mutable std::vector<Tile> tiles_;
+  mutable std::vector<uint32_t> cellStart_, cellFill_;
 };
 
 class CrowdOverlap {
@@ -137,6 +145,7 @@ class CrowdOverlap {
   std::vector<uint32_t> rowOf_;    // centre -> place in the tile order, as of the last answer
   std::vector<uint64_t> rows_;     // by place in the tile order
   std::vector<uint64_t> tileRows_;  // the bits all of a tile's members have, by tile
+  bool clear_ = false;              // rows_ and tileRows_ hold no bit (the last answer decided no edge)
   std::vector<float> tileX_, tileY_, tileZ_, tileIn2_, tileOut2_, tileOuter_;  // the tiles, four lanes at a time
 };
 
