@@ -99,6 +99,11 @@ struct Runner::Crowd {
   // The enemy scan for every member at once (slot order), valid when answered.
   bool enemiesValid = false;
   tv::CrowdOverlap enemies;
+  // The shared hits cut after the buffer's length, made once per build: the row of every runner
+  // with no hits of its own.
+  mutable uint64_t sharedCutOf = 0;  // the build it was made for; 0: none
+  mutable std::array<uint64_t, 16> sharedCut{};
+  mutable int sharedHits = 0;
 
   // The candidate lists the runners' rows stand for: the last answer's and the one before. A list
   // is reused only after the rows over it are written into their runners' slots.
@@ -234,6 +239,7 @@ void Runner::ResetCrowd() {
   c.members.clear();
   c.positions.clear();
   c.enemiesValid = false;
+  c.sharedCutOf = 0;
 }
 
 void Runner::BuildCrowd(Runner& first) {
@@ -458,18 +464,36 @@ void Runner::ScanEnemiesFromCrowd(const Crowd& c) {
   const uint64_t* own = e.row(size_t(crowdSlot_));
   const uint64_t* common = e.common();
   constexpr int kSlots = int(EnemySlots::kSize);
-  Row row;
-  int n = 0;
-  for (int w = 0; w < words; ++w) {
-    uint64_t bits = n < kSlots ? common[w] | own[w] : 0;
-    const int count = Pop(bits);
-    if (n + count > kSlots) {
-      bits = LowestBits(bits, kSlots - n);
-      n = kSlots;
-    } else {
-      n += count;
+  // The row: the first kSlots bits of common | own.
+  const auto cut = [&](const uint64_t* mine, Row& row) {
+    int n = 0;
+    for (int w = 0; w < words; ++w) {
+      uint64_t bits = n < kSlots ? common[w] | mine[w] : 0;
+      const int count = Pop(bits);
+      if (n + count > kSlots) {
+        bits = LowestBits(bits, kSlots - n);
+        n = kSlots;
+      } else {
+        n += count;
+      }
+      row[size_t(w)] = bits;
     }
-    row[size_t(w)] = bits;
+    return n;
+  };
+  uint64_t mine = 0;
+  for (int w = 0; w < words; ++w) mine |= own[w];
+  Row row;
+  int n;
+  if (mine) {
+    n = cut(own, row);
+  } else {
+    if (c.sharedCutOf != c.id) {
+      static constexpr Row kNone{};
+      c.sharedHits = cut(kNone.data(), c.sharedCut);
+      c.sharedCutOf = c.id;
+    }
+    row = c.sharedCut;
+    n = c.sharedHits;
   }
   EnemySlots& slots = collidedObjEnemy;
   const uint64_t version = e.listVersion();

@@ -150,6 +150,7 @@ void SphereCollider::SyncShape(const Transform* t, WorldShape* shape, Bounds* bo
 }
 
 bool SiblingPose::Take(const Transform* parent) {
+  taken_ = false;
   parent_ = nullptr;
   int depth = 0;
   bool unturned = true;
@@ -164,9 +165,12 @@ bool SiblingPose::Take(const Transform* parent) {
   }
   depth_ = depth;
   unturned_ = unturned;
-  matrix_ = parent->localToWorldMatrix();
-  bounded_ = ParentBounded(matrix_);
+  if (parent) {
+    matrix_ = parent->localToWorldMatrix();
+    bounded_ = ParentBounded(matrix_);
+  }
   parent_ = parent;
+  taken_ = true;
   return true;
 }
 
@@ -193,7 +197,7 @@ inline I4 Plain4(F4 v) {
 }
 }  // namespace
 
-// PoseOf and SphereCollider::SyncShape for up to four children, with the parent's part read once:
+// PoseOf and SphereCollider::SyncShape for up to four children (or roots), the parent's part read once:
 // the same values in the same operations, lane by lane (ChildCentre's tests all made, then its sum
 // kept or the matrix taken).
 void SiblingPose::SyncSpheres(int n, const SphereCollider* const* c, const Transform* const* t,
@@ -211,15 +215,20 @@ void SiblingPose::SyncSpheres(int n, const SphereCollider* const* c, const Trans
     cx[l] = c[k]->center.x, cy[l] = c[k]->center.y, cz[l] = c[k]->center.z;
     radius[l] = c[k]->radius;
   }
-  // ChildCentre's sum and tests.
-  const Mat4& m = matrix_;
-  F4 ox = ((Splat(m[0].x) * px + Splat(m[1].x) * py) + Splat(m[2].x) * pz) + Splat(m[3].x);
-  F4 oy = ((Splat(m[0].y) * px + Splat(m[1].y) * py) + Splat(m[2].y) * pz) + Splat(m[3].y);
-  F4 oz = ((Splat(m[0].z) * px + Splat(m[1].z) * py) + Splat(m[2].z) * pz) + Splat(m[3].z);
+  // RootCentre's or ChildCentre's sum and tests.
   const F4 zero = Splat(0.0f), two = Splat(2.0f);
-  I4 child = ((cx == zero) & (cy == zero) & (cz == zero)) & Splat4i(bounded_ ? -1 : 0);
-  child &= (Abs4(qw) <= two) & (Abs4(qx) <= two) & (Abs4(qy) <= two) & (Abs4(qz) <= two);
-  child &= Within4(sx, sy, sz, 1e30f) & Within4(px, py, pz, 3e38f) & Within4(ox, oy, oz, 3.4e38f);
+  F4 ox, oy, oz;
+  I4 child = ((cx == zero) & (cy == zero) & (cz == zero)) & (Abs4(qw) <= two) & (Abs4(qx) <= two) &
+             (Abs4(qy) <= two) & (Abs4(qz) <= two) & Within4(sx, sy, sz, 1e30f) & Within4(px, py, pz, 3e38f);
+  if (!parent_) {
+    ox = px + zero, oy = py + zero, oz = pz + zero;
+  } else {
+    const Mat4& m = matrix_;
+    ox = ((Splat(m[0].x) * px + Splat(m[1].x) * py) + Splat(m[2].x) * pz) + Splat(m[3].x);
+    oy = ((Splat(m[0].y) * px + Splat(m[1].y) * py) + Splat(m[2].y) * pz) + Splat(m[3].y);
+    oz = ((Splat(m[0].z) * px + Splat(m[1].z) * py) + Splat(m[2].z) * pz) + Splat(m[3].z);
+    child &= Splat4i(bounded_ ? -1 : 0) & Within4(ox, oy, oz, 3.4e38f);
+  }
   if (!AllLanes(child))
     for (int l = 0; l < n; ++l)
       if (!child[l]) {

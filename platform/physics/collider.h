@@ -98,20 +98,22 @@ class SphereCollider : public Behaviour<SphereCollider, Collider> {
 
 // What the grid sync reads of a parent many moved children share (a squad's runners): its world
 // matrix and its ancestors' local rotations and scales, read once for all of them while no
-// transform moves (the sync moves none).
+// transform moves (the sync moves none). Taken for no parent, it stands for root objects.
 class SiblingPose {
  public:
   // False for a chain of more than kMaxDepth ancestors (their children take the general way).
   bool Take(const Transform* parent);
-  const Transform* parent() const { return parent_; }
-  // SphereCollider::SyncShape of up to kLanes spheres (of that very class) on children of parent():
-  // the same bits.
+  // Taken for this parent (nullptr: root objects).
+  bool Holds(const Transform* parent) const { return taken_ && parent_ == parent; }
+  // SphereCollider::SyncShape of up to kLanes spheres (of that very class) on children of the
+  // parent taken (or root objects): the same bits.
   static constexpr int kLanes = 4;
   void SyncSpheres(int n, const SphereCollider* const* c, const Transform* const* t, WorldShape* const* shape,
                    Bounds* const* bounds) const;
 
  private:
   static constexpr int kMaxDepth = 8;
+  bool taken_ = false;
   const Transform* parent_ = nullptr;
   Mat4 matrix_{1.0f};
   bool bounded_ = false;  // the matrix's entries within the bounds the child centre's sum needs

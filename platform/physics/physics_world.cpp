@@ -34,6 +34,13 @@ constexpr int64_t kFirstWalkCells = 16;
 
 std::array<float, 7> LocalParams(const Collider* c) { return c->LocalParams(); }
 
+// a != b for the local fields, every element compared (as floats: -0 equals 0, NaN equals nothing)
+// without a branch between them.
+inline bool ParamsDiffer(const std::array<float, 7>& a, const std::array<float, 7>& b) {
+  return (a[0] != b[0]) | (a[1] != b[1]) | (a[2] != b[2]) | (a[3] != b[3]) | (a[4] != b[4]) | (a[5] != b[5]) |
+         (a[6] != b[6]);
+}
+
 // The same answer as "layer in mask" from the cached bit: a layer outside 0..31 has no bit and is
 // found by kAllLayers only.
 bool InMask(uint32_t layerBit, int mask) {
@@ -315,7 +322,8 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
     // whose own fields changed, get a new shape: a static collider is never computed again.
     const uint32_t n = uint32_t(proxies_.size());
     // Moved children of one parent (a squad's runners, side by side in creation order) share what
-    // is read of the parent, and are worked out a few at a time; nothing moves while the sync runs.
+    // is read of the parent, and are worked out a few at a time (moved root spheres too); nothing
+    // moves while the sync runs.
     // A batch is finished before any other collider is synced, so the grid changes in id order.
     SiblingPose pose;
     std::array<uint32_t, SiblingPose::kLanes> batch{};
@@ -343,9 +351,9 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
       Proxy& p = proxies_[id];
       if (p.state != State::Placed) continue;
       const Transform* t = p.transform;
-      if (!(force || !t || t->MovedSince(p.syncedAt) || LocalParams(p.collider) != p.params)) continue;
+      if (!(force || !t || t->MovedSince(p.syncedAt) || ParamsDiffer(LocalParams(p.collider), p.params))) continue;
       const Transform* parent = t ? t->parent() : nullptr;
-      if (p.plainSphere && parent && (parent == pose.parent() || (flush(), pose.Take(parent)))) {
+      if (p.plainSphere && t && (pose.Holds(parent) || (flush(), pose.Take(parent)))) {
         batch[size_t(batched++)] = id;
         if (batched == SiblingPose::kLanes) flush();
       } else {
@@ -359,7 +367,7 @@ void PhysicsWorld::SyncAll(bool force, bool checkParams) {
     // Nothing moved: only a collider whose own fields changed needs a new shape.
     for (uint32_t id = 0; id < proxies_.size(); ++id) {
       Proxy& p = proxies_[id];
-      if (p.state == State::Placed && LocalParams(p.collider) != p.params) SyncProxy(id);
+      if (p.state == State::Placed && ParamsDiffer(LocalParams(p.collider), p.params)) SyncProxy(id);
     }
   }
 }

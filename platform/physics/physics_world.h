@@ -108,7 +108,8 @@ class PhysicsWorld final : public EngineModule {
   void SyncAll(bool force, bool checkParams);
   void ProcessPending();
   void SyncProxy(uint32_t id, bool placed = false);
-  // SyncProxy of up to SiblingPose::kLanes plain spheres on children of pose.parent(), in id order.
+  // SyncProxy of up to SiblingPose::kLanes plain spheres on children of the pose's parent (or root
+  // objects), in id order.
   void SyncSiblings(const uint32_t* ids, int n, const SiblingPose& pose);
   // What follows the new shape: the stamp, the local fields and the cells.
   void Rebin(uint32_t id);

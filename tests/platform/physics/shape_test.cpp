@@ -296,7 +296,8 @@ namespace {
 // leave it so):
 // every synced shape and its bounds are the collider's own world shape, to the bit. Parents
 // unturned and turned, scaled, mirrored, under unturned or turned grandparents and under a chain
-// too deep for the shared part; children with signed zeros, infinite and NaN rotation components.
+// too deep for the shared part, and root objects; children with signed zeros, infinite and NaN
+// rotation components.
 TEST_F(PhysicsTest, SyncedChildSphereIsItsOwnWorldShapeToTheBit) {
   constexpr int kLayer = 9;
   const Quat unturned(1, 0, 0, 0);
@@ -313,6 +314,7 @@ TEST_F(PhysicsTest, SyncedChildSphereIsItsOwnWorldShapeToTheBit) {
       {{unturned, turned}, {1, 1, 1}},
       {{turned, unturned}, {1, 3, 1}},
       {std::vector<Quat>(10, unturned), {1, 1, 1}},  // deeper than the shared part holds
+      {{}, {1, 1, 1}},                                // root objects
   };
   const Quat rotations[] = {
       unturned,
@@ -337,12 +339,12 @@ TEST_F(PhysicsTest, SyncedChildSphereIsItsOwnWorldShapeToTheBit) {
       if (k == 0) go->transform()->SetLocalScale(chain.scale);
       up = go->transform();
     }
-    parents.push_back(up->gameObject());
     for (size_t i = 0; i < std::size(rotations); ++i) {
       GameObject* go = GameObject::Create("child");
       go->layer = kLayer;
-      go->transform()->SetParent(up, false);
-      go->transform()->SetLocalPosition({float(i) - 3, 0.25f, float(i % 3)});
+      if (up) go->transform()->SetParent(up, false);
+      if (!up) parents.push_back(go);  // a root moves itself
+      go->transform()->SetLocalPosition(i == 3 ? Vec3(-0.0f, 0.25f, -0.0f) : Vec3(float(i) - 3, 0.25f, float(i % 3)));
       go->transform()->SetLocalRotation(rotations[i]);
       if (i % 3 == 2) go->transform()->SetLocalScale({-1, 2, 0.5f});
       if (i == 8) go->transform()->SetLocalScale({-0.0f, -0.0f, -0.0f});
@@ -351,13 +353,18 @@ TEST_F(PhysicsTest, SyncedChildSphereIsItsOwnWorldShapeToTheBit) {
       if (i == 4) s->center = {0.1f, 0, 0};
       spheres.push_back(s);
     }
+    if (up) parents.push_back(up->gameObject());
   }
   PhysicsWorld& world = PhysicsWorld::Get();
   std::vector<Ref<Collider>> hits(spheres.size());
   std::vector<WorldShape> shapes(spheres.size());
   for (int frame = 0; frame < 2; ++frame) {
-    // The second time the parents have moved: only the children's shapes are worked out again.
-    for (GameObject* p : parents) p->transform()->SetLocalPosition(p->transform()->localPosition() + Vec3(0.25f, 0, 0));
+    // The second time the parents have moved (the roots are put where they are, signed zeros and
+    // all): only the moved shapes are worked out again.
+    for (GameObject* p : parents) {
+      const Vec3 at = p->transform()->localPosition();
+      p->transform()->SetLocalPosition(p->transform()->parent() || !p->GetComponent<SphereCollider>() ? at + Vec3(0.25f, 0, 0) : at);
+    }
     engine.Step();
     int compared = 0;
     for (SphereCollider* s : spheres) {
