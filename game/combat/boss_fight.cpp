@@ -1,6 +1,7 @@
 #include "game/combat/boss_fight.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "game/combat/boss_controller.h"
 #include "game/combat/combat_links.h"
@@ -129,7 +130,14 @@ void BossFight::ApproachStep() {
   tv::Transform* rt = r->transform();
   const tv::Vec3 aim = rt->position() + rt->forward() * 0.8f;
   t->SetPosition(tv::MoveTowards(t->position(), aim, moveSpeed * tv::Time::deltaTime()));
-  t->SetEulerAngles(rt->eulerAngles() - tv::Vec3(0, 180, 0));
+  // What SetEulerAngles(rt->eulerAngles() - (0, 180, 0)) sets.
+  const tv::Quat runnerTurn = rt->rotation();
+  if (!faceKept_ || std::memcmp(&runnerTurn, &faceFor_, sizeof runnerTurn) != 0) {
+    faceFor_ = runnerTurn;
+    face_ = tv::EulerToQuat(tv::QuatToEuler(runnerTurn) - tv::Vec3(0, 180, 0));
+    faceKept_ = true;
+  }
+  t->SetRotation(face_);
   const float d = tv::Distance(t->position(), rt->position());
   if (d < kDetectedDistance) isPlayerDetected = true;
   if (d >= kContactDistance) return;

@@ -67,4 +67,9 @@ class BossFight : public tv::Behaviour<BossFight> {
   void StartMoving();
 
   float walkSpeed_ = 0;  // moveSpeed before the first contact
+  // The turn that faces the runner, worked out from the runner's rotation last seen (bit for bit):
+  // a runner standing still gives the same one every frame.
+  tv::Quat faceFor_{1, 0, 0, 0};
+  tv::Quat face_{1, 0, 0, 0};
+  bool faceKept_ = false;
 };

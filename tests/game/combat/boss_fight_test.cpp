@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 #include "game/combat/boss_controller.h"
@@ -142,6 +143,34 @@ namespace {
 
 // Mended: a boss whose runner is gone before its own kill (another boss took it) used to stand for
 // good, so the boss list never emptied and a level with runners left never ended. It picks again.
+// A boss turns to face its runner every frame: with the runner turning, still, and back to an
+// earlier turn (and -0 against +0), the boss's rotation is bit for bit what setting the Euler
+// angles from the runner's would give.
+TEST(BossFight, AnApproachingBossFacesItsRunnerExactlyAsItsEulerAnglesSay) {
+  CombatScene s(1);
+  s.AddRunners(1);
+  s.AddFortress();
+  s.Step();
+  s.fortress->GenerateBossGroup(1);
+  BossFight* boss = Bosses()[0];
+  boss->moveSpeed = 0.01f;  // a long approach
+  for (int f = 0; f < 600 && !boss->targetRunner; ++f) s.Step();
+  ASSERT_TRUE(boss->targetRunner);
+  tv::Transform* rt = boss->targetRunner->transform();
+  const std::vector<tv::Vec3> turns{{0, 30, 0}, {0, 30, 0}, {0, -0.0f, 0}, {0, 0, 0}, {10, 200, -5},
+                                    {10, 200, -5}, {0, 30, 0}, {-0.0f, 0, -0.0f}};
+  for (const tv::Vec3& e : turns) {
+    rt->SetEulerAngles(e);
+    boss->ApproachStep();
+    const tv::Quat want = tv::EulerToQuat(rt->eulerAngles() - tv::Vec3(0, 180, 0));
+    const tv::Quat got = boss->transform()->rotation();
+    tv::Transform* probe = tv::GameObject::Create("probe")->transform();
+    probe->SetRotation(want);
+    const tv::Quat set = probe->rotation();
+    EXPECT_EQ(std::memcmp(&got, &set, sizeof got), 0) << e.x << " " << e.y << " " << e.z;
+  }
+}
+
 TEST(BossFight, ABossWhoseRunnerWentElsewherePicksAnotherSoTheFightEnds) {
   CombatScene s(2);
   s.AddRunners(4);
