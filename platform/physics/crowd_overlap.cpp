@@ -148,6 +148,11 @@ bool CrowdTiles::Bin(std::span<const Vec3> centres) {
     cellOf_.reserve(cap);
     tiles_.reserve(cap);
   }
+  // Sized here, with the rest, so that a sort made later in a run allocates nothing.
+  if (cellStart_.size() < 64 * 64 + 1) {
+    cellStart_.resize(64 * 64 + 1);
+    cellFill_.resize(64 * 64);
+  }
   cx_.resize(members);
   cy_.resize(members);
   cz_.resize(members);
@@ -184,10 +189,6 @@ void CrowdTiles::Sort() const {
   const int nx = std::min(64, int((hi.x - lo.x) / kTile) + 1);
   const int nz = std::min(64, int((hi.z - lo.z) / kTile) + 1);
   const size_t cells = size_t(nx * nz);
-  if (cellStart_.size() < 64 * 64 + 1) {
-    cellStart_.resize(64 * 64 + 1);
-    cellFill_.resize(64 * 64);
-  }
   std::fill(cellStart_.begin(), cellStart_.begin() + long(cells) + 1, 0u);
   std::fill(cellFill_.begin(), cellFill_.begin() + long(cells), 0u);
   cellOf_.resize(members);
@@ -256,6 +257,13 @@ void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin, s
   if (!(clear_ && rows_.size() == members * words)) rows_.assign(members * words, 0);
   common_.fill(0);
   clear_ = false;
+  // The tiles' buffers reserved for as many tiles as members (no more tiles than members), so an
+  // answer that first meets the edge later in a run allocates nothing.
+  const size_t tilesAtMost = (members + 3) & ~size_t(3);
+  if (tileRows_.capacity() < tilesAtMost * kMaxWords) tileRows_.reserve(std::max<size_t>(tilesAtMost, 1024) * kMaxWords);
+  if (tileX_.capacity() < tilesAtMost) {
+    for (auto* v : {&tileX_, &tileY_, &tileZ_, &tileIn2_, &tileOut2_, &tileOuter_}) v->reserve(std::max<size_t>(tilesAtMost, 1028));
+  }
   const float inner = radius - reach - margin, outer = radius + reach + margin;
   uint64_t* rows = rows_.data();
   // The tiles, sorted when the first candidate near the edge needs them. Bits every member of a
@@ -273,11 +281,7 @@ void CrowdOverlap::Decide(const CrowdTiles& crowd, float radius, float margin, s
     crowd.Sort();
     nt = tiles_.size();
     ntPad = (nt + 3) & ~size_t(3);
-    if (tileRows_.capacity() < nt * kMaxWords) tileRows_.reserve(std::max<size_t>(nt, 1024) * kMaxWords);
     tileRows_.assign(nt * words, 0);
-    if (tileX_.capacity() < ntPad) {
-      for (auto* v : {&tileX_, &tileY_, &tileZ_, &tileIn2_, &tileOut2_, &tileOuter_}) v->reserve(std::max<size_t>(ntPad, 1028));
-    }
     tileX_.resize(ntPad);
     tileY_.resize(ntPad);
     tileZ_.resize(ntPad);
