@@ -166,23 +166,37 @@ void SquadDetection::StartFightAnimation() {
   if (canStart) punches.reserve(size_t(parent->childCount()));
   for (int i = 0; i < parent->childCount(); ++i) {
     tv::Transform* t = parent->GetChild(i);
-    Runner* runner = t->gameObject()->GetComponent<Runner>();
+    Sway& entry = sways_[t];
+    tv::GameObject* go = t->gameObject();
+    // GetComponent<Runner>() of the runner: the one found last time while it is still on this
+    // object and not being destroyed (components are only added after it, and a component is never
+    // given back, so no earlier one can have become the first).
+    Runner* runner = entry.runner.get();
+    if (!runner || runner->pendingDestroy() || runner->gameObject() != go) {
+      runner = go->GetComponent<Runner>();
+      entry.runner = runner;
+    }
     const float yaw = float(tv::Random::Range(-45, 45));
-    tv::Ref<Runner> ref(runner);
     tv::Ref<SquadDetection> self(this);
     // Forward, back, forward (3 s), then back to straight in 1 s. Every boss that reaches the squad
     // starts the animation again: the new sway takes the place of one still playing (they would
     // all turn the same runner, and a big squad meeting many bosses would pile up bosses × runners
     // of them).
-    tv::Tween& sway = sways_[t];
+    tv::Tween& sway = entry.tween;
     if (sway.IsActive()) sway.Kill();
-    sway = squad_media::SwayYaw(t, yaw, 1.0f, 3, [self, ref] {
+    sway = squad_media::SwayYaw(t, yaw, 1.0f, 3, [self, ref = entry.runner] {
       if (self && ref) self->ResetRotation(ref.get());
     });
     if (t->childCount() > 0 && canStart) {
-      tv::Ref<tv::Animator> anim(t->GetChild(0)->gameObject()->GetComponent<tv::Animator>());
+      // The first child's GetComponent<Animator>(), kept the same way.
+      tv::GameObject* figure = t->GetChild(0)->gameObject();
+      tv::Animator* anim = entry.anim.get();
+      if (!anim || anim->pendingDestroy() || anim->gameObject() != figure) {
+        anim = figure->GetComponent<tv::Animator>();
+        entry.anim = anim;
+      }
       const float delay = tv::Random::Range(0.0f, 1.5f);
-      punches.push_back({tv::Time::time() + double(delay), uint32_t(punches.size()), anim});
+      punches.push_back({tv::Time::time() + double(delay), uint32_t(punches.size()), entry.anim});
     }
   }
   if (!punches.empty()) StartRoutine(RandomPlayersAnimation(std::move(punches)));

@@ -80,6 +80,12 @@ class SquadDetection : public tv::Behaviour<SquadDetection> {
   tv::Routine RandomPlayersAnimation(std::vector<DelayedPunch> punches);
   std::vector<DelayedPunch> punchScratch_;
   std::vector<uint32_t> punchBuckets_;
-  // Each runner's sway of the last fight animation, by the runner's transform.
-  std::unordered_map<const tv::Transform*, tv::Tween> sways_;
+  // Each runner's sway of the last fight animation, by the runner's transform, with the runner and
+  // the animator the last animation found on it (looked up again when they no longer hold).
+  struct Sway {
+    tv::Tween tween;
+    tv::Ref<Runner> runner;
+    tv::Ref<tv::Animator> anim;
+  };
+  std::unordered_map<const tv::Transform*, Sway> sways_;
 };

@@ -44,9 +44,23 @@ AnimatorController& AnimatorController::WhenTrigger(std::string parameter, std::
   return When(Condition{Condition::Kind::Trigger, std::move(parameter), 1.0f}, std::move(state));
 }
 
+namespace {
+// The same answer as a == b, compared here: state names are a few letters, and an animator looks
+// its state up every frame (a library compare per look cost more than the walk).
+bool SameName(const std::string& a, const std::string& b) {
+  const size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  for (size_t i = 0; i < n; ++i)
+    if (x[i] != y[i]) return false;
+  return true;
+}
+}  // namespace
+
 const AnimatorController::State* AnimatorController::FindState(const std::string& name) const {
   for (const State& s : states)
-    if (s.name == name) return &s;
+    if (SameName(s.name, name)) return &s;
   return nullptr;
 }
 
@@ -162,18 +176,24 @@ float Animator::LengthOf(const std::string& state) const {
 }
 
 void Animator::Enter(const std::string& state, float normalizedTime) {
+  Enter(state, normalizedTime, controller ? controller->FindState(state) : nullptr);
+}
+
+void Animator::Enter(const std::string& state, float normalizedTime, const AnimatorController::State* found) {
+  // found: the controller's state of that name, looked up by the caller (LengthOf's answer).
   state_ = state;
-  stateTime_ = normalizedTime * LengthOf(state);
+  stateTime_ = normalizedTime * (found ? found->length : 1.0f);
   ++entries_;
   stateChanged.Invoke(state_);
 }
 
 void Animator::Play(const std::string& stateName, float normalizedTime) {
-  if (controller && !controller->FindState(stateName)) {
+  const AnimatorController::State* found = controller ? controller->FindState(stateName) : nullptr;
+  if (controller && !found) {
     Log::Warn("animator on {}: no state \"{}\"", gameObject() ? gameObject()->name : "?", stateName);
     return;
   }
-  Enter(stateName, normalizedTime);
+  Enter(stateName, normalizedTime, found);
 }
 
 float Animator::normalizedTime() const {

@@ -122,6 +122,7 @@ class Animator : public Behaviour<Animator> {
   bool Holds(const AnimatorController::Condition& c) const;
   void Evaluate(const std::string& parameter);
   void Enter(const std::string& state, float normalizedTime);
+  void Enter(const std::string& state, float normalizedTime, const AnimatorController::State* found);
   float LengthOf(const std::string& state) const;
 
   std::vector<Param> params_;

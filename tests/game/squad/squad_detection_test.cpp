@@ -340,6 +340,106 @@ TEST(SquadDetection, FightPunchesPlayWhereARoutinePerRunnerWouldPlayThem) {
             36);
 }
 
+TEST(SquadDetection, EachContactPunchesTheAnimatorsAndResetsTheRunnersItsRunnersHoldThen) {
+  // Between contacts the runners change under the animation: a figure's animator replaced by a new
+  // one (and that one again, its destroy still pending at the contact), a runner's first child moved
+  // to the back and then to the front again, a new first child with an animator of its own, a
+  // runner's Runner taken off, one given a new Runner, one runner destroyed. Every contact punches
+  // the animator each runner's first child holds then, as a routine per runner looking it up at
+  // that contact would, and a sway ends by straightening a runner only while it has a Runner.
+  std::vector<tv::Vec3> endYaws;
+  auto run = [&](bool routinePerRunner) {
+    std::vector<std::string> log;
+    SquadScene s(11);
+    s.AddRunners(8);
+    s.Step();
+    tv::Transform* runners = s.runners->transform();
+    auto listen = [&log](tv::Animator* a, const std::string& name) {
+      a->stateChanged.Add([&log, name](const std::string& state) {
+        log.push_back(name + " " + state + "@" + std::to_string(tv::Time::frameCount()));
+      });
+    };
+    std::vector<tv::Ref<tv::Animator>> anims;
+    std::vector<tv::Ref<tv::Transform>> held;
+    tv::Ref<tv::Animator> replaced;
+    for (int i = 0; i < runners->childCount(); ++i) {
+      held.push_back(runners->GetChild(i));
+      tv::Animator* a = runners->GetChild(i)->GetChild(0)->gameObject()->GetComponent<tv::Animator>();
+      anims.push_back(a);
+      listen(a, "runner " + std::to_string(i));
+    }
+    auto change = [&](int boss) {
+      if (boss == 1) {
+        tv::GameObject* figure = held[1]->GetChild(0)->gameObject();
+        tv::Destroy(anims[1].get());
+        tv::Animator* fresh = figure->AddComponent<tv::Animator>();
+        fresh->controller = anims[0]->controller;
+        listen(fresh, "new animator 1");
+        replaced = fresh;
+        held[2]->GetChild(0)->SetSiblingIndex(held[2]->childCount() - 1);
+        tv::GameObject* front = tv::GameObject::Create("front", held[3].get());
+        front->transform()->SetSiblingIndex(0);
+        tv::Animator* frontAnim = front->AddComponent<tv::Animator>();
+        frontAnim->controller = anims[0]->controller;
+        listen(frontAnim, "front 3");
+      }
+      if (boss == 2) {
+        held[2]->GetChild(held[2]->childCount() - 1)->SetSiblingIndex(0);  // the figure back in front
+        tv::Destroy(held[5]->gameObject());
+      }
+    };
+    // Destroys that are still pending when the contact comes.
+    auto changeNow = [&](int boss) {
+      if (boss == 1) tv::Destroy(held[4]->gameObject()->GetComponent<Runner>());
+      if (boss == 2) {
+        tv::Destroy(replaced.get());
+        tv::Animator* newer = held[1]->GetChild(0)->gameObject()->AddComponent<tv::Animator>();
+        newer->controller = anims[0]->controller;
+        listen(newer, "newer animator 1");
+        tv::Destroy(held[6]->gameObject()->GetComponent<Runner>());
+        held[6]->gameObject()->AddComponent<Runner>();
+      }
+    };
+    for (int boss = 0; boss < 3; ++boss) {
+      change(boss);
+      s.Step();
+      changeNow(boss);
+      s.detection->StartRoutine(LogEntries(&log, "before" + std::to_string(boss), anims, 120));
+      if (routinePerRunner) {
+        for (int i = 0; i < runners->childCount(); ++i) {
+          tv::Random::Range(-45, 45);
+          s.detection->StartRoutine(PunchAfter(runners->GetChild(i)->GetChild(0)->gameObject()->GetComponent<tv::Animator>()));
+        }
+      } else {
+        s.detection->StartFightAnimation();
+      }
+      s.detection->StartRoutine(LogEntries(&log, "after" + std::to_string(boss), anims, 120));
+      s.Step(100);  // every punch of the contact has played
+    }
+    s.Step(400);  // the last sways' 3 s and the 1 s back to straight
+    if (!routinePerRunner)
+      for (const tv::Ref<tv::Transform>& t : held)
+        if (t) endYaws.push_back(t->eulerAngles());
+    return log;
+  };
+  const std::vector<std::string> expected = run(true);
+  EXPECT_EQ(run(false), expected);
+  for (auto [who, punches] : std::vector<std::pair<std::string, int>>{
+           {"runner 1 Punchright", 1}, {"new animator 1 Punchright", 1}, {"newer animator 1 Punchright", 1},
+           {"runner 2 Punchright", 2}, {"front 3 Punchright", 2}, {"runner 3 Punchright", 1}, {"runner 5 Punchright", 2}})
+    EXPECT_EQ(std::count_if(expected.begin(), expected.end(),
+                            [&](const std::string& l) { return l.find(who) != std::string::npos; }),
+              punches)
+        << who;
+  // Runner 4 keeps the yaw of its last sway (no Runner to straighten it); 6 has its new one; 5 is gone.
+  ASSERT_EQ(endYaws.size(), 7u);
+  for (size_t i = 0; i < endYaws.size(); ++i) {
+    const float yaw = std::abs(tv::WrapAngle(endYaws[i].y));
+    if (i == 4) EXPECT_GT(yaw, 0.5f) << i;
+    else EXPECT_LT(yaw, 0.01f) << i;
+  }
+}
+
 TEST(SquadDetection, EachBossContactRestartsTheSwayInPlaceOfTheLastOne) {
   // Bosses reach the squad one after another: each contact sways every runner again. A runner turns
   // with one sway at a time, so the tweens stay one per runner however many bosses come, and the

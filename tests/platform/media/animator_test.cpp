@@ -129,3 +129,43 @@ TEST_F(AnimatorTest, CopiesShareTheControllerButNotListeners) {
 }
 
 }  // namespace
+
+// The state lookup by name answers what a walk comparing names with == answers: the first state of
+// that name, none for a name only a prefix, an extension or a case of one; a state played takes the
+// length of the state it names.
+TEST(AnimatorStates, FindStateAnswersWhatAComparisonOfTheNamesAnswers) {
+  AnimatorController c;
+  const std::vector<std::string> names = {"Run", "Idle", "Rum", "Runs", "", "Punchright", "Punchleft",
+                                          "run", std::string("R\0n", 3), "A state name past a short string"};
+  float length = 0.25f;
+  for (const std::string& n : names) c.AddState(n, length += 0.25f);
+  c.states.push_back({"Run", 9.0f});  // a second "Run", put in by hand: the first is found
+  const std::vector<std::string> asked = {"Run",  "Idle", "Rum", "Runs", "", "Punchright", "Punchleft",
+                                          "run",  "Ru",   "Runn", "Rux",  "Punchrighs", "Punchright ",
+                                          std::string("R\0n", 3), std::string("R\0m", 3),
+                                          "A state name past a short string", "A state name past a short strinG"};
+  for (const std::string& a : asked) {
+    const AnimatorController::State* plain = nullptr;
+    for (const AnimatorController::State& s : c.states)
+      if (s.name == a) {
+        plain = &s;
+        break;
+      }
+    EXPECT_EQ(c.FindState(a), plain) << "\"" << a << "\"";
+  }
+
+  Engine engine;
+  Animator* anim = nullptr;
+  engine.Build([&] {
+    anim = GameObject::Create("figure")->AddComponent<Animator>();
+    anim->controller = std::make_shared<AnimatorController>(c);
+  });
+  for (const std::string& n : names) {
+    anim->Play(n, 0.5f);
+    EXPECT_EQ(anim->currentState(), n);
+    EXPECT_FLOAT_EQ(anim->stateTime(), 0.5f * c.FindState(n)->length) << n;
+  }
+  const int entries = anim->entryCount();
+  anim->Play("Rux");  // unknown: refused
+  EXPECT_EQ(anim->entryCount(), entries);
+}
