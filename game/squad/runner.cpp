@@ -95,6 +95,10 @@ struct Runner::Crowd {
   tv::Vec3 centre{0};
   float reach = 0;
   std::array<bool, 4> probeEmpty{};
+  // The gate check for every member at once (slot order), asked only when a gate trigger lies
+  // within the crowd's reach (probeEmpty[3] false) and valid when answered.
+  bool gatesValid = false;
+  tv::CrowdOverlap gates;
 
   // The enemy scan for every member at once (slot order), valid when answered.
   bool enemiesValid = false;
@@ -239,6 +243,7 @@ void Runner::ResetCrowd() {
   c.members.clear();
   c.positions.clear();
   c.enemiesValid = false;
+  c.gatesValid = false;
   c.sharedCutOf = 0;
 }
 
@@ -293,6 +298,10 @@ void Runner::BuildCrowd(Runner& first) {
     c.probeEmpty[k] =
         tv::Physics::OverlapSphereNonAlloc(c.centre, reach + Crowd::kProbeRadius[k] + margin, one, c.masks[k]) == 0;
 
+  // The gate check keeps the hits its buffer holds, as the runner's own query would.
+  c.gatesValid = !c.probeEmpty[3] &&
+                 c.gates.Ask(*world, c.positions, Crowd::kProbeRadius[3], c.masks[3], tv::QueryTriggerInteraction::Collide,
+                             std::tuple_size_v<decltype(Runner::collidedObject)>);
   // A scan keeps its first hundred hits (the buffer's slots): the crowd need not decide the rest.
   c.enemiesValid = c.enemies.Ask(*world, c.positions, Crowd::kScan, c.masks[4], tv::QueryTriggerInteraction::Collide,
                                  EnemySlots::kSize);
@@ -427,7 +436,16 @@ void Runner::CheckContacts() {
     live = InCrowd(c);
   }
 
-  collideno = probe(3, 0.1f, collidedObject, doorOpenLayer);
+  if (live && c.gatesValid) {
+    // What the runner's own query writes: its first hits from slot 0, the slots past them untouched.
+    int n = 0;
+    c.gates.ForEachHit(size_t(crowdSlot_), [&](int i) {
+      if (size_t(n) < collidedObject.size()) collidedObject[size_t(n++)] = c.gates.candidate(i);
+    });
+    collideno = n;
+  } else {
+    collideno = probe(3, 0.1f, collidedObject, doorOpenLayer);
+  }
   if (collideno > 0 && !isShieldOn) {
     tv::Raise(OpenFortressGates{});
     live = InCrowd(c);

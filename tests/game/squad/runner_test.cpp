@@ -513,3 +513,54 @@ TEST(Runner, CrowdScanFindsTriggerEnemiesAsTheRunnersOwnQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+// With gate triggers within the crowd's reach (more on one runner than its buffer holds, some on
+// single runners, some moving from runner to runner, some triggers and some not), every runner's
+// gate check leaves in its buffer what its own query, frame after frame, would have left there.
+TEST(Runner, GateChecksFindWhatTheRunnersOwnQueriesFind) {
+  RunnerScene s;
+  s.AddRunners(40);
+  s.EnterGame();
+  s.Step(30);
+  UIManager::gameState = UIManager::GameState::PAUSE;  // hold still
+  s.Step();
+  const int runners = s.RunnerCount();
+  std::vector<Runner*> rs;
+  for (int i = 0; i < runners; ++i) rs.push_back(s.RunnerAt(i));
+  for (int i = 0; i < 12; ++i) s.AddBox("Pile", kGate, rs[0]->transform()->position(), {0.3f, 0.3f, 0.3f});
+  std::vector<tv::GameObject*> moving;
+  for (int i = 0; i < 6; ++i) {
+    moving.push_back(s.AddBox("Gate", kGate, {0, 0, 300}, {0.3f, 0.3f, 0.3f}));
+    moving.back()->GetComponent<tv::Collider>()->isTrigger = i % 2 == 0;
+  }
+  std::vector<std::array<tv::Ref<tv::Collider>, 10>> expected(static_cast<size_t>(runners));
+  for (int i = 0; i < runners; ++i) expected[size_t(i)] = rs[size_t(i)]->collidedObject;
+  std::set<int> counts;
+  const int gatesBefore = s.gates;
+  int hits = 0;
+  for (int frame = 0; frame < 12; ++frame) {
+    SCOPED_TRACE(frame);
+    for (size_t i = 0; i < moving.size(); ++i) {
+      const tv::Vec3 at = rs[(size_t(frame) * 3 + i * 7) % rs.size()]->transform()->position();
+      moving[i]->transform()->SetPosition(at + tv::Vec3(0.05f * float(i % 3), 0, 0));
+    }
+    s.Step();
+    for (int i = 0; i < runners; ++i) {
+      Runner* r = rs[size_t(i)];
+      auto& want = expected[size_t(i)];
+      const int n = tv::Physics::OverlapSphereNonAlloc(r->transform()->position(), 0.1f, want, Mask(kGate));
+      ASSERT_EQ(r->collideno, n) << "runner " << i;
+      counts.insert(n);
+      hits += n > 0;
+      for (size_t k = 0; k < want.size(); ++k) ASSERT_EQ(r->collidedObject[k], want[k]) << "runner " << i << " slot " << k;
+    }
+  }
+  EXPECT_TRUE(counts.count(10));  // the buffer full
+  EXPECT_TRUE(counts.count(0));
+  EXPECT_TRUE(counts.count(1) || counts.count(2));
+  EXPECT_EQ(s.gates - gatesBefore, hits);
+}
+
+}  // namespace
