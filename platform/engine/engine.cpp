@@ -204,13 +204,9 @@ void Engine::Step(float realDelta) {
   std::erase_if(pendingStart_, [](Component* c) { return c->started_ || c->destroyed_; });
   // 5. Update
   for (size_t i = 0; i < updaters_.size(); ++i) {
-    // The components (and, once the hierarchy changed, their objects) lie all over the heap: asked
-    // for a few places ahead, they arrive while the ones before them run.
+    // The components lie all over the heap (each keeps its object's active flag, so the objects are
+    // not read): asked for a few places ahead, they arrive while the ones before them run.
     if (i + kUpdateAhead < updaters_.size()) __builtin_prefetch(updaters_[i + kUpdateAhead]);
-    if (i + kUpdateAhead / 2 < updaters_.size()) {
-      const Component* next = updaters_[i + kUpdateAhead / 2];
-      if (next->activeAt_ != detail::g_hierarchyEpoch) __builtin_prefetch(next->owner_);
-    }
     Component* c = updaters_[i];
     if (c->started_ && c->enabled_ && !c->destroyed_ && c->OwnerActive()) c->Update();
   }
@@ -559,6 +555,7 @@ void Engine::DestroyTree(GameObject* go) {
     std::erase(go->transform_->parent_->children_, go->transform_.get());
     go->transform_->parent_ = nullptr;
     ++detail::g_hierarchyEpoch;
+    go->RefreshActive();
   }
   Teardown(go);
 }
@@ -610,6 +607,7 @@ void Engine::Compact() {
   // Children of dying objects were detached from the world with them; unlink them from each other
   // so no transform outlives a parent pointer.
   for (GameObject* o : deadObjects_) {
+    // (their kept active flags are left as they were: nothing reads a freed object)
     for (Transform* t : o->transform_->children_) t->parent_ = nullptr;
     ++detail::g_hierarchyEpoch;
     o->transform_->children_.clear();
@@ -638,6 +636,7 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
     go->layer = src->layer;
     go->active_ = src->active_;
     ++detail::g_hierarchyEpoch;
+    go->RefreshActive();
     go->ownedAt_ = nextOwned_++;
     owned_.emplace_back(go);
     ownedAt_.push_back(go->ownedAt_);
@@ -654,11 +653,13 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
       t->Touch();
       ++detail::g_hierarchyEpoch;
       p->children_.push_back(t);
+      go->RefreshActive();
     }
     for (const auto& c : src->components_) {
       if (c->pendingDestroy_ || c->destroyed_) continue;
       std::unique_ptr<Component> cc = c->Clone();
       cc->owner_ = go;
+      cc->activeKept_ = go->activeInHierarchy_;
       map.Add(c.get(), cc.get());
       madeComponents.push_back(cc.get());
       go->components_.push_back(std::move(cc));
@@ -673,6 +674,7 @@ GameObject* Engine::Clone(const GameObject* original, Transform* parent, const V
     root->transform_->Touch();
     ++detail::g_hierarchyEpoch;
     parent->children_.push_back(root->transform_.get());
+    root->RefreshActive();
   }
   if (worldPosition) root->transform_->SetPosition(*worldPosition);
   if (worldRotation) root->transform_->SetRotation(*worldRotation);

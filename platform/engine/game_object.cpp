@@ -126,6 +126,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   parent_ = parent;
   ++detail::g_hierarchyEpoch;
   if (parent_) parent_->children_.push_back(this);
+  go->RefreshActive();
   if (worldPositionStays) {
     localPosition_ = parent_ ? parent_->InverseTransformPoint(wp) : wp;
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * wr : wr);
@@ -208,6 +209,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     go->transform_->parent_ = parent;
     ++detail::g_hierarchyEpoch;
     parent->children_.push_back(go->transform_.get());
+    go->RefreshActive();
     Moved(go->transform_->moveStamp_);
   }
   return go;
@@ -221,17 +223,13 @@ GameObject* GameObject::CreateTemplate(std::string name) {
   return go;
 }
 
-bool GameObject::activeInHierarchy() const {
-  if (activeEpoch_ == detail::g_hierarchyEpoch) return activeInHierarchy_;
-  bool active = true;
-  for (const Transform* t = transform_.get(); t; t = t->parent_)
-    if (!t->owner_->active_) {
-      active = false;
-      break;
-    }
+void GameObject::RefreshActive() {
+  const Transform* parent = transform_->parent_;
+  const bool active = active_ && (!parent || parent->owner_->activeInHierarchy_);
+  if (active == activeInHierarchy_) return;
   activeInHierarchy_ = active;
-  activeEpoch_ = detail::g_hierarchyEpoch;
-  return active;
+  for (const auto& c : components_) c->activeKept_ = active;
+  for (Transform* child : transform_->children_) child->owner_->RefreshActive();
 }
 
 bool GameObject::isTemplate() const {
@@ -246,6 +244,7 @@ void GameObject::SetActive(bool active) {
   active_ = active;
   ++detail::g_stateEpoch;
   ++detail::g_hierarchyEpoch;
+  RefreshActive();
   if (isTemplate()) return;
   bool now = activeInHierarchy();
   if (was != now)
@@ -255,6 +254,7 @@ void GameObject::SetActive(bool active) {
 void GameObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->owner_ = this;
+  raw->activeKept_ = activeInHierarchy_;
   components_.push_back(std::move(c));
   ++detail::g_stateEpoch;
   if (!isTemplate()) Engine::Get().OnComponentAttached(raw);

@@ -41,8 +41,8 @@ enum class Space { Self, World };
 namespace detail {
 inline uint64_t g_watchedEpoch = 1;
 inline uint64_t g_stateEpoch = 1;
-// Bumped whenever an object's parent or its own active flag changes: the cached activeInHierarchy
-// answers hold while it stays.
+// Bumped whenever an object's parent or its own active flag changes: caches of what depends on the
+// hierarchy (the physics world's queryable flags) hold while it stays.
 inline uint64_t g_hierarchyEpoch = 1;
 }  // namespace detail
 
@@ -218,10 +218,9 @@ class Component : public Object {
   bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not
   bool destroyed_ = false;      // OnDestroy ran or is scheduled
   bool pendingDestroy_ = false;
-  // The owner's activeInHierarchy() as of hierarchy epoch activeAt_: the frame's passes read it
-  // beside the flags above instead of from the object.
-  mutable bool activeKept_ = false;
-  mutable uint64_t activeAt_ = 0;
+  // The owner's activeInHierarchy(), kept current with it: the frame's passes read it beside the
+  // flags above instead of from the object.
+  bool activeKept_ = false;
   uint64_t listedAt_ = 0;  // the engine's listing serial (its lists hold components in this order)
   bool OwnerActive() const;
 };
@@ -284,7 +283,8 @@ class GameObject final : public Object {
   Transform* transform() const { return transform_.get(); }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  // Kept current by every change of an active flag or a parent, for the objects under it only.
+  bool activeInHierarchy() const { return activeInHierarchy_; }
   // Bumped whenever an object or a component is created, an object is activated or deactivated, a
   // component enabled or disabled, or anything is marked for destruction: with MoveEpoch (which
   // counts reparenting) it tells a cache of what queries would find that nothing it read changed.
@@ -331,12 +331,14 @@ class GameObject final : public Object {
   friend void DontDestroyOnLoad(GameObject* obj);
   GameObject(std::string n);
   void Attach(std::unique_ptr<Component> c);
+  // Works activeInHierarchy_ out again from the parent's and this object's own flag, and passes a
+  // change down to the components and children (a subtree whose answer holds is left as it is).
+  void RefreshActive();
 
   std::unique_ptr<Transform> transform_;
   std::vector<std::unique_ptr<Component>> components_;
   bool active_ = true;
-  mutable uint64_t activeEpoch_ = 0;  // g_hierarchyEpoch when activeInHierarchy_ was worked out
-  mutable bool activeInHierarchy_ = false;
+  bool activeInHierarchy_ = true;  // active_ here and in every ancestor
   bool templateRoot_ = false;
   bool dontDestroyOnLoad_ = false;
   bool pendingDestroy_ = false;
@@ -368,13 +370,7 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false);
 
 // ---- template definitions ----
 
-inline bool Component::OwnerActive() const {
-  if (activeAt_ != detail::g_hierarchyEpoch) {
-    activeKept_ = owner_->activeInHierarchy();
-    activeAt_ = detail::g_hierarchyEpoch;
-  }
-  return activeKept_;
-}
+inline bool Component::OwnerActive() const { return activeKept_; }
 
 template <class T>
 T* Component::GetComponent() const {
