@@ -607,8 +607,11 @@ void Engine::Compact() {
   // Children of dying objects were detached from the world with them; unlink them from each other
   // so no transform outlives a parent pointer.
   for (GameObject* o : deadObjects_) {
-    // (their kept active flags are left as they were: nothing reads a freed object)
-    for (Transform* t : o->transform_->children_) t->parent_ = nullptr;
+    // (a child made under a dying object by a teardown hook outlives it, now a root of its own)
+    for (Transform* t : o->transform_->children_) {
+      t->parent_ = nullptr;
+      t->owner_->RefreshActive();
+    }
     ++detail::g_hierarchyEpoch;
     o->transform_->children_.clear();
     if (o->transform_->parent_ && !o->transform_->parent_->owner_->destroyedNow_) {

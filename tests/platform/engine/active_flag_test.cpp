@@ -147,3 +147,24 @@ TEST(ActiveFlag, KeptAnswerIsTheParentWalkThroughEveryKindOfChange) {
     EXPECT_GT(updateChecks, 500);
   }
 }
+
+// A child made under a dying object by its OnDestroy outlives it as a root of its own: its answer
+// is then its own flag, whatever its parent's was.
+TEST(ActiveFlag, AChildMadeUnderADyingObjectAnswersForItselfOnceItsParentIsGone) {
+  for (bool parentActive : {false, true}) {
+    Engine e;
+    GameObject* parent = GameObject::Create("parent");
+    Ref<GameObject> child;
+    parent->AddComponent<Script>()->onDestroy = [&](Script& me) {
+      child = GameObject::Create("child", me.transform());
+    };
+    parent->SetActive(parentActive);
+    e.Step();
+    Destroy(parent);
+    e.Step();
+    ASSERT_TRUE(child) << parentActive;
+    EXPECT_EQ(child->transform()->parent(), nullptr);
+    EXPECT_TRUE(child->activeInHierarchy()) << parentActive;
+    EXPECT_EQ(child->activeInHierarchy(), WalkedActive(child.get()));
+  }
+}
