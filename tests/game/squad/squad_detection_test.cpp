@@ -265,6 +265,23 @@ tv::Routine LogEntries(std::vector<std::string>* log, std::string name, std::vec
   }
 }
 
+// One boss reaching the squad between two loggers: the fight animation, or (the plain way it
+// replaced) a routine per runner drawing its delay after its sway's yaw.
+void ReachTheSquad(SquadScene& s, std::vector<std::string>* log, const std::vector<tv::Ref<tv::Animator>>& anims,
+                   int boss, bool routinePerRunner) {
+  tv::Transform* runners = s.runners->transform();
+  s.detection->StartRoutine(LogEntries(log, "before" + std::to_string(boss), anims, 120));
+  if (routinePerRunner) {
+    for (int i = 0; i < runners->childCount(); ++i) {
+      tv::Random::Range(-45, 45);
+      s.detection->StartRoutine(PunchAfter(runners->GetChild(i)->GetChild(0)->gameObject()->GetComponent<tv::Animator>()));
+    }
+  } else {
+    s.detection->StartFightAnimation();
+  }
+  s.detection->StartRoutine(LogEntries(log, "after" + std::to_string(boss), anims, 120));
+}
+
 // The punches' bucket sort gives exactly the comparison sort's order on (time, place): ties on time
 // (one base time plus delays that round alike), one time for all, a far outlier, short lists.
 TEST(SquadDetection, PunchesSortLikeAComparisonSortOnTimeThenPlace) {
@@ -318,16 +335,7 @@ TEST(SquadDetection, FightPunchesPlayWhereARoutinePerRunnerWouldPlayThem) {
       });
     }
     for (int boss = 0; boss < 3; ++boss) {
-      s.detection->StartRoutine(LogEntries(&log, "before" + std::to_string(boss), anims, 120));
-      if (routinePerRunner) {
-        for (int i = 0; i < runners->childCount(); ++i) {
-          tv::Random::Range(-45, 45);
-          s.detection->StartRoutine(PunchAfter(runners->GetChild(i)->GetChild(0)->gameObject()->GetComponent<tv::Animator>()));
-        }
-      } else {
-        s.detection->StartFightAnimation();
-      }
-      s.detection->StartRoutine(LogEntries(&log, "after" + std::to_string(boss), anims, 120));
+      ReachTheSquad(s, &log, anims, boss, routinePerRunner);
       s.Step(4);
     }
     s.Step(130);
@@ -404,16 +412,7 @@ TEST(SquadDetection, EachContactPunchesTheAnimatorsAndResetsTheRunnersItsRunners
       change(boss);
       s.Step();
       changeNow(boss);
-      s.detection->StartRoutine(LogEntries(&log, "before" + std::to_string(boss), anims, 120));
-      if (routinePerRunner) {
-        for (int i = 0; i < runners->childCount(); ++i) {
-          tv::Random::Range(-45, 45);
-          s.detection->StartRoutine(PunchAfter(runners->GetChild(i)->GetChild(0)->gameObject()->GetComponent<tv::Animator>()));
-        }
-      } else {
-        s.detection->StartFightAnimation();
-      }
-      s.detection->StartRoutine(LogEntries(&log, "after" + std::to_string(boss), anims, 120));
+      ReachTheSquad(s, &log, anims, boss, routinePerRunner);
       s.Step(100);  // every punch of the contact has played
     }
     s.Step(400);  // the last sways' 3 s and the 1 s back to straight
