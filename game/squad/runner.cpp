@@ -201,6 +201,7 @@ Runner::EnemySlots& Runner::EnemySlots::operator=(const EnemySlots& o) {
     WriteRowSlots(t->refs, o.row_.data(), o.words_, 0, size_t(o.hits_), slots);
   held_ = slots;
   version_ = 0;
+  knownVersion_ = 0;
   hits_ = 0;
   words_ = 0;
   return *this;
@@ -224,6 +225,7 @@ void Runner::EnemySlots::Settle() {
   if (version_ == 0) return;
   Write(0, size_t(hits_));
   version_ = 0;
+  knownVersion_ = 0;
   hits_ = 0;
   words_ = 0;
 }
@@ -522,6 +524,7 @@ void Runner::ScanEnemiesFromCrowd(const Crowd& c) {
   if (slots.version_ != 0 && slots.hits_ > n) slots.Write(size_t(n), size_t(slots.hits_));
   std::copy(row.begin(), row.begin() + words, slots.row_.begin());
   slots.version_ = version;
+  slots.knownVersion_ = 0;
   slots.hits_ = n;
   slots.words_ = words;
   collidenoEnemy = n;
@@ -537,6 +540,9 @@ void Runner::ListSlots(bool rowOnly) {
   EnemySlots& slots = collidedObjEnemy;
   if (rowOnly && slots.listedGeneration_ == generation && slots.version_ != 0) {
     if (CandidateTable* t = TableOf(slots.version_)) {
+      // The same row as when its hits were last found listed, in the same generation: the table's
+      // known bits (which only grow within a generation) still hold every one of them.
+      if (slots.knownVersion_ == slots.version_ && t->knownGeneration == generation) return;
       if (t->knownGeneration != generation) {
         t->known = {};
         t->knownGeneration = generation;
@@ -547,6 +553,7 @@ void Runner::ListSlots(bool rowOnly) {
           if (ListTarget(t->refs[size_t(i)])) SquadShared::splashParticlesPlayed = false;
           t->known[w] |= bits & -bits;
         }
+      slots.knownVersion_ = slots.version_;
       return;
     }
   }

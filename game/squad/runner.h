@@ -78,6 +78,9 @@ class Runner final : public tv::Behaviour<Runner> {
     void Write(size_t from, size_t to);
     // What a frame's scan reads first, then the slots.
     uint64_t listedGeneration_ = 0;  // the target list's generation when the slots were last listed
+    // The row (of table `version_`) whose hits were all found listed at `listedGeneration_`; 0: none.
+    // Any new row lets it go.
+    uint64_t knownVersion_ = 0;
     uint64_t version_ = 0;  // candidate table of the row; 0: no row, `held_` holds every slot
     int hits_ = 0;          // slots [0, hits_) are the row's hits, in candidate order
     int words_ = 0;         // of the row, the table's
