@@ -502,27 +502,29 @@ void Runner::ScanEnemiesFromCrowd(const Crowd& c) {
   };
   uint64_t mine = 0;
   for (int w = 0; w < words; ++w) mine |= own[w];
-  Row row;
+  Row ownCut;
+  const uint64_t* row;  // the shared cut is read where it lies
   int n;
   if (mine) {
-    n = cut(own, row);
+    n = cut(own, ownCut);
+    row = ownCut.data();
   } else {
     if (c.sharedCutOf != c.id) {
       static constexpr Row kNone{};
       c.sharedHits = cut(kNone.data(), c.sharedCut);
       c.sharedCutOf = c.id;
     }
-    row = c.sharedCut;
+    row = c.sharedCut.data();
     n = c.sharedHits;
   }
   EnemySlots& slots = collidedObjEnemy;
   const uint64_t version = e.listVersion();
-  if (slots.version_ == version && std::equal(row.begin(), row.begin() + words, slots.row_.begin())) {
+  if (slots.version_ == version && std::equal(row, row + words, slots.row_.begin())) {
     collidenoEnemy = slots.hits_;
     return;
   }
   if (slots.version_ != 0 && slots.hits_ > n) slots.Write(size_t(n), size_t(slots.hits_));
-  std::copy(row.begin(), row.begin() + words, slots.row_.begin());
+  std::copy(row, row + words, slots.row_.begin());
   slots.version_ = version;
   slots.knownVersion_ = 0;
   slots.hits_ = n;
