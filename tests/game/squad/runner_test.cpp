@@ -488,6 +488,49 @@ TEST(Runner, EnemySlotsHoldWhatTheRunnersOwnQueriesLeaveInThem) {
   for (size_t k = 0; k < 100; ++k) EXPECT_EQ(copy->collidedObjEnemy[k], rs[7]->collidedObjEnemy[k]) << k;
 }
 
+// An enemy creeping in towards a still squad is a candidate of the crowd's table a few frames
+// before any runner reaches it: the rows change while the table stays the same, and the first
+// runners to reach it list it in that frame (their rows' other hits were listed frames before).
+TEST(Runner, AnEnemyReachedUnderTheSameCandidatesIsListedInTheFrameItIsReached) {
+  RunnerScene s;
+  s.AddRunners(40);
+  s.EnterGame();
+  s.Step(30);
+  UIManager::gameState = UIManager::GameState::PAUSE;  // hold still
+  s.Step();
+  const int runners = s.RunnerCount();
+  tv::Vec3 centre{0};
+  for (int i = 0; i < runners; ++i) centre += s.RunnerAt(i)->transform()->position();
+  centre /= float(runners);
+  s.AddSphere("Near", kEnemy, centre + tv::Vec3{0, 0, 5}, 0.3f);  // every runner lists it at once
+  int reachedAfterAnUnhitFrame = 0;
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    SquadShared::arrowTargets.clear();
+    const float a = 0.4f + float(k) * 1.05f;
+    tv::GameObject* e = s.AddSphere("Creeper", kEnemy, centre + tv::Vec3{std::cos(a) * 46, 0, std::sin(a) * 46}, 0.3f);
+    bool reached = false, unhitBefore = false;
+    for (float d = 46; d > 36 && !reached; d -= 0.02f) {
+      e->transform()->SetPosition(centre + tv::Vec3{std::cos(a) * d, 0, std::sin(a) * d});
+      s.Step();
+      const tv::Collider* col = e->GetComponent<tv::Collider>();
+      for (int i = 0; i < runners && !reached; ++i) {
+        std::array<tv::Ref<tv::Collider>, 100> direct{};
+        const int n = tv::Physics::OverlapSphereNonAlloc(s.RunnerAt(i)->transform()->position(), 40.0f, direct, Mask(kEnemy));
+        reached = std::any_of(direct.begin(), direct.begin() + n, [&](const auto& r) { return r.get() == col; });
+      }
+      const bool listed = std::any_of(SquadShared::arrowTargets.begin(), SquadShared::arrowTargets.end(),
+                                      [&](const auto& r) { return r.get() == col; });
+      ASSERT_EQ(listed, reached) << "at " << d;
+      if (reached && unhitBefore) ++reachedAfterAnUnhitFrame;
+      unhitBefore = true;
+    }
+    ASSERT_TRUE(reached);
+    tv::DestroyImmediate(e);
+  }
+  EXPECT_GT(reachedAfterAnUnhitFrame, 0);
+}
+
 // A runner's own scan finds trigger enemies whatever the global query setting says (it asks with
 // triggers included); the crowd's answers must find them too.
 TEST(Runner, CrowdScanFindsTriggerEnemiesAsTheRunnersOwnQuery) {
