@@ -582,7 +582,8 @@ void Engine::FlushDestroys() {
 
 void Engine::Compact() {
   // Only what was torn down since the last compaction can be dead. The lists drop those entries,
-  // found by address in a sorted copy, without reading the memory of every live one.
+  // found by their listing serials (by address in the two short start lists), without reading the
+  // memory of every live one.
   if (!deadComponents_.empty()) {
     deadSerials_.clear();
     for (Component* c : deadComponents_)

@@ -33,6 +33,15 @@ struct RunnerScene : SquadScene {
     On<KeyCollected>([this](KeyCollected&) { ++keys; });
     On<OpenFortressGates>([this](OpenFortressGates&) { ++gates; });
   }
+  // A squad of `count` runners that ran into the game for 30 frames and now holds still (paused),
+  // its spiral settled: the runners keep their places while a test moves things around them.
+  void SettledSquad(int count) {
+    AddRunners(count);
+    EnterGame();
+    Step(30);
+    UIManager::gameState = UIManager::GameState::PAUSE;
+    Step();
+  }
   // A runner standing at a world x (the squad root stays at the origin).
   Runner* Place(int i, tv::Vec3 p) {
     Runner* r = RunnerAt(i);
@@ -434,11 +443,7 @@ TEST(Runner, CrowdScanGivesEachRunnerWhatItsOwnQueryWould) {
 // slots grows it, and a runner's copy holds the same slots.
 TEST(Runner, EnemySlotsHoldWhatTheRunnersOwnQueriesLeaveInThem) {
   RunnerScene s;
-  s.AddRunners(40);
-  s.EnterGame();
-  s.Step(30);
-  UIManager::gameState = UIManager::GameState::PAUSE;  // hold still
-  s.Step();
+  s.SettledSquad(40);
   SquadShared::arrowTargets.clear();
   std::vector<tv::GameObject*> moving;
   for (int i = 0; i < 60; ++i) s.AddSphere("Near", kEnemy, {float(i % 10) - 5, 0.5f, 10.0f + float(i / 10)}, 0.3f);
@@ -493,11 +498,7 @@ TEST(Runner, EnemySlotsHoldWhatTheRunnersOwnQueriesLeaveInThem) {
 // runners to reach it list it in that frame (their rows' other hits were listed frames before).
 TEST(Runner, AnEnemyReachedUnderTheSameCandidatesIsListedInTheFrameItIsReached) {
   RunnerScene s;
-  s.AddRunners(40);
-  s.EnterGame();
-  s.Step(30);
-  UIManager::gameState = UIManager::GameState::PAUSE;  // hold still
-  s.Step();
+  s.SettledSquad(40);
   const int runners = s.RunnerCount();
   tv::Vec3 centre{0};
   for (int i = 0; i < runners; ++i) centre += s.RunnerAt(i)->transform()->position();
@@ -564,11 +565,7 @@ namespace {
 // gate check leaves in its buffer what its own query, frame after frame, would have left there.
 TEST(Runner, GateChecksFindWhatTheRunnersOwnQueriesFind) {
   RunnerScene s;
-  s.AddRunners(40);
-  s.EnterGame();
-  s.Step(30);
-  UIManager::gameState = UIManager::GameState::PAUSE;  // hold still
-  s.Step();
+  s.SettledSquad(40);
   const int runners = s.RunnerCount();
   std::vector<Runner*> rs;
   for (int i = 0; i < runners; ++i) rs.push_back(s.RunnerAt(i));

@@ -43,6 +43,17 @@ class ScreenshotTest : public WindowTest {
     p.box = frontend->window().letterbox();
     return p;
   }
+  // The whole drawable cleared to black, ready for a test's own draws in a plain look-at view;
+  // returns the renderer's face winding to put back after them.
+  bool ClearForOwnDraws(Renderer3D& r, int w, int h) {
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, w, h);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const bool clockwise = r.frontFaceClockwise;
+    r.frontFaceClockwise = false;
+    return clockwise;
+  }
   // Logical screen point of a world point through the main camera.
   static tv::Vec2 Project(tv::Vec3 world) {
     tv::Vec3 s = tv::Camera::main()->WorldToScreenPoint(world);
@@ -195,12 +206,7 @@ TEST_F(ScreenshotTest, FacesLitOncePerFaceLookAsLitAtEveryPixel) {
   const tv::Vec3 across = tv::Normalized(glm::cross(up, tv::Vec3(0, 0, 1))), along = glm::cross(across, up);
   tv::Mat4 mirror(tv::Vec4(across * 2.0f, 0), tv::Vec4(up, 0), tv::Vec4(along * 2.0f, 0), tv::Vec4(shiny, 1));
   auto draw = [&](bool faceted) {
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, w, h);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const bool clockwise = r.frontFaceClockwise;
-    r.frontFaceClockwise = false;  // a plain look-at view
+    const bool clockwise = ClearForOwnDraws(r, w, h);
     r.facetedLight = faceted;
     r.Begin(glm::lookAt(eye, tv::Vec3(0, 0, 20), tv::Vec3(0, 1, 0)),
             glm::perspective(glm::radians(60.0f), float(w) / float(h), 0.3f, 400.0f), eye, light);
@@ -270,12 +276,7 @@ TEST_F(ScreenshotTest, AShadowIsARoundSoftBlobDarkestInTheMiddle) {
   Renderer3D& r = frontend->renderer();
   const Letterbox& b = frontend->window().letterbox();
   const int w = b.drawableWidth, h = b.drawableHeight;
-  glDisable(GL_SCISSOR_TEST);
-  glViewport(0, 0, w, h);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const bool clockwise = r.frontFaceClockwise;
-  r.frontFaceClockwise = false;  // a plain look-at view
+  const bool clockwise = ClearForOwnDraws(r, w, h);
   const tv::Vec3 eye(0, 10, 0);
   r.Begin(glm::lookAt(eye, tv::Vec3(0), tv::Vec3(0, 0, -1)), glm::perspective(glm::radians(60.0f), float(w) / float(h), 0.1f, 100.0f),
           eye, SceneLighting{});
